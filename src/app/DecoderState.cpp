@@ -1,0 +1,28 @@
+#include "app/DecoderState.h"
+
+void ResetHeaderState(DecoderState& State)
+{
+    State.SectionMode = false;
+    State.HaveMax = false;
+    State.HaveName = false;
+    State.Decoding = false;
+    State.HaveFiletime = false;
+    State.ExpectFiletime = false;
+    State.ExpectEnd = false;
+    State.AfterSectionHeader = false;
+    State.ExpectBegin = true;
+}
+
+void ClearCounters(DecoderState& State)
+{
+    State.TextSize = 0;
+    State.TextSum = 0;
+    State.SectionSum = 0;
+}
+
+void ArmDecoding(DecoderState& State)
+{
+    State.ExpectBegin = true;
+    State.ExpectEnd = true;
+    State.Decoding = true;
+}

@@ -1,0 +1,83 @@
+// DecoderState: every piece of state of one decoding run, in one record.
+//
+// RunDecoder creates it for the single input file and hands it by reference to every
+// operation. It is the decoder's model of where it stands in the input: which header lines
+// have been seen, which keyword lines are acceptable next, the running checksum of the encoded
+// text, the one output being written, and the table of multi-part files.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "multipart/FileTable.h"
+#include "platform/Platform.h"
+#include "scan/LineReader.h"
+#include "text/FixedText.h"
+
+constexpr size_t OutBufferSize = 4096;
+
+struct DecoderState {
+    Platform* System = nullptr;  // every service of the outside world
+
+    // ---- input
+    std::string_view InputName;  // the command-line argument
+    FileHandle InputFile;        // the input, open for reading
+    LineReader Reader;           // its block buffer and position
+    TextSpan Line;               // the raw line last read
+    TextSpan Work;               // working copy of Line, consumed from the front; after a
+                                 // successful data-line test it holds the 6-bit values
+    FixedText<255> Token;        // last token taken from Work
+
+    // ---- checksums of the encoded text
+    uint16_t LineSum = 0;     // scratch: TextSum with the current line folded in
+    uint16_t TextSum = 0;     // sum -r of the text lines counted since the last ClearCounters
+    int64_t TextSize = 0;     // byte count of the same lines: length + 1 each
+    uint16_t SectionSum = 0;  // TextSum frozen at the "end" line or the first checksum line
+
+    // ---- header flags
+    FixedText<12> FileName;           // normalised name from the section header or begin line
+    bool Skipping = false;            // the current section or file is rejected
+    bool Decoding = false;            // a decoding pass is active
+    bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable
+    bool ExpectBegin = false;         // a "begin " line is acceptable
+    bool ExpectSumLine = false;       // a "sum -r/size " line is acceptable (section passes only)
+    bool ExpectFiletime = false;      // a "filetime " line is acceptable
+    bool ExpectEnd = false;           // an "end" line is acceptable
+    bool HaveName = false;            // FileName holds a name from a header or begin line
+    bool HaveFiletime = false;        // FileTime holds a value from a filetime line
+    bool SectionMode = false;         // the data that follows belongs to a section
+    bool HaveMax = false;             // the section header gave the total number of sections
+    uint16_t MaxSection = 0;          // total number of sections from the header (0 when not given)
+    uint16_t SectionNumber = 0;       // number of the current section
+    int32_t FileTime = 0;             // DOS packed date-time from the filetime line
+
+    // ---- output
+    FixedText<79> OutName;        // name of the output being written (final or temporary)
+    FileHandle OutFile;           // the output being written
+    uint8_t* OutBuffer = nullptr;  // OutBufferSize bytes while an output is open, else null
+    uint32_t BufferFill = 0;      // bytes pending in OutBuffer
+    int LastIoError = 0;          // result of the last open or write: 0, 101 = short write, or the system's code
+    bool OutputDamaged = false;   // a write or the close of the current output failed
+    int64_t DecodedSize = 0;      // bytes decoded into the current output
+    FixedText<79> TempInName;     // temporary file being appended during a join
+    FileHandle TempInFile;        // that file, open for reading
+    int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first
+
+    // ---- multi-part tables
+    FileTable Files;                    // every multi-part file met so far
+    int32_t CurrentFile = NoEntry;      // file being decoded or assembled
+    int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+
+    // ---- heap balance
+    int64_t HeapAtStart = 0;  // free heap when the run starts
+    int64_t HeapAtEnd = 0;    // free heap when it ends
+};
+
+// SectionMode, HaveMax, HaveName, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd and
+// AfterSectionHeader become false, ExpectBegin true; ExpectSumLine and Skipping stay.
+void ResetHeaderState(DecoderState& State);
+// TextSize, TextSum and SectionSum become 0. DecodedSize is left alone: it belongs to the output
+// and is cleared when one starts, so a line met inside a section cannot shorten its size.
+void ClearCounters(DecoderState& State);
+// ExpectBegin, ExpectEnd and Decoding become true.
+void ArmDecoding(DecoderState& State);

@@ -1,0 +1,132 @@
+#include "decode/DecodingPasses.h"
+
+#include "app/DecoderState.h"
+#include "decode/GroupDecoding.h"
+#include "decode/OutputNames.h"
+#include "decode/OutputWriter.h"
+#include "multipart/Assembly.h"
+#include "multipart/FileTableOps.h"
+#include "scan/LineScanner.h"
+#include "text/Messages.h"
+
+namespace {
+
+// Temporary names are created exclusively; when one is taken, the next number is tried.
+constexpr int TempNameAttempts = 1000;
+
+bool IsPlainName(std::string_view Name)
+{
+    return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos
+        && Name.find('\0') == std::string_view::npos;
+}
+
+void OpenSectionOutput(DecoderState& State)
+{
+    for (int Attempt = 0; Attempt < TempNameAttempts; ++Attempt) {
+        OpenOutputExclusive(State, State.OutName.View());
+        if (State.LastIoError != IoExists)
+            return;
+        RenumberCurrentSection(State);
+    }
+}
+
+void CannotCreate(DecoderState& State)
+{
+    PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
+    State.Skipping = true;
+}
+
+bool RunPass(DecoderState& State)
+{
+    while (State.Decoding) {
+        DecodeDataLine(State);
+        if (!ScanToDataLine(State))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    return File.HasMax && File.MaxSection >= 1 && CountSectionsInRange(State, FileIndex) == File.MaxSection;
+}
+
+bool OutputNameAllowed(DecoderState& State, std::string_view Name)
+{
+    if (!IsPlainName(Name))
+        return false;
+    SystemName Path;
+    if (!MakeSystemName(Name, Path) || State.System->IsSameFile(State.InputFile, Path.Bytes))
+        return false;
+    return !IsPendingTempName(State, Name);
+}
+
+void StartOutput(DecoderState& State)
+{
+    ArmDecoding(State);
+    State.DecodedSize = 0;
+    if (State.Skipping)
+        return;
+    if (State.SectionMode) {
+        OpenSectionOutput(State);
+        if (State.LastIoError != IoOk) {
+            CannotCreate(State);
+            DropCurrentSection(State);
+        }
+        return;
+    }
+    if (!OutputNameAllowed(State, State.OutName.View())) {
+        CannotCreate(State);
+        return;
+    }
+    OpenOutput(State, State.OutName.View());
+    if (State.LastIoError != IoOk)
+        CannotCreate(State);
+}
+
+bool DecodeSingle(DecoderState& State)
+{
+    if (State.HaveName)
+        Assign(State.OutName, State.FileName.View());
+    else
+        State.OutName = UnknownFileName(State);
+    StartOutput(State);
+    return RunPass(State);
+}
+
+bool DecodeSection(DecoderState& State)
+{
+    RegisterSection(State);
+    StartOutput(State);
+    State.ExpectSumLine = true;
+    return RunPass(State);
+}
+
+void FinishOutput(DecoderState& State)
+{
+    if (State.Skipping) {
+        AbortOutput(State);
+        return;
+    }
+    CloseOutput(State);
+    if (!State.SectionMode) {
+        if (State.OutputDamaged)
+            PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+        else
+            PrintSuccess(State, State.OutName.View(), "");
+        return;
+    }
+    if (State.OutputDamaged) {
+        // Bytes of the section were lost: it counts as never received.
+        DeleteFile(State, State.OutName.View());
+        DropCurrentSection(State);
+        return;
+    }
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
+    if (AllSectionsPresent(State, State.CurrentFile))
+        AssembleFile(State);
+}

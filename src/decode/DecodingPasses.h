@@ -1,0 +1,27 @@
+// Decoding passes: a pass takes the data line the scanner left pending, opens the right
+// output, decodes that line and every following one into it, and returns when the scanner has
+// finished the output or the input is exhausted. DecodeSingle writes straight to the final
+// name; DecodeSection writes one section of a multi-part file to a temporary file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct DecoderState;
+struct FileEntry;
+
+// Arms decoding and opens OutName, unless Skipping. A failure prints "Can not create" and sets
+// Skipping.
+void StartOutput(DecoderState& State);
+// One pass each; true when a data line is pending for the next pass.
+bool DecodeSingle(DecoderState& State);
+bool DecodeSection(DecoderState& State);
+// Ends the current output: a single-part output gets its success line (or, when not all of
+// its bytes reached the disk, "Failed to decode completely"); a section records its size and
+// starts the join of its file once every section is there.
+void FinishOutput(DecoderState& State);
+// True when the file's total is known and every number from 1 to it has arrived.
+bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);
+// False for a name that must not be created: not a plain name of the current directory, the
+// input itself, or the temporary file of a section still waiting for its join.
+bool OutputNameAllowed(DecoderState& State, std::string_view Name);

@@ -1,0 +1,60 @@
+#include "decode/OutputNames.h"
+
+#include "app/DecoderState.h"
+#include "text/TextOps.h"
+#include "text/Tokenizer.h"
+
+namespace {
+
+void NoteUnknownNumber(void* Context, const char* Name, size_t Length)
+{
+    uint16_t& Highest = *static_cast<uint16_t*>(Context);
+    NameParts Parts = SplitName(std::string_view(Name, Length));
+    std::string_view Extension = Parts.Extension.View();
+    if (!Extension.empty() && Extension[0] == '.')
+        Extension.remove_prefix(1);
+    ParsedLong Parsed = ParseLong(Extension);
+    uint16_t Number = static_cast<uint16_t>(static_cast<uint32_t>(Parsed.Value));
+    if (Parsed.Ok && Number > Highest)
+        Highest = Number;
+}
+
+}  // namespace
+
+FixedText<79> UnknownFileName(DecoderState& State)
+{
+    uint16_t Highest = 0;
+    State.System->ListFiles("UNKNOWN.", NoteUnknownNumber, &Highest);
+    FixedText<79> Name;
+    Assign(Name, "UNKNOWN.");
+    Append(Name, PaddedNumber(static_cast<uint16_t>(Highest + 1), 3, '0').View());
+    return Name;
+}
+
+int32_t TimeStamp(DecoderState& State)
+{
+    ClockReading Now = State.System->ReadClock();
+    uint32_t R = State.System->Random(4);
+    uint32_t Stamp = static_cast<uint32_t>(Now.Month & 7) * 259200000u
+        + static_cast<uint32_t>(Now.Day) * 8640000u + static_cast<uint32_t>(Now.Hour) * 360000u
+        + static_cast<uint32_t>(Now.Minute) * 6000u + static_cast<uint32_t>(Now.Second) * 100u
+        + static_cast<uint32_t>(Now.Hundredths) + R + 0xDEADFACEu;
+    return static_cast<int32_t>(Stamp);
+}
+
+int32_t NextTempNumber(DecoderState& State)
+{
+    int32_t Stamp = TimeStamp(State);
+    if (State.LastTempNumber != -1 && State.LastTempNumber >= Stamp)
+        Stamp = static_cast<int32_t>(static_cast<uint32_t>(State.LastTempNumber) + 1);
+    State.LastTempNumber = Stamp;
+    return Stamp;
+}
+
+FixedText<12> TempFileName(int32_t Number)
+{
+    FixedText<12> Name;
+    Assign(Name, HexLong(Number).View());
+    Append(Name, ".TMP");
+    return Name;
+}

@@ -1,0 +1,20 @@
+// Names of outputs that the input does not name: UNKNOWN.nnn for a single-part encoding without
+// a name, and eight hexadecimal digits + ".TMP" for the temporary file of each section.
+#pragma once
+
+#include <cstdint>
+
+#include "text/FixedText.h"
+
+struct DecoderState;
+
+// "UNKNOWN." + one more than the highest number among the extensions of the existing
+// UNKNOWN.* files, at least three digits.
+FixedText<79> UnknownFileName(DecoderState& State);
+// Hundredths of a second within a cycle of eight 30-day months, plus a small random term,
+// offset by 0xDEADFACE.
+int32_t TimeStamp(DecoderState& State);
+// A number above every number given out before in the run.
+int32_t NextTempNumber(DecoderState& State);
+// HexLong(Number) + ".TMP".
+FixedText<12> TempFileName(int32_t Number);

@@ -1,0 +1,105 @@
+#include "decode/OutputWriter.h"
+
+#include <cstring>
+
+#include "app/DecoderState.h"
+
+constexpr int ShortWrite = 101;
+
+bool MakeSystemName(std::string_view Name, SystemName& Out)
+{
+    if (Name.size() >= sizeof(Out.Bytes) || Name.find('\0') != std::string_view::npos)
+        return false;
+    std::memcpy(Out.Bytes, Name.data(), Name.size());
+    Out.Bytes[Name.size()] = '\0';
+    return true;
+}
+
+namespace {
+
+void Open(DecoderState& State, std::string_view Name, bool Exclusive)
+{
+    SystemName Path;
+    if (!MakeSystemName(Name, Path)) {
+        State.LastIoError = IoFailed;
+        return;
+    }
+    Platform& System = *State.System;
+    State.LastIoError = Exclusive ? System.CreateExclusive(Path.Bytes, State.OutFile)
+                                  : System.CreateReplacing(Path.Bytes, State.OutFile);
+    if (State.LastIoError != IoOk)
+        return;
+    State.OutBuffer = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
+    State.BufferFill = 0;
+    State.OutputDamaged = false;
+}
+
+void ReleaseBuffer(DecoderState& State)
+{
+    if (State.OutBuffer != nullptr)
+        State.System->ReleaseBlock(State.OutBuffer, OutBufferSize);
+    State.OutBuffer = nullptr;
+}
+
+}  // namespace
+
+void OpenOutput(DecoderState& State, std::string_view Name)
+{
+    Open(State, Name, false);
+}
+
+void OpenOutputExclusive(DecoderState& State, std::string_view Name)
+{
+    Open(State, Name, true);
+}
+
+void FlushOutput(DecoderState& State, size_t Count)
+{
+    long Written = State.System->Write(State.OutFile, State.OutBuffer, Count);
+    State.LastIoError = Written == static_cast<long>(Count) ? IoOk : ShortWrite;
+    if (State.LastIoError != IoOk)
+        State.OutputDamaged = true;
+}
+
+void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count)
+{
+    if (Count == 0 || State.OutBuffer == nullptr)
+        return;
+    uint32_t Fill = State.BufferFill;
+    if (Fill + Count < OutBufferSize) {
+        std::memcpy(State.OutBuffer + Fill, Bytes, Count);
+        State.BufferFill = static_cast<uint32_t>(Fill + Count);
+        return;
+    }
+    size_t First = OutBufferSize - Fill;
+    std::memcpy(State.OutBuffer + Fill, Bytes, First);
+    FlushOutput(State, OutBufferSize);
+    if (State.LastIoError != IoOk)
+        return;
+    std::memcpy(State.OutBuffer, Bytes + First, Count - First);
+    State.BufferFill = static_cast<uint32_t>(Count - First);
+}
+
+void CloseOutput(DecoderState& State)
+{
+    if (State.OutBuffer != nullptr && State.BufferFill > 0)
+        FlushOutput(State, State.BufferFill);
+    ReleaseBuffer(State);
+    State.BufferFill = 0;
+    if (!State.System->Close(State.OutFile))
+        State.OutputDamaged = true;
+}
+
+void AbortOutput(DecoderState& State)
+{
+    State.System->Close(State.OutFile);
+    ReleaseBuffer(State);
+    State.BufferFill = 0;
+}
+
+void DeleteFile(DecoderState& State, std::string_view Name)
+{
+    SystemName Path;
+    if (MakeSystemName(Name, Path))
+        State.System->Erase(Path.Bytes);
+}

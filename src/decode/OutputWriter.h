@@ -1,0 +1,35 @@
+// OutputWriter: the one path by which bytes reach a file.
+//
+// Bytes are collected in a buffer of 4096 bytes and written in blocks of exactly that size, so
+// that an output grows in whole 4096-byte blocks until it is closed, when the rest goes out.
+// Only one output is open at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct DecoderState;
+
+// Creates (or replaces) Name and takes the buffer; LastIoError tells the outcome (0 = success).
+void OpenOutput(DecoderState& State, std::string_view Name);
+// Creates Name only if nothing of that name exists; LastIoError is IoExists when it does.
+void OpenOutputExclusive(DecoderState& State, std::string_view Name);
+// Appends Count bytes (at most 4096 per call).
+void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
+// Writes the first Count bytes of the buffer; a short write sets LastIoError to 101.
+void FlushOutput(DecoderState& State, size_t Count);
+// Writes what is pending, releases the buffer and closes the file. A failure of the flush or
+// of the close sets OutputDamaged.
+void CloseOutput(DecoderState& State);
+// Closes the file, dropping what is pending; does nothing when no output is open.
+void AbortOutput(DecoderState& State);
+// Erases Name, ignoring any error.
+void DeleteFile(DecoderState& State, std::string_view Name);
+
+// The platform wants NUL-terminated names; a name is at most a path.
+struct SystemName {
+    char Bytes[4097];
+};
+// False when Name cannot be handed to the system as it is (it holds a NUL byte or is too long).
+bool MakeSystemName(std::string_view Name, SystemName& Out);

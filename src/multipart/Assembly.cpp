@@ -1,0 +1,203 @@
+#include "multipart/Assembly.h"
+
+#include <algorithm>
+
+#include "app/DecoderState.h"
+#include "decode/DecodingPasses.h"
+#include "decode/OutputNames.h"
+#include "decode/OutputWriter.h"
+#include "multipart/FileTableOps.h"
+#include "scan/DataLine.h"
+#include "text/Messages.h"
+#include "text/TextOps.h"
+
+namespace {
+
+constexpr size_t JoinBlockSize = 1024;
+
+void ReleaseSections(DecoderState& State, FileEntry& File)
+{
+    for (uint32_t I = 0; I < File.Sections.Count; ++I)
+        ForgetTempNumber(State, File.Sections.Items[I].TempNumber);
+    ReleaseArray(*State.System, File.Sections);
+}
+
+void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
+{
+    Missing.First = First;
+    Missing.Last = Last;
+    AddMissingRange(Missing);
+}
+
+void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint16_t MaxSection)
+{
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        const SectionEntry& Section = File.Sections.Items[I];
+        if (Section.Number >= 1 && Section.Number <= MaxSection && Section.Size >= 0)
+            DeleteFile(State, TempFileName(Section.TempNumber).View());
+    }
+}
+
+void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended)
+{
+    if (File.Terminated) {
+        FixedText<24> Count;
+        Assign(Count, " (");
+        Append(Count, NumberText(Appended).View());
+        Append(Count, ")");
+        PrintSuccess(State, File.Name.View(), Count.View());
+        return;
+    }
+    ConsoleLine Line = StartLine(State);
+    Add(Line, MessageId::NotTerminated);
+    Add(Line, " (");
+    Add(Line, File.Name.View());
+    Add(Line, ")");
+    PrintError(State, Line);
+}
+
+}  // namespace
+
+void AddMissingRange(MissingList& Missing)
+{
+    if (!Missing.Text.Empty()) {
+        Append(Missing.Text, ", ");
+        Missing.Singular = false;
+    }
+    Append(Missing.Text, NumberText(Missing.First).View());
+    if (Missing.First != Missing.Last) {
+        Append(Missing.Text, "-");
+        Append(Missing.Text, NumberText(Missing.Last).View());
+        Missing.Singular = false;
+    }
+    Missing.First = Missing.Last = 0;
+}
+
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Missing.Singular ? MessageId::Section : MessageId::Sections);
+    Add(Line, " ");
+    Add(Line, Missing.Text.View());
+    Add(Line, " ");
+    Add(Line, MessageId::OfFile);
+    Add(Line, " ");
+    Add(Line, State.OutName.View());
+    Add(Line, " (");
+    AddNumber(Line, MaxSection);
+    Add(Line, ") ");
+    Add(Line, Missing.Singular ? MessageId::IsAbsent : MessageId::AreAbsent);
+    PrintError(State, Line);
+}
+
+bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+{
+    Platform& System = *State.System;
+    Assign(State.TempInName, TempFileName(Section.TempNumber).View());
+    File.CalcSize += Section.Size;
+    SystemName Path;
+    MakeSystemName(State.TempInName.View(), Path);
+    if (System.OpenRead(Path.Bytes, State.TempInFile) != IoOk) {
+        PrintError(State, MessageId::ErrorOpeningTmp);
+        return false;
+    }
+    uint8_t Block[JoinBlockSize];
+    int64_t Left = Section.Size;
+    while (Left > 0) {
+        size_t Want = Left < static_cast<int64_t>(JoinBlockSize) ? static_cast<size_t>(Left) : JoinBlockSize;
+        long Got = System.Read(State.TempInFile, Block, Want);
+        if (Got <= 0)
+            break;
+        FoldBytes(Block, static_cast<size_t>(Got), File.CalcSum);
+        WriteOutput(State, Block, static_cast<size_t>(Got));
+        Left -= Got;
+    }
+    System.Close(State.TempInFile);
+    return Left == 0;
+}
+
+void AssembleFile(DecoderState& State)
+{
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    MissingList Missing;
+    Assign(State.OutName, File.Name.View());
+    File.Assembled = true;
+
+    bool Allowed = OutputNameAllowed(State, State.OutName.View());
+    if (Allowed)
+        OpenOutput(State, State.OutName.View());
+    if (!Allowed || State.LastIoError != IoOk) {
+        PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
+        ReleaseSections(State, File);
+        return;
+    }
+
+    SectionEntry* Sections = File.Sections.Items;
+    std::sort(Sections, Sections + File.Sections.Count,
+              [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
+    uint16_t MaxSection = File.MaxSection;
+    uint32_t Appended = 0;
+    uint32_t Expected = 1;
+    bool Whole = true;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        SectionEntry& Section = Sections[I];
+        if (Section.Number < 1 || Section.Number > MaxSection)
+            continue;
+        if (Section.Number > Expected)
+            NoteAbsent(Missing, Expected, Section.Number - 1u);
+        ++Appended;
+        if (!AppendSection(State, File, Section)) {
+            Whole = false;
+            Section.Size = -1;  // its temporary file is not deleted
+        }
+        Expected = Section.Number + 1u;
+    }
+    CloseOutput(State);
+    Whole = Whole && !State.OutputDamaged;
+    if (!State.OutputDamaged)
+        DeleteJoinedTemps(State, File, MaxSection);
+
+    // A total of 0 names no section to join: such a file is never complete.
+    if (MaxSection >= 1 && Appended == MaxSection) {
+        SetOutputTime(State, State.OutName.View(), File.FileTime);
+        if (!Whole) {
+            PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+        } else {
+            ReportOutcome(State, File, Appended);
+            if (File.HasEntireSum)
+                CheckEntire(State, File);
+        }
+    } else {
+        if (Expected <= MaxSection)
+            NoteAbsent(Missing, Expected, MaxSection);
+        if (!Missing.Text.Empty())
+            ReportMissing(State, Missing, MaxSection);
+        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+    }
+    ReleaseSections(State, File);
+}
+
+void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time)
+{
+    if (Time == 0)
+        return;
+    SystemName Path;
+    if (MakeSystemName(Name, Path))
+        State.System->SetFileTime(Path.Bytes, static_cast<uint32_t>(Time));
+}
+
+void CheckEntire(DecoderState& State, const FileEntry& File)
+{
+    ReportSizeMismatch(State, File.ListedSize, File.CalcSize);
+    ReportSumMismatch(State, File.ListedSum, File.CalcSum);
+}
+
+void AssembleRemaining(DecoderState& State)
+{
+    for (uint32_t I = 0; I < State.Files.Entries.Count; ++I) {
+        State.CurrentFile = static_cast<int32_t>(I);
+        if (!State.Files.Entries.Items[I].Assembled)
+            AssembleFile(State);
+    }
+    ReleaseFileTable(State);
+}

@@ -1,0 +1,39 @@
+// Assembly: the temporary files of a multi-part file's sections are joined, in section order,
+// into the file's final name; the size and sum -r checksum of the joined bytes are computed,
+// the DOS date-time is applied and the outcome reported.
+//
+// A temporary file is deleted only once its bytes are safely in the closed output; when the
+// output could not be written whole, the temporary files stay for the user to recover from.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/FixedText.h"
+
+struct DecoderState;
+struct FileEntry;
+struct SectionEntry;
+
+// The absent section numbers, written "1, 3-5, 9", and the run not yet written.
+struct MissingList {
+    FixedText<255> Text;
+    uint32_t First = 0;
+    uint32_t Last = 0;
+    bool Singular = true;
+};
+
+// Joins CurrentFile; sets its Assembled flag first, so a file is joined only once.
+void AssembleFile(DecoderState& State);
+// Copies one section's temporary file into the open output; false when it could not be read
+// whole (the bytes that were read are kept, none are invented).
+bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section);
+// Writes the pending run to the list.
+void AddMissingRange(MissingList& Missing);
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection);
+// Gives Name the DOS packed date-time; 0 leaves the file alone.
+void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time);
+// Compares the whole-file line stored for the entry with what the join computed.
+void CheckEntire(DecoderState& State, const FileEntry& File);
+// Joins every file not joined yet, then releases the file table.
+void AssembleRemaining(DecoderState& State);

@@ -1,0 +1,62 @@
+// The records of the multi-part files met in the input and of the sections received for each.
+//
+// Entries refer to each other by index, not by pointer, since a growing table moves them. Two
+// hash indexes (file name -> file, file and section number -> section) keep registration O(1),
+// so an input with tens of thousands of files or sections stays linear.
+#pragma once
+
+#include <cstdint>
+
+#include "multipart/GrowableArray.h"
+#include "text/FixedText.h"
+
+constexpr int32_t NoEntry = -1;
+
+struct SectionEntry {
+    uint16_t Number;      // section number
+    int32_t TempNumber;   // number of its temporary file
+    int64_t Size;         // bytes decoded into the temporary file; 0 until its output is finished
+};
+
+using SectionTable = GrowableArray<SectionEntry>;
+
+struct FileEntry {
+    FixedText<12> Name;     // normalised file name, the key of the table
+    bool Terminated;        // a terminator line was met in one of its sections
+    bool HasEntireSum;      // ListedSize and ListedSum hold an "entire" checksum line
+    bool Assembled;         // the file has been joined (or joining was attempted)
+    int64_t ListedSize;     // whole-file size from the "entire" line
+    int64_t CalcSize;       // sum of the sizes of the sections joined
+    uint16_t ListedSum;     // whole-file checksum from the "entire" line
+    uint16_t CalcSum;       // sum -r checksum of the joined bytes
+    bool HasMax;            // MaxSection is the known total
+    uint16_t MaxSection;    // the total when HasMax, else the highest section number seen
+    int32_t FileTime;       // DOS packed date-time to give the joined file; 0 = none
+    SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
+
+    // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
+    uint32_t InRangeCount;
+    uint16_t CountedMax;
+};
+
+// Open addressing with linear probing over a power-of-two number of slots.
+struct NameIndex {
+    int32_t* Slots = nullptr;  // file index, or NoEntry
+    uint32_t Capacity = 0;
+    uint32_t Used = 0;
+};
+
+struct KeySet {
+    uint64_t* Slots = nullptr;  // file index << 16 | section number, or EmptyKey
+    uint32_t Capacity = 0;
+    uint32_t Used = 0;
+};
+
+constexpr uint64_t EmptyKey = ~uint64_t{0};
+
+struct FileTable {
+    GrowableArray<FileEntry> Entries;  // in order of first appearance
+    NameIndex ByName;                  // finds a file by its name
+    KeySet Received;                   // every (file, section number) registered
+    KeySet PendingTemps;               // temporary numbers whose section awaits its join
+};

@@ -1,0 +1,357 @@
+#include "multipart/FileTableOps.h"
+
+#include "app/DecoderState.h"
+#include "decode/OutputNames.h"
+#include "text/Messages.h"
+
+namespace {
+
+uint64_t MixKey(uint64_t Key)
+{
+    Key ^= Key >> 33;
+    Key *= 0xff51afd7ed558ccdULL;
+    Key ^= Key >> 33;
+    return Key;
+}
+
+uint64_t HashName(std::string_view Name)
+{
+    uint64_t Hash = 1469598103934665603ULL;
+    for (char C : Name)
+        Hash = (Hash ^ static_cast<uint8_t>(C)) * 1099511628211ULL;
+    return Hash;
+}
+
+// ---- KeySet: open addressing, linear probing, backward-shift deletion
+
+void InsertKeyUnchecked(KeySet& Set, uint64_t Key)
+{
+    uint32_t Mask = Set.Capacity - 1;
+    uint32_t At = static_cast<uint32_t>(MixKey(Key)) & Mask;
+    while (Set.Slots[At] != EmptyKey)
+        At = (At + 1) & Mask;
+    Set.Slots[At] = Key;
+    ++Set.Used;
+}
+
+void GrowKeySet(Platform& System, KeySet& Set)
+{
+    KeySet Old = Set;
+    Set.Capacity = Old.Capacity == 0 ? 64 : Old.Capacity * 2;
+    Set.Slots = static_cast<uint64_t*>(System.TakeBlock(sizeof(uint64_t) * Set.Capacity));
+    Set.Used = 0;
+    for (uint32_t I = 0; I < Set.Capacity; ++I)
+        Set.Slots[I] = EmptyKey;
+    for (uint32_t I = 0; I < Old.Capacity; ++I)
+        if (Old.Slots[I] != EmptyKey)
+            InsertKeyUnchecked(Set, Old.Slots[I]);
+    if (Old.Slots != nullptr)
+        System.ReleaseBlock(Old.Slots, sizeof(uint64_t) * Old.Capacity);
+}
+
+int64_t FindKey(const KeySet& Set, uint64_t Key)
+{
+    if (Set.Capacity == 0)
+        return -1;
+    uint32_t Mask = Set.Capacity - 1;
+    for (uint32_t At = static_cast<uint32_t>(MixKey(Key)) & Mask;; At = (At + 1) & Mask) {
+        if (Set.Slots[At] == Key)
+            return At;
+        if (Set.Slots[At] == EmptyKey)
+            return -1;
+    }
+}
+
+void InsertKey(Platform& System, KeySet& Set, uint64_t Key)
+{
+    if ((Set.Used + 1) * 2 > Set.Capacity)
+        GrowKeySet(System, Set);
+    InsertKeyUnchecked(Set, Key);
+}
+
+void EraseKey(KeySet& Set, uint64_t Key)
+{
+    int64_t Found = FindKey(Set, Key);
+    if (Found < 0)
+        return;
+    uint32_t Mask = Set.Capacity - 1;
+    uint32_t Hole = static_cast<uint32_t>(Found);
+    for (uint32_t At = (Hole + 1) & Mask; Set.Slots[At] != EmptyKey; At = (At + 1) & Mask) {
+        uint32_t Home = static_cast<uint32_t>(MixKey(Set.Slots[At])) & Mask;
+        // The entry may fill the hole when its home lies cyclically outside (Hole, At].
+        if (((At - Home) & Mask) >= ((At - Hole) & Mask)) {
+            Set.Slots[Hole] = Set.Slots[At];
+            Hole = At;
+        }
+    }
+    Set.Slots[Hole] = EmptyKey;
+    --Set.Used;
+}
+
+void ReleaseKeySet(Platform& System, KeySet& Set)
+{
+    if (Set.Slots != nullptr)
+        System.ReleaseBlock(Set.Slots, sizeof(uint64_t) * Set.Capacity);
+    Set = KeySet{};
+}
+
+uint64_t SectionKey(int32_t FileIndex, uint16_t Number)
+{
+    return static_cast<uint64_t>(FileIndex) << 16 | Number;
+}
+
+// ---- NameIndex
+
+void InsertNameUnchecked(NameIndex& Index, const FileTable& Files, int32_t FileIndex)
+{
+    uint32_t Mask = Index.Capacity - 1;
+    uint32_t At = static_cast<uint32_t>(HashName(Files.Entries.Items[FileIndex].Name.View())) & Mask;
+    while (Index.Slots[At] != NoEntry)
+        At = (At + 1) & Mask;
+    Index.Slots[At] = FileIndex;
+    ++Index.Used;
+}
+
+void IndexFileName(Platform& System, FileTable& Files, int32_t FileIndex)
+{
+    NameIndex& Index = Files.ByName;
+    if ((Index.Used + 1) * 2 > Index.Capacity) {
+        NameIndex Old = Index;
+        Index.Capacity = Old.Capacity == 0 ? 64 : Old.Capacity * 2;
+        Index.Slots = static_cast<int32_t*>(System.TakeBlock(sizeof(int32_t) * Index.Capacity));
+        Index.Used = 0;
+        for (uint32_t I = 0; I < Index.Capacity; ++I)
+            Index.Slots[I] = NoEntry;
+        for (uint32_t I = 0; I < Old.Capacity; ++I)
+            if (Old.Slots[I] != NoEntry)
+                InsertNameUnchecked(Index, Files, Old.Slots[I]);
+        if (Old.Slots != nullptr)
+            System.ReleaseBlock(Old.Slots, sizeof(int32_t) * Old.Capacity);
+    }
+    InsertNameUnchecked(Index, Files, FileIndex);
+}
+
+int32_t FindFile(const FileTable& Files, std::string_view Name)
+{
+    const NameIndex& Index = Files.ByName;
+    if (Index.Capacity == 0)
+        return NoEntry;
+    uint32_t Mask = Index.Capacity - 1;
+    for (uint32_t At = static_cast<uint32_t>(HashName(Name)) & Mask;; At = (At + 1) & Mask) {
+        int32_t Candidate = Index.Slots[At];
+        if (Candidate == NoEntry || Files.Entries.Items[Candidate].Name.View() == Name)
+            return Candidate;
+    }
+}
+
+void ReportDuplicate(DecoderState& State)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, MessageId::DuplicateSection);
+    Add(Line, " ");
+    AddNumber(Line, State.SectionNumber);
+    Add(Line, " ");
+    Add(Line, MessageId::OfFile);
+    Add(Line, " ");
+    Add(Line, State.FileName.View());
+    PrintError(State, Line);
+    State.Skipping = true;
+}
+
+void ReportMaxMismatch(DecoderState& State)
+{
+    PrintError(State, MessageId::MaxSectionMismatch);
+    State.Skipping = true;
+}
+
+bool HasSection(const DecoderState& State, int32_t FileIndex, uint16_t Number)
+{
+    return FindKey(State.Files.Received, SectionKey(FileIndex, Number)) >= 0;
+}
+
+// How many numbers of 1..Max..NewMax (or the other way) the file holds, counted by whichever
+// is shorter: the numbers of the range or the file's own sections.
+uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low, uint32_t High)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    uint32_t Count = 0;
+    if (High - Low + 1 <= File.Sections.Count) {
+        for (uint32_t N = Low; N <= High; ++N)
+            Count += HasSection(State, FileIndex, static_cast<uint16_t>(N)) ? 1 : 0;
+        return Count;
+    }
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        uint32_t N = File.Sections.Items[I].Number;
+        Count += (N >= Low && N <= High) ? 1 : 0;
+    }
+    return Count;
+}
+
+void NoteSectionNumber(FileEntry& File, uint16_t Number, int Direction)
+{
+    if (Number >= 1 && Number <= File.CountedMax)
+        File.InRangeCount = static_cast<uint32_t>(static_cast<int64_t>(File.InRangeCount) + Direction);
+}
+
+}  // namespace
+
+uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex)
+{
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    uint16_t Old = File.CountedMax, New = File.MaxSection;
+    if (New > Old)
+        File.InRangeCount += CountBetween(State, FileIndex, Old + 1u, New);
+    else if (New < Old)
+        File.InRangeCount -= CountBetween(State, FileIndex, New + 1u, Old);
+    File.CountedMax = New;
+    return File.InRangeCount;
+}
+
+void CheckMaxSection(DecoderState& State, FileEntry& File)
+{
+    if (State.HaveMax) {
+        if (File.MaxSection != State.MaxSection)
+            ReportMaxMismatch(State);
+        return;
+    }
+    if (File.HasMax) {
+        if (State.SectionNumber > File.MaxSection)
+            ReportMaxMismatch(State);
+        return;
+    }
+    if (static_cast<int16_t>(State.SectionNumber) > static_cast<int16_t>(File.MaxSection))
+        File.MaxSection = State.SectionNumber;
+}
+
+void RegisterSection(DecoderState& State)
+{
+    int32_t Found = FindFile(State.Files, State.FileName.View());
+    if (Found != NoEntry) {
+        UpdateFileEntry(State, Found);
+        return;
+    }
+    int32_t FileIndex = static_cast<int32_t>(GrowByOne(*State.System, State.Files.Entries));
+    NewFileEntry(State, FileIndex);
+}
+
+void NewFileEntry(DecoderState& State, int32_t FileIndex)
+{
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    File.HasMax = State.HaveMax;
+    File.MaxSection = State.HaveMax ? State.MaxSection : 0;
+    CheckMaxSection(State, File);
+    File.Name = State.FileName;
+    File.CalcSize = 0;
+    File.CalcSum = 0;
+    File.Assembled = false;
+    File.HasEntireSum = false;
+    File.Terminated = false;
+    File.FileTime = State.HaveFiletime ? State.FileTime : 0;
+    File.InRangeCount = 0;
+    File.CountedMax = 0;
+    IndexFileName(*State.System, State.Files, FileIndex);
+    AddSectionEntry(State, FileIndex);
+    State.CurrentFile = FileIndex;
+}
+
+void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
+{
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    if (File.Assembled) {
+        ReportDuplicate(State);
+        return;
+    }
+    CheckMaxSection(State, File);
+    if (State.Skipping)
+        return;
+    if (State.HaveFiletime)
+        File.FileTime = State.FileTime;
+    if (HasSection(State, FileIndex, State.SectionNumber)) {
+        ReportDuplicate(State);
+        return;
+    }
+    AddSectionEntry(State, FileIndex);
+    State.CurrentFile = FileIndex;
+}
+
+void AddSectionEntry(DecoderState& State, int32_t FileIndex)
+{
+    Platform& System = *State.System;
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    uint32_t At = GrowByOne(System, File.Sections);
+    SectionEntry& Section = File.Sections.Items[At];
+    Section.Number = State.SectionNumber;
+    Section.TempNumber = NextTempNumber(State);
+    Section.Size = 0;
+    Assign(State.OutName, TempFileName(Section.TempNumber).View());
+    State.CurrentSection = static_cast<int32_t>(At);
+    InsertKey(System, State.Files.Received, SectionKey(FileIndex, Section.Number));
+    InsertKey(System, State.Files.PendingTemps, static_cast<uint32_t>(Section.TempNumber));
+    NoteSectionNumber(File, Section.Number, +1);
+}
+
+void MarkTerminated(DecoderState& State, int32_t FileIndex, uint16_t Number)
+{
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    File.Terminated = true;
+    File.HasMax = true;
+    File.MaxSection = Number;
+}
+
+void RenumberCurrentSection(DecoderState& State)
+{
+    SectionEntry& Section =
+        State.Files.Entries.Items[State.CurrentFile].Sections.Items[State.CurrentSection];
+    ForgetTempNumber(State, Section.TempNumber);
+    State.LastTempNumber = static_cast<int32_t>(static_cast<uint32_t>(State.LastTempNumber) + 1);
+    Section.TempNumber = State.LastTempNumber;
+    Assign(State.OutName, TempFileName(Section.TempNumber).View());
+    InsertKey(*State.System, State.Files.PendingTemps, static_cast<uint32_t>(Section.TempNumber));
+}
+
+void DropCurrentSection(DecoderState& State)
+{
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    SectionEntry& Section = File.Sections.Items[State.CurrentSection];
+    ForgetTempNumber(State, Section.TempNumber);
+    EraseKey(State.Files.Received, SectionKey(State.CurrentFile, Section.Number));
+    NoteSectionNumber(File, Section.Number, -1);
+    // The current section is always the last one added to its file.
+    --File.Sections.Count;
+    State.CurrentSection = NoEntry;
+}
+
+bool IsPendingTempName(DecoderState& State, std::string_view Name)
+{
+    if (Name.size() != 12 || Name.substr(8) != ".TMP")
+        return false;
+    uint32_t Number = 0;
+    for (char C : Name.substr(0, 8)) {
+        int Digit = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : -1;
+        if (Digit < 0)
+            return false;
+        Number = Number << 4 | static_cast<uint32_t>(Digit);
+    }
+    return FindKey(State.Files.PendingTemps, Number) >= 0;
+}
+
+void ForgetTempNumber(DecoderState& State, int32_t TempNumber)
+{
+    EraseKey(State.Files.PendingTemps, static_cast<uint32_t>(TempNumber));
+}
+
+void ReleaseFileTable(DecoderState& State)
+{
+    Platform& System = *State.System;
+    FileTable& Files = State.Files;
+    for (uint32_t I = 0; I < Files.Entries.Count; ++I)
+        ReleaseArray(System, Files.Entries.Items[I].Sections);
+    ReleaseArray(System, Files.Entries);
+    if (Files.ByName.Slots != nullptr)
+        System.ReleaseBlock(Files.ByName.Slots, sizeof(int32_t) * Files.ByName.Capacity);
+    Files.ByName = NameIndex{};
+    ReleaseKeySet(System, Files.Received);
+    ReleaseKeySet(System, Files.PendingTemps);
+    State.CurrentFile = NoEntry;
+    State.CurrentSection = NoEntry;
+}

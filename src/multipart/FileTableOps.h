@@ -1,0 +1,36 @@
+// Registration of the sections of multi-part files.
+//
+// RegisterSection runs at the start of every section pass: it finds or creates the entry of
+// FileName, checks the section number against what is known of the file, and adds a section
+// entry with a fresh temporary name, or rejects the section by setting Skipping.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct DecoderState;
+struct FileEntry;
+
+void RegisterSection(DecoderState& State);
+void NewFileEntry(DecoderState& State, int32_t FileIndex);
+void UpdateFileEntry(DecoderState& State, int32_t FileIndex);
+void AddSectionEntry(DecoderState& State, int32_t FileIndex);
+// Reports "Maximal section number mismatch" and sets Skipping when the section does not fit
+// the file's total; learns the highest number while no total is known.
+void CheckMaxSection(DecoderState& State, FileEntry& File);
+
+// A terminator line in section Number: the file's total becomes that number.
+void MarkTerminated(DecoderState& State, int32_t FileIndex, uint16_t Number);
+// How many of the file's section numbers lie in 1..MaxSection.
+uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex);
+// Gives the current section the next temporary number, after its name was found taken.
+void RenumberCurrentSection(DecoderState& State);
+// Forgets the current section, which never reached its temporary file whole: it counts as
+// absent, as if it had never arrived.
+void DropCurrentSection(DecoderState& State);
+// True when Name is the temporary file of a section that still waits for its join.
+bool IsPendingTempName(DecoderState& State, std::string_view Name);
+// The temporary file of a section is gone or no longer needed.
+void ForgetTempNumber(DecoderState& State, int32_t TempNumber);
+// Releases every table.
+void ReleaseFileTable(DecoderState& State);

@@ -1,0 +1,46 @@
+// GrowableArray: an array in one heap block of the run, grown through the platform's counted
+// heap so that the balance check at the end of the run sees every table.
+//
+// The capacity starts at 16 entries and doubles, so that a table of n entries costs O(n) copying
+// in all; growing in fixed steps would make a file of 65,536 sections quadratic.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/Platform.h"
+
+template <typename T>
+struct GrowableArray {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved with memcpy");
+    T* Items = nullptr;
+    uint32_t Count = 0;
+    uint32_t Capacity = 0;
+};
+
+// Adds one zeroed entry at the end and returns its index. Moves the entries when it grows.
+template <typename T>
+uint32_t GrowByOne(Platform& System, GrowableArray<T>& Array)
+{
+    if (Array.Count == Array.Capacity) {
+        uint32_t NewCapacity = Array.Capacity == 0 ? 16 : Array.Capacity * 2;
+        T* NewItems = static_cast<T*>(System.TakeBlock(sizeof(T) * NewCapacity));
+        if (Array.Count > 0)
+            std::memcpy(static_cast<void*>(NewItems), Array.Items, sizeof(T) * Array.Count);
+        if (Array.Items != nullptr)
+            System.ReleaseBlock(Array.Items, sizeof(T) * Array.Capacity);
+        Array.Items = NewItems;
+        Array.Capacity = NewCapacity;
+    }
+    std::memset(static_cast<void*>(&Array.Items[Array.Count]), 0, sizeof(T));
+    return Array.Count++;
+}
+
+template <typename T>
+void ReleaseArray(Platform& System, GrowableArray<T>& Array)
+{
+    if (Array.Items != nullptr)
+        System.ReleaseBlock(Array.Items, sizeof(T) * Array.Capacity);
+    Array = GrowableArray<T>{};
+}

@@ -1,0 +1,78 @@
+// The seam between the decoder and the system it runs on.
+//
+// Everything the decoder takes from the outside world goes through one Platform object: the
+// console, files, the directory listing, file times, the clock, the random source and the heap.
+// PlatformPosix implements it over POSIX; the tests plug in an in-memory platform with a fixed
+// clock and injected faults. This header includes no OS header, and nothing outside platform/
+// needs one. The platform never prints: callers report from the message catalogue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file of the platform; -1 when nothing is open.
+struct FileHandle {
+    int Id = -1;
+};
+
+// Result codes of the open and create calls: 0 is success, anything else the system's reason.
+constexpr int IoOk = 0;
+constexpr int IoExists = 17;    // CreateExclusive: the name is taken
+constexpr int IoFailed = 5;     // any other failure without a better code
+
+struct ClockReading {
+    int Month;       // 1..12
+    int Day;         // 1..31
+    int Hour;        // 0..23
+    int Minute;      // 0..59
+    int Second;      // 0..59
+    int Hundredths;  // 0..99
+};
+
+// Called once per entry found by ListFiles.
+using ListVisitor = void (*)(void* Context, const char* Name, size_t Length);
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Console: one call per line, without the line end; the platform adds it.
+    virtual void WriteLine(const char* Bytes, size_t Count) = 0;
+    // True when the console shows UTF-8 rather than code page 437.
+    virtual bool Utf8Console() = 0;
+
+    // True when an entry of that name exists and is not a directory.
+    virtual bool EntryExists(const char* Name) = 0;
+
+    // Opens an existing file for reading.
+    virtual int OpenRead(const char* Name, FileHandle& File) = 0;
+    // Creates a file under Name, replacing a file or link of that name; never writes through a
+    // link. Fails when Name is a directory.
+    virtual int CreateReplacing(const char* Name, FileHandle& File) = 0;
+    // Creates a new file under Name; IoExists when anything of that name is already there.
+    virtual int CreateExclusive(const char* Name, FileHandle& File) = 0;
+    // Bytes read (0 at the end), or -1 on failure.
+    virtual long Read(FileHandle File, void* Bytes, size_t Count) = 0;
+    // Bytes written, or -1 on failure.
+    virtual long Write(FileHandle File, const void* Bytes, size_t Count) = 0;
+    // Closes and forgets the handle; false when the data may not have reached the disk.
+    virtual bool Close(FileHandle& File) = 0;
+    virtual void Erase(const char* Name) = 0;
+    // True when Name is the file already open as File (same device and inode).
+    virtual bool IsSameFile(FileHandle File, const char* Name) = 0;
+    // Visits every regular file of the current directory whose name starts with Prefix.
+    virtual void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) = 0;
+    // Gives a file a DOS packed date-time (date high, time low), read as local time. A value
+    // whose fields are no date leaves the file alone.
+    virtual void SetFileTime(const char* Name, uint32_t DosTime) = 0;
+
+    virtual ClockReading ReadClock() = 0;
+    // The next value of a fixed-seed pseudo-random sequence, 0 <= value < Range.
+    virtual uint32_t Random(uint32_t Range) = 0;
+
+    // Heap blocks of the run. TakeBlock never returns null: running out ends the process.
+    virtual void* TakeBlock(size_t Size) = 0;
+    virtual void ReleaseBlock(void* Block, size_t Size) = 0;
+    // Free heap as the decoder counts it: a fixed budget minus what is taken.
+    virtual int64_t FreeHeap() = 0;
+};

@@ -1,0 +1,258 @@
+#include "platform/PlatformPosix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr int64_t HeapBudget = int64_t{1} << 40;  // the notional free heap of a run
+constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
+
+int ErrorCode()
+{
+    return errno != 0 ? errno : IoFailed;
+}
+
+int Opened(int Fd, FileHandle& File)
+{
+    if (Fd < 0) {
+        File.Id = -1;
+        return ErrorCode();
+    }
+    File.Id = Fd;
+    return IoOk;
+}
+
+// Local time from a DOS packed date-time; false when its fields are no date.
+bool DosTimeToEpoch(uint32_t DosTime, time_t& Epoch)
+{
+    unsigned Date = DosTime >> 16, Time = DosTime & 0xFFFF;
+    struct tm Fields = {};
+    Fields.tm_year = static_cast<int>(Date >> 9) + 80;
+    Fields.tm_mon = static_cast<int>((Date >> 5) & 15) - 1;
+    Fields.tm_mday = static_cast<int>(Date & 31);
+    Fields.tm_hour = static_cast<int>(Time >> 11);
+    Fields.tm_min = static_cast<int>((Time >> 5) & 63);
+    Fields.tm_sec = static_cast<int>(Time & 31) * 2;
+    Fields.tm_isdst = -1;
+    if (Fields.tm_mon < 0 || Fields.tm_mon > 11 || Fields.tm_mday < 1 || Fields.tm_hour > 23
+        || Fields.tm_min > 59 || Fields.tm_sec > 58)
+        return false;
+    struct tm Check = Fields;
+    Epoch = mktime(&Check);
+    // mktime carries an impossible day (30 February) into the next month.
+    return Epoch != static_cast<time_t>(-1) && Check.tm_mday == Fields.tm_mday
+        && Check.tm_mon == Fields.tm_mon;
+}
+
+}  // namespace
+
+bool LocaleIsUtf8()
+{
+    if (setlocale(LC_ALL, "") == nullptr)
+        return false;
+    const char* Codeset = nl_langinfo(CODESET);
+    bool Utf8 = Codeset != nullptr && (strcmp(Codeset, "UTF-8") == 0 || strcmp(Codeset, "utf8") == 0);
+    // Only the character set was wanted; everything else stays in the C locale.
+    setlocale(LC_ALL, "C");
+    return Utf8;
+}
+
+PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8) {}
+
+PlatformPosix::~PlatformPosix()
+{
+    FlushConsole();
+}
+
+void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
+{
+    fwrite(Bytes, 1, Count, stdout);
+    fputc('\n', stdout);
+}
+
+void PlatformPosix::FlushConsole()
+{
+    fflush(stdout);
+}
+
+bool PlatformPosix::Utf8Console()
+{
+    return Utf8;
+}
+
+bool PlatformPosix::EntryExists(const char* Name)
+{
+    struct stat Info;
+    return stat(Name, &Info) == 0 && !S_ISDIR(Info.st_mode);
+}
+
+int PlatformPosix::OpenRead(const char* Name, FileHandle& File)
+{
+    errno = 0;
+    int Fd = open(Name, O_RDONLY | O_CLOEXEC);
+    if (Fd >= 0) {
+        struct stat Info;
+        // Reading a directory fails on the first read anyway; refuse it at the open.
+        if (fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode)) {
+            close(Fd);
+            File.Id = -1;
+            return EISDIR;
+        }
+    }
+    return Opened(Fd, File);
+}
+
+int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
+{
+    // Whatever stands under the name (a file, a link, a pipe) is removed, and a new file is
+    // created exclusively: nothing is ever written through a link or into someone else's inode.
+    struct stat Info;
+    if (lstat(Name, &Info) == 0 && !S_ISDIR(Info.st_mode))
+        unlink(Name);
+    return CreateExclusive(Name, File);
+}
+
+int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
+{
+    errno = 0;
+    int Fd = open(Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+    if (Fd < 0 && errno == EEXIST) {
+        File.Id = -1;
+        return IoExists;
+    }
+    return Opened(Fd, File);
+}
+
+long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
+{
+    size_t Done = 0;
+    while (Done < Count) {
+        ssize_t Got = read(File.Id, static_cast<char*>(Bytes) + Done, Count - Done);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            return Done > 0 ? static_cast<long>(Done) : -1;
+        if (Got == 0)
+            break;
+        Done += static_cast<size_t>(Got);
+    }
+    return static_cast<long>(Done);
+}
+
+long PlatformPosix::Write(FileHandle File, const void* Bytes, size_t Count)
+{
+    size_t Done = 0;
+    while (Done < Count) {
+        ssize_t Put = write(File.Id, static_cast<const char*>(Bytes) + Done, Count - Done);
+        if (Put < 0 && errno == EINTR)
+            continue;
+        if (Put <= 0)
+            return Done > 0 ? static_cast<long>(Done) : -1;
+        Done += static_cast<size_t>(Put);
+    }
+    return static_cast<long>(Done);
+}
+
+bool PlatformPosix::Close(FileHandle& File)
+{
+    if (File.Id < 0)
+        return true;
+    int Result = close(File.Id);
+    File.Id = -1;
+    return Result == 0;
+}
+
+void PlatformPosix::Erase(const char* Name)
+{
+    unlink(Name);
+}
+
+bool PlatformPosix::IsSameFile(FileHandle File, const char* Name)
+{
+    struct stat Open, Named;
+    if (File.Id < 0 || fstat(File.Id, &Open) != 0 || stat(Name, &Named) != 0)
+        return false;
+    return Open.st_dev == Named.st_dev && Open.st_ino == Named.st_ino;
+}
+
+void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)
+{
+    DIR* Folder = opendir(".");
+    if (Folder == nullptr)
+        return;
+    size_t PrefixLength = strlen(Prefix);
+    while (struct dirent* Entry = readdir(Folder)) {
+        if (strncmp(Entry->d_name, Prefix, PrefixLength) != 0)
+            continue;
+        struct stat Info;
+        if (fstatat(dirfd(Folder), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(Info.st_mode))
+            continue;
+        Visit(Context, Entry->d_name, strlen(Entry->d_name));
+    }
+    closedir(Folder);
+}
+
+void PlatformPosix::SetFileTime(const char* Name, uint32_t DosTime)
+{
+    time_t Epoch;
+    if (!DosTimeToEpoch(DosTime, Epoch))
+        return;
+    struct timespec Times[2];
+    Times[0].tv_sec = Epoch;
+    Times[0].tv_nsec = 0;
+    Times[1] = Times[0];
+    utimensat(AT_FDCWD, Name, Times, AT_SYMLINK_NOFOLLOW);
+}
+
+ClockReading PlatformPosix::ReadClock()
+{
+    struct timeval Now;
+    gettimeofday(&Now, nullptr);
+    struct tm Local;
+    time_t Seconds = Now.tv_sec;
+    localtime_r(&Seconds, &Local);
+    return ClockReading{Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
+                        Local.tm_sec > 59 ? 59 : Local.tm_sec, static_cast<int>(Now.tv_usec / 10000)};
+}
+
+uint32_t PlatformPosix::Random(uint32_t Range)
+{
+    // A linear congruential generator from a fixed seed: the same sequence in every run.
+    RandomSeed = RandomSeed * 134775813u + 1u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(RandomSeed) * Range) >> 32);
+}
+
+void* PlatformPosix::TakeBlock(size_t Size)
+{
+    void* Block = malloc(Size == 0 ? 1 : Size);
+    if (Block == nullptr) {
+        FlushConsole();
+        fputs("uuvorn: out of memory\n", stderr);
+        exit(203);
+    }
+    HeapTaken += static_cast<int64_t>(Size);
+    return Block;
+}
+
+void PlatformPosix::ReleaseBlock(void* Block, size_t Size)
+{
+    free(Block);
+    HeapTaken -= static_cast<int64_t>(Size);
+}
+
+int64_t PlatformPosix::FreeHeap()
+{
+    return HeapBudget - HeapTaken;
+}

@@ -1,0 +1,42 @@
+// The platform over POSIX: the console is standard output, files are those of the current
+// directory, the heap count is kept here.
+#pragma once
+
+#include "platform/Platform.h"
+
+class PlatformPosix : public Platform {
+public:
+    // Utf8 chooses how the two glyphs are written.
+    explicit PlatformPosix(bool Utf8);
+    ~PlatformPosix() override;
+
+    void WriteLine(const char* Bytes, size_t Count) override;
+    bool Utf8Console() override;
+    bool EntryExists(const char* Name) override;
+    int OpenRead(const char* Name, FileHandle& File) override;
+    int CreateReplacing(const char* Name, FileHandle& File) override;
+    int CreateExclusive(const char* Name, FileHandle& File) override;
+    long Read(FileHandle File, void* Bytes, size_t Count) override;
+    long Write(FileHandle File, const void* Bytes, size_t Count) override;
+    bool Close(FileHandle& File) override;
+    void Erase(const char* Name) override;
+    bool IsSameFile(FileHandle File, const char* Name) override;
+    void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) override;
+    void SetFileTime(const char* Name, uint32_t DosTime) override;
+    ClockReading ReadClock() override;
+    uint32_t Random(uint32_t Range) override;
+    void* TakeBlock(size_t Size) override;
+    void ReleaseBlock(void* Block, size_t Size) override;
+    int64_t FreeHeap() override;
+
+    // Writes what the console holds.
+    void FlushConsole();
+
+private:
+    bool Utf8;
+    uint32_t RandomSeed = 0;
+    int64_t HeapTaken = 0;
+};
+
+// True when the locale of the environment uses UTF-8.
+bool LocaleIsUtf8();

@@ -1,0 +1,92 @@
+#include "scan/ChecksumLines.h"
+
+#include "app/DecoderState.h"
+#include "text/Messages.h"
+#include "text/Tokenizer.h"
+
+namespace {
+
+// "CRC error ─ NAME, Section N" and its twin for the size.
+void ReportSectionMismatch(DecoderState& State, MessageId Id)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Id);
+    Add(Line, " ");
+    AddGlyph(Line, Glyph::Box);
+    Add(Line, " ");
+    if (State.CurrentFile != NoEntry)
+        Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+    Add(Line, ", ");
+    Add(Line, MessageId::Section);
+    Add(Line, " ");
+    AddNumber(Line, State.SectionNumber);
+    PrintError(State, Line);
+}
+
+bool CheckSection(DecoderState& State, const TokenText& Sum, const TokenText& Size)
+{
+    State.Token = Sum;
+    if (!TokenToWord(State, State.LineSum))
+        return false;
+    if (State.LineSum != State.SectionSum)
+        ReportSectionMismatch(State, MessageId::CrcError);
+    State.Token = Size;
+    int32_t Listed = 0;
+    if (!TokenToLong(State, Listed))
+        return false;
+    if (Listed != State.TextSize)
+        ReportSectionMismatch(State, MessageId::SizeMismatch);
+    return true;
+}
+
+bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText& Size)
+{
+    uint16_t ListedSum = 0;
+    int32_t ListedSize = 0;
+    State.Token = Sum;
+    if (!TokenToWord(State, ListedSum))
+        return false;
+    State.Token = Size;
+    if (!TokenToLong(State, ListedSize))
+        return false;
+    if (State.CurrentFile == NoEntry)
+        return true;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    if (File.Assembled) {
+        ReportSizeMismatch(State, ListedSize, File.CalcSize);
+        ReportSumMismatch(State, ListedSum, File.CalcSum);
+        return true;
+    }
+    File.ListedSum = ListedSum;
+    File.ListedSize = ListedSize;
+    File.HasEntireSum = true;
+    return true;
+}
+
+}  // namespace
+
+void ParseSumLine(DecoderState& State)
+{
+    TakeToken(State);
+    TokenText Pair = State.Token;
+    if (State.Work.Empty())
+        return;
+    TakeToken(State);
+    if (!CheckSumFields(State, TextSpan{Pair.Bytes, Pair.Length}))
+        PrintError(State, MessageId::BadCheckSumFormat);
+}
+
+bool CheckSumFields(DecoderState& State, TextSpan Pair)
+{
+    TokenText Sum;
+    NextNumber(Pair, Sum);
+    if (Pair.Empty())
+        return false;
+    TokenText Size;
+    Assign(Size, Pair.View());
+    if (State.Token == "section")
+        return CheckSection(State, Sum, Size);
+    if (State.Token == "entire")
+        return CheckEntireFile(State, Sum, Size);
+    return false;
+}

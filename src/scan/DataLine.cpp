@@ -1,0 +1,80 @@
+#include "scan/DataLine.h"
+
+#include "app/DecoderState.h"
+
+void FoldBytes(const uint8_t* Block, size_t Count, uint16_t& Sum)
+{
+    uint16_t S = Sum;
+    for (size_t I = 0; I < Count; ++I)
+        S = FoldByte(S, Block[I]);
+    Sum = S;
+}
+
+void FoldText(std::string_view Text, uint16_t& Sum)
+{
+    FoldBytes(reinterpret_cast<const uint8_t*>(Text.data()), Text.size(), Sum);
+    Sum = FoldByte(Sum, '\n');
+}
+
+void AddLineToChecksum(DecoderState& State)
+{
+    FoldText(State.Line.View(), State.TextSum);
+    State.TextSize += State.Line.Length + 1;
+}
+
+namespace {
+
+// The length bound of a line with count N, computed in 8 bits as the original did: for N >= 2
+// it admits q - 2 <= L <= q + 6 with q = 4N / 3; for N = 0 and 1 nothing.
+bool LengthFits(uint8_t N, uint32_t Length, bool AllowSingleByte)
+{
+    if (N == 1 && AllowSingleByte)
+        return Length >= 2 && Length <= 7;
+    uint8_t Q = static_cast<uint8_t>(4 * N / 3);
+    uint8_t Lower = static_cast<uint8_t>(Q - 2);
+    uint8_t Upper = static_cast<uint8_t>(Lower + 8);
+    return Lower <= Length && Upper >= Length;
+}
+
+template <bool Summed>
+bool TestLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
+{
+    if (Work.Length == 0)
+        return false;
+    uint8_t* Bytes = reinterpret_cast<uint8_t*>(Work.Data);
+    uint16_t S = Sum;
+    uint8_t Count = Bytes[0];
+    if constexpr (Summed)
+        S = FoldByte(S, Count);
+    if (Count < 33 || Count > 96)
+        return false;
+    uint8_t N = static_cast<uint8_t>((Count - 32) & 63);
+    if (!LengthFits(N, Work.Length, AllowSingleByte) || Work.Length == 1)
+        return false;
+    Bytes[0] = N;
+    for (uint32_t I = 1; I < Work.Length; ++I) {
+        uint8_t C = Bytes[I];
+        if constexpr (Summed)
+            S = FoldByte(S, C);
+        uint8_t Value = ValueTable[C];
+        if (Value == NotAValue)
+            return false;
+        Bytes[I] = Value;
+    }
+    if constexpr (Summed)
+        Sum = FoldByte(S, '\n');
+    return true;
+}
+
+}  // namespace
+
+bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
+{
+    return TestLine<true>(Work, Sum, AllowSingleByte);
+}
+
+bool CheckDataLineUnsummed(TextSpan Work, bool AllowSingleByte)
+{
+    uint16_t Unused = 0;
+    return TestLine<false>(Work, Unused, AllowSingleByte);
+}

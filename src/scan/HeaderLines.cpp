@@ -1,0 +1,90 @@
+#include "scan/HeaderLines.h"
+
+#include "app/DecoderState.h"
+#include "text/Messages.h"
+#include "text/TextOps.h"
+
+bool ParseSectionHeader(DecoderState& State)
+{
+    if (State.Work.Empty())
+        return false;
+    TakeToken(State);
+    if (State.Work.Empty() || !TokenToWord(State, State.SectionNumber))
+        return false;
+    TakeToken(State);
+    if (State.Work.Empty() || !(State.Token == "of"))
+        return false;
+    TakeToken(State);
+    if (State.Work.Empty())
+        return false;
+    if (TokenToWord(State, State.MaxSection))
+        TakeToken(State);
+    else
+        State.MaxSection = 0;
+    if (State.Work.Empty())
+        return false;
+
+    if (State.Token == "file") {
+        State.SectionMode = true;
+        TakeFileName(State);
+        return true;
+    }
+    uint32_t At = FindInWork(State, "file");
+    if (At == 0)
+        return false;
+    DeleteFront(State, At - 1);
+    TakeToken(State);
+    if (State.Work.Empty())
+        return false;
+    TakeFileName(State);
+    State.SectionMode = true;
+    if (State.MaxSection > 0)
+        State.HaveMax = true;
+    return true;
+}
+
+void NormalizeName(TokenText& Token)
+{
+    ToUpper(Token);
+    NameParts Parts = SplitName(Token.View());
+    Assign(Token, Parts.Base.View());
+    Append(Token, Parts.Extension.View());
+}
+
+void TakeFileName(DecoderState& State)
+{
+    TakeToken(State);
+    NormalizeName(State.Token);
+    Assign(State.FileName, State.Token.View());
+    State.HaveName = true;
+    State.ExpectFiletime = true;
+}
+
+void ParseBeginLine(DecoderState& State)
+{
+    TakeToken(State);
+    if (State.Work.Empty()) {
+        PrintError(State, MessageId::FileNameExpected);
+        return;
+    }
+    TakeToken(State);
+    NormalizeName(State.Token);
+    if (State.HaveName && !(State.FileName == State.Token.View()))
+        PrintError(State, MessageId::NamesMismatch);
+    Assign(State.FileName, State.Token.View());
+    State.HaveName = true;
+    State.ExpectFiletime = false;
+}
+
+void ParseFiletimeLine(DecoderState& State)
+{
+    if (State.Work.Empty()) {
+        PrintError(State, MessageId::FiletimeExpected);
+        return;
+    }
+    TakeToken(State);
+    if (TokenToLong(State, State.FileTime))
+        State.HaveFiletime = true;
+    else
+        PrintError(State, MessageId::InvalidFiletime);
+}

@@ -1,0 +1,20 @@
+// Parsers of the three lines that announce a file: the section header of a multi-part
+// encoding, the filetime line and the begin line. Each runs on Work after the scanner has cut
+// its keyword, and sets the header fields of the state.
+#pragma once
+
+#include "text/Tokenizer.h"
+
+struct DecoderState;
+
+// "N of [M] [TEXT] file NAME ...": true when understood. On failure SectionMode, HaveMax and
+// FileName are unchanged; SectionNumber and MaxSection keep what was stored before the failure.
+bool ParseSectionHeader(DecoderState& State);
+// Upper case, directory dropped, base cut to 8 and extension to 4 with its dot.
+void NormalizeName(TokenText& Token);
+// TakeToken, NormalizeName, FileName := Token, HaveName and ExpectFiletime true.
+void TakeFileName(DecoderState& State);
+// "MODE NAME ...": reports a missing name and a name that differs from the header's.
+void ParseBeginLine(DecoderState& State);
+// "TIME ...": reports a missing or invalid number.
+void ParseFiletimeLine(DecoderState& State);

@@ -1,0 +1,152 @@
+#include "scan/LineReader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t TailGuard = 64;  // lets bulk loops read a little past the data
+
+// Position of the first carriage return, line feed or Ctrl-Z in [From, To), or To.
+size_t FindLineEnd(const char* Buffer, size_t From, size_t To)
+{
+    for (size_t At = From; At < To; ++At) {
+        unsigned char C = static_cast<unsigned char>(Buffer[At]);
+        if (C == '\r' || C == '\n' || C == 26)
+            return At;
+    }
+    return To;
+}
+
+// Keeps the unconsumed bytes, moved to the front, and reads more after them. False when
+// nothing more could be read.
+bool Refill(LineReader& Reader)
+{
+    if (Reader.FileDone || Reader.Stopped)
+        return false;
+    size_t Kept = Reader.End - Reader.Start;
+    if (Kept > 0 && Reader.Start > 0)
+        std::memmove(Reader.Buffer, Reader.Buffer + Reader.Start, Kept);
+    Reader.Start = 0;
+    Reader.End = Kept;
+    long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
+    if (Got <= 0) {
+        Reader.FileDone = true;
+        return false;
+    }
+    Reader.End += static_cast<size_t>(Got);
+    return true;
+}
+
+// Consumes the line end at At; a Ctrl-Z is left in place to stop the input.
+void ConsumeLineEnd(LineReader& Reader, size_t At)
+{
+    char C = Reader.Buffer[At];
+    if (C == 26) {
+        Reader.Start = At;
+        return;
+    }
+    Reader.Start = At + 1;
+    if (C == '\r')
+        Reader.SkipLineFeed = true;
+}
+
+// Skips the rest of a cut line up to and including its line end.
+void SkipRestOfLine(LineReader& Reader)
+{
+    for (;;) {
+        size_t At = FindLineEnd(Reader.Buffer, Reader.Start, Reader.End);
+        if (At < Reader.End) {
+            ConsumeLineEnd(Reader, At);
+            return;
+        }
+        Reader.Start = Reader.End;
+        if (!Refill(Reader))
+            return;
+    }
+}
+
+}  // namespace
+
+void OpenReader(LineReader& Reader, Platform& System, FileHandle File)
+{
+    Reader.System = &System;
+    Reader.File = File;
+    Reader.Buffer = static_cast<char*>(System.TakeBlock(ReadBlockSize + TailGuard));
+    std::memset(Reader.Buffer + ReadBlockSize, 0, TailGuard);
+    Reader.Start = 0;
+    Reader.End = 0;
+    Reader.FileDone = false;
+    Reader.Stopped = false;
+    Reader.SkipLineFeed = false;
+}
+
+void CloseReader(LineReader& Reader)
+{
+    if (Reader.Buffer != nullptr)
+        Reader.System->ReleaseBlock(Reader.Buffer, ReadBlockSize + TailGuard);
+    Reader.Buffer = nullptr;
+}
+
+bool ReaderAtEnd(LineReader& Reader)
+{
+    for (;;) {
+        if (Reader.Stopped)
+            return true;
+        if (Reader.Start < Reader.End) {
+            char C = Reader.Buffer[Reader.Start];
+            if (Reader.SkipLineFeed) {
+                Reader.SkipLineFeed = false;
+                if (C == '\n') {
+                    ++Reader.Start;
+                    continue;
+                }
+            }
+            if (C == 26) {
+                Reader.Stopped = true;
+                return true;
+            }
+            return false;
+        }
+        if (!Refill(Reader))
+            return true;
+    }
+}
+
+TextSpan ReadLine(LineReader& Reader)
+{
+    if (ReaderAtEnd(Reader))
+        return TextSpan{Reader.Buffer, 0};
+    for (;;) {
+        size_t Limit = Reader.Start + MaxLineLength + 1;
+        size_t To = Reader.End < Limit ? Reader.End : Limit;
+        size_t At = FindLineEnd(Reader.Buffer, Reader.Start, To);
+        if (At < To) {
+            TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(At - Reader.Start)};
+            ConsumeLineEnd(Reader, At);
+            return Line;
+        }
+        if (To == Limit) {
+            std::memcpy(Reader.CutLine, Reader.Buffer + Reader.Start, MaxLineLength);
+            Reader.Start += MaxLineLength;
+            SkipRestOfLine(Reader);
+            return TextSpan{Reader.CutLine, MaxLineLength};
+        }
+        if (!Refill(Reader)) {
+            TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
+            Reader.Start = Reader.End;
+            return Line;
+        }
+    }
+}
+
+TextSpan BufferedInput(LineReader& Reader, size_t Wanted)
+{
+    if (Reader.End - Reader.Start < Wanted)
+        Refill(Reader);
+    return TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
+}
+
+void ConsumeInput(LineReader& Reader, size_t Count)
+{
+    Reader.Start += Count;
+}

@@ -1,0 +1,185 @@
+#include "scan/LineScanner.h"
+
+#include "app/DecoderState.h"
+#include "decode/DecodingPasses.h"
+#include "multipart/FileTableOps.h"
+#include "scan/ChecksumLines.h"
+#include "scan/DataLine.h"
+#include "scan/HeaderLines.h"
+#include "text/Messages.h"
+#include "text/Tokenizer.h"
+
+namespace {
+
+// A one-byte line ends only a file of 1 more than a multiple of 45 bytes, so it counts only
+// inside an announced encoding, never in the prose around one.
+bool SingleByteLinesAllowed(const DecoderState& State)
+{
+    return State.HaveName || State.Decoding;
+}
+
+// The text checksum is read only through a checksum line, and one can be reached only from a
+// section or the lines after one: everywhere else the counters are cleared before any read.
+bool ChecksumLive(const DecoderState& State)
+{
+    return State.SectionMode || State.ExpectSumLine;
+}
+
+bool AcceptDataLine(DecoderState& State)
+{
+    bool AllowSingle = SingleByteLinesAllowed(State);
+    if (!ChecksumLive(State)) {
+        if (!CheckDataLineUnsummed(State.Work, AllowSingle))
+            return false;
+    } else {
+        State.LineSum = State.TextSum;
+        if (!CheckDataLine(State.Work, State.LineSum, AllowSingle))
+            return false;
+        State.TextSum = State.LineSum;
+    }
+    State.TextSize += State.Line.Length + 1;
+    return true;
+}
+
+void FinishIfDecoding(DecoderState& State)
+{
+    if (!State.Decoding)
+        return;
+    FinishOutput(State);
+    ResetHeaderState(State);
+}
+
+bool IsTerminator(const TextSpan& Work)
+{
+    return Work.View() == "`" || Work.View() == "``";
+}
+
+void HandleTerminator(DecoderState& State)
+{
+    if (State.Skipping) {
+        State.ExpectSumLine = false;
+        ResetHeaderState(State);
+        return;
+    }
+    if (State.SectionMode && State.CurrentFile != NoEntry)
+        MarkTerminated(State, State.CurrentFile, State.SectionNumber);
+    AddLineToChecksum(State);
+    FinishOutput(State);
+    ResetHeaderState(State);
+    State.ExpectEnd = true;
+}
+
+void HandleSumLine(DecoderState& State)
+{
+    State.ExpectEnd = false;
+    if (State.Skipping) {
+        ResetHeaderState(State);
+        return;
+    }
+    if (State.SectionSum == 0)
+        State.SectionSum = State.TextSum;
+    ParseSumLine(State);
+    FinishIfDecoding(State);
+    ClearCounters(State);
+}
+
+void HandleBegin(DecoderState& State)
+{
+    FinishIfDecoding(State);
+    if (State.AfterSectionHeader)
+        State.AfterSectionHeader = false;
+    else
+        ClearCounters(State);
+    ParseBeginLine(State);
+    AddLineToChecksum(State);
+}
+
+void HandleEnd(DecoderState& State)
+{
+    AddLineToChecksum(State);
+    State.SectionSum = State.TextSum;
+    State.ExpectEnd = false;
+    // A single-part encoding has no file entry to consult.
+    if (!State.SectionMode || State.CurrentFile == NoEntry)
+        return;
+    if (!State.Files.Entries.Items[State.CurrentFile].Terminated)
+        PrintError(State, MessageId::UnexpectedEnd);
+}
+
+void HandleSection(DecoderState& State)
+{
+    FinishIfDecoding(State);
+    if (!ParseSectionHeader(State)) {
+        PrintError(State, MessageId::BadSectionHeader);
+        State.Skipping = true;
+        return;
+    }
+    if (State.SectionNumber > 1)
+        State.ExpectBegin = false;
+    State.AfterSectionHeader = true;
+    ClearCounters(State);
+}
+
+// "table" and the two lines of the encoder's character table after it, which are counted
+// but not interpreted: decoding always uses the standard alphabet.
+void HandleTable(DecoderState& State)
+{
+    ClearCounters(State);
+    AddLineToChecksum(State);
+    for (int I = 0; I < 2; ++I) {
+        State.Line = ReadLine(State.Reader);
+        AddLineToChecksum(State);
+    }
+}
+
+}  // namespace
+
+bool ScanToDataLine(DecoderState& State)
+{
+    for (;;) {
+        if (ReaderAtEnd(State.Reader))
+            return false;
+        State.Line = ReadLine(State.Reader);
+        State.Work = State.Line;
+
+        // A full 45-byte line is tested at once and never for keywords.
+        if (!State.Work.Empty() && State.Work.Data[0] == 'M') {
+            if (AcceptDataLine(State))
+                return true;
+            continue;
+        }
+        if (State.Work.Empty())
+            continue;
+        if (State.Decoding && IsTerminator(State.Work)) {
+            HandleTerminator(State);
+            continue;
+        }
+        if (State.ExpectSumLine && MatchKeyword(State, "sum -r/size ")) {
+            HandleSumLine(State);
+            continue;
+        }
+        if (State.ExpectFiletime && MatchKeyword(State, "filetime ")) {
+            ClearCounters(State);
+            ParseFiletimeLine(State);
+            continue;
+        }
+        if (State.ExpectBegin && MatchKeyword(State, "begin ")) {
+            HandleBegin(State);
+            continue;
+        }
+        if (State.ExpectEnd && MatchKeyword(State, "end")) {
+            HandleEnd(State);
+            continue;
+        }
+        if (MatchKeyword(State, "section ")) {
+            HandleSection(State);
+            continue;
+        }
+        if (State.AfterSectionHeader && State.Work.View() == "table") {
+            HandleTable(State);
+            continue;
+        }
+        if (AcceptDataLine(State))
+            return true;
+    }
+}

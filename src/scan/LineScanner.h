@@ -1,0 +1,13 @@
+// ScanToDataLine: the reader and dispatcher of the input.
+//
+// It reads lines, acts on every keyword line the state allows, keeps the running checksum and
+// size of the encoded text, and returns at the first accepted data line, which stays pending
+// in Work. Keyword lines that close the current data (terminator, checksum, begin and section
+// lines) finish the current output on the way; the scanner never opens one.
+#pragma once
+
+struct DecoderState;
+
+// True at an accepted data line (already folded into TextSum and TextSize); false when the
+// input ended first.
+bool ScanToDataLine(DecoderState& State);

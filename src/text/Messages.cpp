@@ -1,0 +1,148 @@
+#include "text/Messages.h"
+
+#include <array>
+
+#include "app/DecoderState.h"
+#include "text/TextOps.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 24> Catalogue = {
+    "Section",
+    "Sections",
+    "Listed",
+    "Calculated",
+    "Size mismatch of file",
+    "CRC mismatch of file",
+    "Internal error opening TMP file",
+    "Can not create",
+    "Failed to decode completely",
+    "File name expected",
+    "Filenames of \"section\" and \"begin\" mismatch",
+    "Filetime number expected",
+    "Invalid filetime number",
+    "CRC error",
+    "Size mismatch",
+    "Can not interpret CheckSum format",
+    "Can not interpret section header",
+    "Maximal section number mismatch",
+    "Duplicate section",
+    "of file",
+    "is absent",
+    "are absent",
+    "Unexpected \"end\" encourented",
+    "File is not terminated",
+};
+static_assert(Catalogue.size() == static_cast<size_t>(MessageId::NotTerminated) + 1);
+
+}  // namespace
+
+std::string_view Message(MessageId Id)
+{
+    size_t Index = static_cast<size_t>(Id);
+    return Index < Catalogue.size() ? Catalogue[Index] : std::string_view();
+}
+
+ConsoleLine StartLine(DecoderState& State)
+{
+    ConsoleLine Line;
+    Line.Utf8 = State.System->Utf8Console();
+    return Line;
+}
+
+void Add(ConsoleLine& Line, std::string_view Text)
+{
+    Append(Line.Text, Text);
+}
+
+void Add(ConsoleLine& Line, MessageId Id)
+{
+    Append(Line.Text, Message(Id));
+}
+
+void AddNumber(ConsoleLine& Line, int64_t Value)
+{
+    Append(Line.Text, NumberText(Value).View());
+}
+
+void AddGlyph(ConsoleLine& Line, Glyph Which)
+{
+    if (Line.Utf8)
+        Append(Line.Text, Which == Glyph::Box ? "\xE2\x94\x80" : "\xE2\x96\xA0");
+    else
+        AppendChar(Line.Text, Which == Glyph::Box ? '\xC4' : '\xFE');
+}
+
+void PrintLine(DecoderState& State, const ConsoleLine& Line)
+{
+    State.System->WriteLine(Line.Text.Bytes, Line.Text.Length);
+}
+
+void PrintError(DecoderState& State, const ConsoleLine& Line)
+{
+    ConsoleLine Full = StartLine(State);
+    Add(Full, " * ");
+    Add(Full, Line.Text.View());
+    PrintLine(State, Full);
+}
+
+void PrintError(DecoderState& State, MessageId Id)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Id);
+    PrintError(State, Line);
+}
+
+void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Id);
+    Add(Line, " ");
+    Add(Line, Name);
+    PrintError(State, Line);
+}
+
+void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, " ");
+    AddGlyph(Line, Glyph::Square);
+    Add(Line, " ");
+    Add(Line, DisplayName(Name).View());
+    Add(Line, Suffix);
+    PrintLine(State, Line);
+}
+
+namespace {
+
+void ReportMismatch(DecoderState& State, MessageId Id, int64_t Listed, int64_t Calculated)
+{
+    if (Listed == Calculated)
+        return;
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Id);
+    Add(Line, " ");
+    if (State.CurrentFile != NoEntry)
+        Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+    Add(Line, ", ");
+    Add(Line, MessageId::Listed);
+    Add(Line, "=");
+    AddNumber(Line, Listed);
+    Add(Line, ", ");
+    Add(Line, MessageId::Calculated);
+    Add(Line, "=");
+    AddNumber(Line, Calculated);
+    PrintError(State, Line);
+}
+
+}  // namespace
+
+void ReportSizeMismatch(DecoderState& State, int64_t Listed, int64_t Calculated)
+{
+    ReportMismatch(State, MessageId::SizeMismatchOfFile, Listed, Calculated);
+}
+
+void ReportSumMismatch(DecoderState& State, uint16_t Listed, uint16_t Calculated)
+{
+    ReportMismatch(State, MessageId::CrcMismatchOfFile, Listed, Calculated);
+}

@@ -1,0 +1,73 @@
+// The message catalogue and the forms of console lines.
+//
+// Every console line of the decoder is built here: error lines (" * " + text), success lines
+// (" ■ " + name) and plain lines. The two glyphs are written as code page 437 bytes, or in
+// UTF-8 when the console is UTF-8; every other byte, names from the input included, is written
+// as it is.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/FixedText.h"
+
+struct DecoderState;
+
+enum class MessageId : uint8_t {
+    Section,
+    Sections,
+    Listed,
+    Calculated,
+    SizeMismatchOfFile,
+    CrcMismatchOfFile,
+    ErrorOpeningTmp,
+    CanNotCreate,
+    FailedToDecode,
+    FileNameExpected,
+    NamesMismatch,
+    FiletimeExpected,
+    InvalidFiletime,
+    CrcError,
+    SizeMismatch,
+    BadCheckSumFormat,
+    BadSectionHeader,
+    MaxSectionMismatch,
+    DuplicateSection,
+    OfFile,
+    IsAbsent,
+    AreAbsent,
+    UnexpectedEnd,
+    NotTerminated,
+};
+
+// The text of an entry; the empty text for a number outside the catalogue.
+std::string_view Message(MessageId Id);
+
+enum class Glyph : uint8_t { Box, Square };  // "─" and "■"
+
+// A console line being built. Long lines are cut at the capacity, which no line of the decoder
+// reaches.
+struct ConsoleLine {
+    FixedText<1024> Text;
+    bool Utf8 = false;
+};
+
+ConsoleLine StartLine(DecoderState& State);
+void Add(ConsoleLine& Line, std::string_view Text);
+void Add(ConsoleLine& Line, MessageId Id);
+void AddNumber(ConsoleLine& Line, int64_t Value);
+void AddGlyph(ConsoleLine& Line, Glyph Which);
+
+// Writes the line as it is.
+void PrintLine(DecoderState& State, const ConsoleLine& Line);
+// Writes " * " and the line.
+void PrintError(DecoderState& State, const ConsoleLine& Line);
+void PrintError(DecoderState& State, MessageId Id);
+// " * " + Message(Id) + " " + Name.
+void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name);
+// " ■ " + DisplayName(Name) + Suffix.
+void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix);
+
+// The whole-file reports for CurrentFile; equal values print nothing.
+void ReportSizeMismatch(DecoderState& State, int64_t Listed, int64_t Calculated);
+void ReportSumMismatch(DecoderState& State, uint16_t Listed, uint16_t Calculated);

@@ -1,0 +1,56 @@
+// Small text operations used to build names and console lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/FixedText.h"
+
+using NumberBuffer = FixedText<24>;
+
+// Decimal digits, "-" before negative values, no padding.
+NumberBuffer NumberText(int64_t Value);
+// The decimal text right-aligned in Width characters, the leading blanks replaced by Fill;
+// a wider text comes back unpadded. PaddedNumber(7, 3, '0') is "007".
+NumberBuffer PaddedNumber(int64_t Value, unsigned Width, char Fill);
+// The 32 bits of Value as eight upper-case hexadecimal digits.
+FixedText<8> HexLong(int32_t Value);
+
+// Only ASCII letters change; every other byte stays.
+template <size_t N>
+void ToUpper(FixedText<N>& Text)
+{
+    for (uint32_t I = 0; I < Text.Length; ++I)
+        if (Text.Bytes[I] >= 'a' && Text.Bytes[I] <= 'z')
+            Text.Bytes[I] = static_cast<char>(Text.Bytes[I] - 'a' + 'A');
+}
+template <size_t N>
+void ToLower(FixedText<N>& Text)
+{
+    for (uint32_t I = 0; I < Text.Length; ++I)
+        if (Text.Bytes[I] >= 'A' && Text.Bytes[I] <= 'Z')
+            Text.Bytes[I] = static_cast<char>(Text.Bytes[I] - 'A' + 'a');
+}
+template <size_t N>
+void PadRight(FixedText<N>& Text, uint32_t Width)
+{
+    while (Text.Length < Width && Text.Length < N)
+        Text.Bytes[Text.Length++] = ' ';
+}
+
+// Removes leading, then trailing blanks and tabs.
+void TrimBlanks(TextSpan& Text);
+bool IsBlankOrTab(char C);
+
+struct NameParts {
+    FixedText<67> Directory;  // up to and including the last "\", "/" or ":"
+    FixedText<8> Base;        // before the first "." of the rest
+    FixedText<4> Extension;   // from that dot on, the dot included
+};
+// Splits a path. A slash ends a directory like a backslash and a colon, so that no name taken
+// from the input can reach outside the current directory.
+NameParts SplitName(std::string_view Path);
+
+// The name as the success line shows it: lower case, base padded to 8, a blank where the dot
+// was, the whole padded to 12. "README.TXT" gives "readme   txt".
+FixedText<12> DisplayName(std::string_view Name);
