@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "decode/FullLines.h"
 #include "multipart/FileTable.h"
 #include "platform/Platform.h"
 #include "scan/LineReader.h"
 #include "text/FixedText.h"
 
-constexpr size_t OutBufferSize = 4096;
+constexpr size_t OutBufferSize = 131072;
 
 struct DecoderState {
     Platform* System = nullptr;  // every service of the outside world
@@ -27,6 +28,7 @@ struct DecoderState {
     TextSpan Work;               // working copy of Line, consumed from the front; after a
                                  // successful data-line test it holds the 6-bit values
     FixedText<255> Token;        // last token taken from Work
+    FullLineKernel Kernel = DecodeFullLineScalar;  // decodes standard lines in bulk
 
     // ---- checksums of the encoded text
     uint16_t LineSum = 0;     // scratch: TextSum with the current line folded in

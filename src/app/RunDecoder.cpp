@@ -81,11 +81,12 @@ void PrintCompletion(DecoderState& State)
 
 }  // namespace
 
-void RunDecoder(Platform& System, std::string_view InputName)
+void RunDecoder(Platform& System, std::string_view InputName, FullLineKernel Kernel)
 {
     DecoderState State;
     State.System = &System;
     State.InputName = InputName;
+    State.Kernel = Kernel != nullptr ? Kernel : BestFullLineKernel();
 
     SystemName Path;
     bool Nameable = MakeSystemName(InputName, Path);

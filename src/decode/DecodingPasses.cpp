@@ -1,6 +1,7 @@
 #include "decode/DecodingPasses.h"
 
 #include "app/DecoderState.h"
+#include "decode/FullLines.h"
 #include "decode/GroupDecoding.h"
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"
@@ -40,6 +41,7 @@ bool RunPass(DecoderState& State)
 {
     while (State.Decoding) {
         DecodeDataLine(State);
+        DecodeFullLines(State);
         if (!ScanToDataLine(State))
             return false;
     }

@@ -1,8 +1,8 @@
 // OutputWriter: the one path by which bytes reach a file.
 //
-// Bytes are collected in a buffer of 4096 bytes and written in blocks of exactly that size, so
-// that an output grows in whole 4096-byte blocks until it is closed, when the rest goes out.
-// Only one output is open at a time.
+// Bytes are collected in a buffer of OutBufferSize bytes (a whole number of 4096-byte blocks)
+// and written when it is full, so that an output grows in whole 4096-byte blocks until it is
+// closed, when the rest goes out. Only one output is open at a time.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ struct DecoderState;
 void OpenOutput(DecoderState& State, std::string_view Name);
 // Creates Name only if nothing of that name exists; LastIoError is IoExists when it does.
 void OpenOutputExclusive(DecoderState& State, std::string_view Name);
-// Appends Count bytes (at most 4096 per call).
+// Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
 // Writes the first Count bytes of the buffer; a short write sets LastIoError to 101.
 void FlushOutput(DecoderState& State, size_t Count);

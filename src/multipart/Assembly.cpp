@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr size_t JoinBlockSize = 1024;
+// Temporary files are read back in blocks the size of the output buffer: 1024-byte reads
+// made the join cost more than the decoding.
+constexpr size_t JoinBlockSize = OutBufferSize;
 
 void ReleaseSections(DecoderState& State, FileEntry& File)
 {

@@ -72,7 +72,8 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File)
     Reader.System = &System;
     Reader.File = File;
     Reader.Buffer = static_cast<char*>(System.TakeBlock(ReadBlockSize + TailGuard));
-    std::memset(Reader.Buffer + ReadBlockSize, 0, TailGuard);
+    // Bulk loops read a few bytes past the data; they must never see uninitialised memory.
+    std::memset(Reader.Buffer, 0, ReadBlockSize + TailGuard);
     Reader.Start = 0;
     Reader.End = 0;
     Reader.FileDone = false;

@@ -1,0 +1,26 @@
+// The bulk path for standard data lines.
+//
+// Nearly every line of a real encoding is "M" + 60 value characters + a line end: 45 bytes.
+// Such a line is always accepted by the scanner's full-line shortcut, whatever the state, so
+// a pass may take a run of them straight from the reader's block buffer: test, decode and
+// buffer each without going through the line reader, the scanner or a copy. The first line
+// that is anything else is left to the scanner.
+#pragma once
+
+#include <cstdint>
+
+struct DecoderState;
+
+// Tests the 60 value characters of a standard line and decodes them into 45 bytes. Reads up
+// to 64 bytes from Values and writes up to 52 bytes to Out. False when a character is out of
+// range; Out is then undefined.
+using FullLineKernel = bool (*)(const uint8_t* Values, uint8_t* Out);
+
+bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out);
+// Null when the processor lacks the instructions.
+FullLineKernel SimdFullLineKernel();
+// The fastest kernel this processor runs.
+FullLineKernel BestFullLineKernel();
+
+// Decodes every standard line that follows in the input, as the pass and the scanner would.
+void DecodeFullLines(DecoderState& State);

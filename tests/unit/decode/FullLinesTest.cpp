@@ -1,0 +1,173 @@
+// The bulk path for standard lines against an independent decoder, and whole runs that show
+// neither the kernel nor the skipped checksum fold changes anything a user can see.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MemoryPlatform.h"
+#include "app/RunDecoder.h"
+#include "decode/FullLines.h"
+
+namespace {
+
+std::vector<FullLineKernel> Kernels()
+{
+    std::vector<FullLineKernel> All{DecodeFullLineScalar};
+    if (SimdFullLineKernel() != nullptr)
+        All.push_back(SimdFullLineKernel());
+    return All;
+}
+
+// Encodes bytes as UU text from the format's definition: value 0 as a grave accent.
+char Encode(unsigned Value)
+{
+    return Value == 0 ? '`' : static_cast<char>(32 + Value);
+}
+
+std::string EncodeLine(const std::string& Bytes)
+{
+    std::string Line(1, Encode(static_cast<unsigned>(Bytes.size())));
+    for (size_t I = 0; I < Bytes.size(); I += 3) {
+        unsigned A = static_cast<uint8_t>(Bytes[I]);
+        unsigned B = I + 1 < Bytes.size() ? static_cast<uint8_t>(Bytes[I + 1]) : 0;
+        unsigned C = I + 2 < Bytes.size() ? static_cast<uint8_t>(Bytes[I + 2]) : 0;
+        Line += Encode(A >> 2);
+        Line += Encode((A << 4 | B >> 4) & 63);
+        Line += Encode((B << 2 | C >> 6) & 63);
+        Line += Encode(C & 63);
+    }
+    return Line;
+}
+
+std::string Encode(const std::string& Payload, const std::string& Name, const char* Eol)
+{
+    std::string Text = "begin 644 " + Name + Eol;
+    for (size_t I = 0; I < Payload.size(); I += 45)
+        Text += EncodeLine(Payload.substr(I, 45)) + Eol;
+    return Text + "`" + Eol + "end" + Eol;
+}
+
+std::string RandomBytes(size_t Count, unsigned Seed)
+{
+    std::mt19937 Generator(Seed);
+    std::string Bytes(Count, '\0');
+    for (char& B : Bytes)
+        B = static_cast<char>(Generator() & 255);
+    return Bytes;
+}
+
+uint16_t SumR(const std::string& Text)
+{
+    uint16_t Sum = 0;
+    for (unsigned char C : Text)
+        Sum = static_cast<uint16_t>(((Sum >> 1) | (Sum << 15)) + C);
+    return Sum;
+}
+
+TEST(FullLineKernels, DecodeEveryLineLikeTheDefinition)
+{
+    for (unsigned Seed = 1; Seed <= 200; ++Seed) {
+        std::string Bytes = RandomBytes(45, Seed);
+        std::string Line = EncodeLine(Bytes) + "\nMxxxx";  // bytes beyond the line are read, not used
+        for (FullLineKernel Kernel : Kernels()) {
+            uint8_t Out[64] = {};
+            ASSERT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(Line.data() + 1), Out));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(Out), 45), Bytes) << "seed " << Seed;
+        }
+    }
+}
+
+TEST(FullLineKernels, RejectAnyCharacterOutOfRangeAtAnyPosition)
+{
+    const unsigned char Bad[] = {0, 10, 13, 26, 31, 32, 97, 127, 128, 200, 255};
+    std::string Line = EncodeLine(RandomBytes(45, 7));
+    for (FullLineKernel Kernel : Kernels()) {
+        for (size_t At = 1; At <= 60; ++At) {
+            for (unsigned char C : Bad) {
+                std::string Broken = Line + "\n\xFF\xFF\xFF";
+                Broken[At] = static_cast<char>(C);
+                uint8_t Out[64];
+                EXPECT_FALSE(Kernel(reinterpret_cast<const uint8_t*>(Broken.data() + 1), Out))
+                    << "position " << At << " byte " << unsigned(C);
+            }
+        }
+        // The bytes after the 60 values take no part in the test.
+        std::string Trailing = Line + "\x01\x02\x03\x04";
+        uint8_t Out[64];
+        EXPECT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(Trailing.data() + 1), Out));
+    }
+}
+
+struct RunResult {
+    std::string Console;
+    std::map<std::string, std::string> Files;
+};
+
+RunResult DecodeWith(const std::string& Input, FullLineKernel Kernel)
+{
+    MemoryPlatform System;
+    System.Files["IN.UUE"].Bytes = Input;
+    RunDecoder(System, "IN.UUE", Kernel);
+    RunResult Result{System.ConsoleText(), {}};
+    for (const auto& [Name, File] : System.Files)
+        Result.Files[Name] = File.Bytes;
+    EXPECT_EQ(System.Taken, 0);
+    return Result;
+}
+
+TEST(FullLinesRun, EveryKernelGivesTheSameRun)
+{
+    std::string Payload = RandomBytes(100000, 3);
+    for (const char* Eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(Eol[0] == '\n' ? "LF" : Eol[1] ? "CR LF" : "CR");
+        std::string Input = "junk\n" + Encode(Payload, "a.bin", Eol) + Encode("tail", "b.bin", Eol);
+        RunResult Reference = DecodeWith(Input, DecodeFullLineScalar);
+        EXPECT_EQ(Reference.Files["A.BIN"], Payload);
+        EXPECT_EQ(Reference.Files["B.BIN"], "tail");
+        for (FullLineKernel Kernel : Kernels()) {
+            RunResult Other = DecodeWith(Input, Kernel);
+            EXPECT_EQ(Other.Console, Reference.Console);
+            EXPECT_EQ(Other.Files, Reference.Files);
+        }
+    }
+}
+
+// A section header, its data and a checksum line over exactly the lines that count: from the
+// line after the header to the line before the checksum line, each with one line feed.
+std::string Section(int Number, int Total, const std::string& Body, bool Correct)
+{
+    std::string Counted;
+    for (size_t At = 0; At < Body.size();) {
+        size_t End = Body.find('\n', At);
+        Counted += Body.substr(At, End - At) + "\n";
+        At = End + 1;
+    }
+    uint16_t Sum = static_cast<uint16_t>(SumR(Counted) + (Correct ? 0 : 1));
+    return "section " + std::to_string(Number) + " of " + std::to_string(Total) + " of file m.bin\n" + Body
+        + "sum -r/size " + std::to_string(Sum) + "/" + std::to_string(Counted.size()) + " section\n";
+}
+
+TEST(FullLinesRun, ChecksumsStayExactWhereAChecksumLineCanReadThem)
+{
+    std::string Payload = RandomBytes(9000, 5);
+    std::string Whole = Encode(Payload, "m.bin", "\n");
+    size_t Cut = Whole.find('\n', Whole.size() / 2) + 1;
+    // A single-part file first: its lines are never summed, and must not leak into the
+    // section checksums that follow.
+    std::string Input = Encode(RandomBytes(5000, 6), "single.bin", "\n")
+        + Section(2, 2, Whole.substr(Cut), true) + Section(1, 2, Whole.substr(0, Cut), true);
+    for (FullLineKernel Kernel : Kernels()) {
+        RunResult Run = DecodeWith(Input, Kernel);
+        EXPECT_EQ(Run.Files["M.BIN"], Payload);
+        EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+    }
+    // And a wrong sum is still caught on the bulk path.
+    std::string Wrong = Section(1, 1, Whole, false);
+    RunResult Run = DecodeWith(Wrong, nullptr);
+    EXPECT_NE(Run.Console.find(" * CRC error \xC4 M.BIN, Section 1\n"), std::string::npos) << Run.Console;
+    EXPECT_EQ(Run.Console.find("Size mismatch"), std::string::npos) << Run.Console;
+}
+
+}  // namespace
