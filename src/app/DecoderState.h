@@ -64,6 +64,8 @@ struct DecoderState {
     FixedText<79> TempInName;     // temporary file being appended during a join
     FileHandle TempInFile;        // that file, open for reading
     int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first
+    bool UnknownListed = false;   // the folder was searched for UNKNOWN.* once
+    uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
 
     // ---- multi-part tables
     FileTable Files;                    // every multi-part file met so far

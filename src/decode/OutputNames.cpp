@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::string_view UnknownBase = "UNKNOWN.";
+
 void NoteUnknownNumber(void* Context, const char* Name, size_t Length)
 {
     uint16_t& Highest = *static_cast<uint16_t*>(Context);
@@ -23,12 +25,20 @@ void NoteUnknownNumber(void* Context, const char* Name, size_t Length)
 
 FixedText<79> UnknownFileName(DecoderState& State)
 {
-    uint16_t Highest = 0;
-    State.System->ListFiles("UNKNOWN.", NoteUnknownNumber, &Highest);
+    if (!State.UnknownListed) {
+        State.System->ListFiles(UnknownBase.data(), NoteUnknownNumber, &State.UnknownHighest);
+        State.UnknownListed = true;
+    }
     FixedText<79> Name;
-    Assign(Name, "UNKNOWN.");
-    Append(Name, PaddedNumber(static_cast<uint16_t>(Highest + 1), 3, '0').View());
+    Assign(Name, UnknownBase);
+    Append(Name, PaddedNumber(static_cast<uint16_t>(State.UnknownHighest + 1), 3, '0').View());
     return Name;
+}
+
+void NoteCreatedOutput(DecoderState& State, std::string_view Name)
+{
+    if (State.UnknownListed && Name.substr(0, UnknownBase.size()) == UnknownBase)
+        NoteUnknownNumber(&State.UnknownHighest, Name.data(), Name.size());
 }
 
 int32_t TimeStamp(DecoderState& State)

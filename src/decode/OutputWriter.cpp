@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/DecoderState.h"
+#include "decode/OutputNames.h"
 
 constexpr int ShortWrite = 101;
 
@@ -29,6 +30,7 @@ void Open(DecoderState& State, std::string_view Name, bool Exclusive)
                                   : System.CreateReplacing(Path.Bytes, State.OutFile);
     if (State.LastIoError != IoOk)
         return;
+    NoteCreatedOutput(State, Name);
     State.OutBuffer = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
     State.BufferFill = 0;
     State.OutputDamaged = false;

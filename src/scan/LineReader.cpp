@@ -2,20 +2,11 @@
 
 #include <cstring>
 
+#include "scan/LineEnd.h"
+
 namespace {
 
 constexpr size_t TailGuard = 64;  // lets bulk loops read a little past the data
-
-// Position of the first carriage return, line feed or Ctrl-Z in [From, To), or To.
-size_t FindLineEnd(const char* Buffer, size_t From, size_t To)
-{
-    for (size_t At = From; At < To; ++At) {
-        unsigned char C = static_cast<unsigned char>(Buffer[At]);
-        if (C == '\r' || C == '\n' || C == 26)
-            return At;
-    }
-    return To;
-}
 
 // Keeps the unconsumed bytes, moved to the front, and reads more after them. False when
 // nothing more could be read.

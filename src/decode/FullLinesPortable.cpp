@@ -1,0 +1,6 @@
+#include "decode/FullLines.h"
+
+FullLineKernel SimdFullLineKernel()
+{
+    return nullptr;
+}

@@ -1,0 +1,9 @@
+#include "scan/LineEnd.h"
+
+size_t FindLineEnd(const char* Buffer, size_t From, size_t To)
+{
+    for (size_t At = From; At < To; ++At)
+        if (IsLineEnd(static_cast<unsigned char>(Buffer[At])))
+            return At;
+    return To;
+}
