@@ -39,6 +39,12 @@ void CannotCreate(DecoderState& State)
 
 bool RunPass(DecoderState& State)
 {
+    if (State.PendingTerminator) {
+        // An encoding of 0 bytes: its output is open, the terminator ends it.
+        State.PendingTerminator = false;
+        HandleTerminator(State);
+        return ScanToDataLine(State);
+    }
     while (State.Decoding) {
         DecodeDataLine(State);
         DecodeFullLines(State);

@@ -54,6 +54,8 @@ bool IsTerminator(const TextSpan& Work)
     return Work.View() == "`" || Work.View() == "``";
 }
 
+}  // namespace
+
 void HandleTerminator(DecoderState& State)
 {
     if (State.Skipping) {
@@ -67,6 +69,14 @@ void HandleTerminator(DecoderState& State)
     FinishOutput(State);
     ResetHeaderState(State);
     State.ExpectEnd = true;
+}
+
+namespace {
+
+// A begin line or a section header announced data, and none came before the terminator.
+bool StartsEmptyEncoding(const DecoderState& State)
+{
+    return !State.Decoding && (State.SectionMode || State.HaveName);
 }
 
 void HandleSumLine(DecoderState& State)
@@ -150,9 +160,15 @@ bool ScanToDataLine(DecoderState& State)
         }
         if (State.Work.Empty())
             continue;
-        if (State.Decoding && IsTerminator(State.Work)) {
-            HandleTerminator(State);
-            continue;
+        if (IsTerminator(State.Work)) {
+            if (State.Decoding) {
+                HandleTerminator(State);
+                continue;
+            }
+            if (StartsEmptyEncoding(State)) {
+                State.PendingTerminator = true;
+                return true;
+            }
         }
         if (State.ExpectSumLine && MatchKeyword(State, "sum -r/size ")) {
             HandleSumLine(State);

@@ -1,0 +1,703 @@
+#!/usr/bin/env python3
+"""Writes every folder of tests/e2e/cases from scratch, deterministically.
+
+Payloads come from fixed-seed generators. Single-part encodings are made by Python's
+binascii; multi-part encodings by the encoder below, written from the format: numbered
+section headers, an optional filetime line, the begin line in section 1, 45-byte data lines,
+the terminator and "end" in the last section, and "sum -r/size S/L section" lines whose values
+are the BSD sum -r checksum and the byte count of the section's text lines, each counted with
+one line feed. Expected console lines are written out from the message forms, and expected
+files are the payloads themselves: nothing here comes from the decoder.
+
+Run it from anywhere: python3 tests/e2e/make_cases.py
+"""
+
+import binascii
+import calendar
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
+
+BOX_CP437 = b"\xc4"
+SQUARE_CP437 = b"\xfe"
+BOX_UTF8 = "\u2500".encode()
+SQUARE_UTF8 = "\u25a0".encode()
+
+
+# ---------------------------------------------------------------------------------------------
+# Checksums and the UU alphabet
+
+def BsdSum(Data, Sum=0):
+    """BSD sum -r: rotate the 16-bit sum right by one, then add the byte."""
+    for Byte in Data:
+        Sum = ((Sum >> 1) | ((Sum & 1) << 15)) & 0xFFFF
+        Sum = (Sum + Byte) & 0xFFFF
+    return Sum
+
+
+def CheckBsdSumAgainstCoreutils():
+    Sample = bytes(random.Random(7).randrange(256) for _ in range(5000))
+    try:
+        Result = subprocess.run(["sum", "-r"], input=Sample, capture_output=True, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        print("note: coreutils sum not found, checksum not cross-checked", file=sys.stderr)
+        return
+    Listed = int(Result.stdout.split()[0])
+    assert Listed == BsdSum(Sample), (Listed, BsdSum(Sample))
+
+
+def UuChar(Value, Zero=b"`"):
+    return Zero if Value == 0 else bytes([Value + 32])
+
+
+def EncodeLine(Chunk):
+    """One data line from the format: count character, then 4 characters per 3 bytes, the
+    last group padded with zero bytes, zero values written as a grave accent."""
+    Out = bytearray(UuChar(len(Chunk)))
+    Padded = Chunk + bytes((-len(Chunk)) % 3)
+    for I in range(0, len(Padded), 3):
+        A, B, C = Padded[I:I + 3]
+        for Value in (A >> 2, ((A & 3) << 4) | (B >> 4), ((B & 15) << 2) | (C >> 6), C & 63):
+            Out += UuChar(Value)
+    Line = bytes(Out)
+    assert Line + b"\n" == binascii.b2a_uu(Chunk, backtick=True)
+    return Line
+
+
+def DataLines(Payload):
+    """Data lines of a payload by binascii, 45 bytes a line, without line ends."""
+    return [binascii.b2a_uu(Payload[I:I + 45], backtick=True).rstrip(b"\n")
+            for I in range(0, len(Payload), 45)]
+
+
+def SinglePart(Name, Payload, Terminator=b"`", End=b"end"):
+    Lines = [b"begin 644 " + Name] + DataLines(Payload)
+    if Terminator is not None:
+        Lines.append(Terminator)
+    if End is not None:
+        Lines.append(End)
+    return Lines
+
+
+def Payload(Seed, Size):
+    Generator = random.Random(Seed)
+    return bytes(Generator.randrange(256) for _ in range(Size))
+
+
+def Join(Lines, Ending=b"\r\n"):
+    return b"".join(Line + Ending for Line in Lines)
+
+
+# ---------------------------------------------------------------------------------------------
+# Multi-part encoder
+
+def SectionSumLine(Counted):
+    Text = b"".join(Line + b"\n" for Line in Counted)
+    return b"sum -r/size %d/%d section" % (BsdSum(Text), len(Text))
+
+
+def EntireLine(Data, SumDelta=0, SizeDelta=0):
+    return b"sum -r/size %d/%d entire" % ((BsdSum(Data) + SumDelta) & 0xFFFF,
+                                          len(Data) + SizeDelta)
+
+
+def MultiPart(Name, Data, Count, Header=None, FileTime=None, Sums=True, LinesPerSection=None):
+    """Sections 1..Count of Data as lists of lines, and the bytes each section carries.
+
+    Header(N, M) gives a section's header line; the default is "section N of M of file NAME".
+    Section text that the sum line covers: everything after the header and filetime lines."""
+    if Header is None:
+        Header = lambda N, M: b"section %d of %d of file %s" % (N, M, Name)
+    All = DataLines(Data)
+    Per = LinesPerSection or -(-len(All) // Count)
+    Sections = []
+    Pieces = []
+    for N in range(1, Count + 1):
+        Chunk = All[(N - 1) * Per:N * Per]
+        Counted = ([b"begin 644 " + Name] if N == 1 else []) + Chunk
+        if N == Count:
+            Counted += [b"`", b"end"]
+        Lines = [Header(N, Count)]
+        if FileTime is not None:
+            Lines.append(b"filetime %d" % FileTime)
+        Lines += Counted
+        if Sums:
+            Lines.append(SectionSumLine(Counted))
+        Sections.append(Lines)
+        Pieces.append(Data[(N - 1) * Per * 45:N * Per * 45])
+    assert b"".join(Pieces) == Data
+    return Sections, Pieces
+
+
+def DosTime(Year, Month, Day, Hour, Minute, Second):
+    Date = ((Year - 1980) << 9) | (Month << 5) | Day
+    Time = (Hour << 11) | (Minute << 5) | (Second // 2)
+    return (Date << 16) | Time, calendar.timegm((Year, Month, Day, Hour, Minute, Second))
+
+
+# ---------------------------------------------------------------------------------------------
+# Console lines
+
+def Banner(Utf8):
+    Box = BOX_UTF8 if Utf8 else BOX_CP437
+    return (b"\nUU VORN v0.-3 (The Third Testing Version)\n"
+            b"      " + Box + b" To get DPMI and OS/2 versions mail uuvorn@localhost " + Box
+            + b"\n\n")
+
+
+def Complete(Utf8):
+    return b"\nUU VORN " + (BOX_UTF8 if Utf8 else BOX_CP437) + b" Complete!\n"
+
+
+def DisplayName(Name):
+    """The success-line layout: lower case, base padded to 8, extension, padded to 12, the
+    ninth character (the dot) a blank."""
+    Lower = bytes(B + 32 if 65 <= B <= 90 else B for B in Name)
+    Dot = Lower.find(b".")
+    Base, Ext = (Lower, b"") if Dot < 0 else (Lower[:Dot], Lower[Dot:])
+    Text = (Base.ljust(8) + Ext).ljust(12)
+    return Text[:8] + b" " + Text[9:]
+
+
+def Ok(Name, Sections=None):
+    Line = b" \xfe " + DisplayName(Name)
+    if Sections is not None:
+        Line += b" (%d)" % Sections
+    return Line
+
+
+def Err(Text):
+    return b" * " + Text
+
+
+def Run(Lines, Utf8=False):
+    """Banner, the lines, completion. Lines may hold the CP437 glyphs; they become UTF-8."""
+    Body = b"".join(Line + b"\n" for Line in Lines)
+    if Utf8:
+        Body = Body.replace(BOX_CP437, BOX_UTF8).replace(SQUARE_CP437, SQUARE_UTF8)
+    return Banner(Utf8) + Body + Complete(Utf8)
+
+
+TMP = b"????????.TMP"
+
+
+# ---------------------------------------------------------------------------------------------
+# Case folders
+
+class Case:
+    def __init__(self, Name, Input=None, Stdout=b"", Glob=False, Expected=None, Args=None,
+                 NoArgs=False, Env=None, Exit=0, Mtime=None, KeepInput=True):
+        self.Name = Name
+        self.Input = Input or {}
+        self.Stdout = Stdout
+        self.Glob = Glob
+        self.Expected = dict(self.Input) if KeepInput else {}
+        self.Expected.update(Expected or {})
+        self.Args = Args
+        self.NoArgs = NoArgs
+        self.Env = Env
+        self.Exit = Exit
+        self.Mtime = Mtime or []
+
+
+FOLDER = object()  # an entry that is a folder (stored with a .keep file inside)
+
+
+def WriteTree(Root, Files):
+    os.makedirs(Root, exist_ok=True)
+    for Name, Content in Files.items():
+        Path = os.path.join(Root, os.fsdecode(Name) if isinstance(Name, bytes) else Name)
+        if Content is FOLDER:
+            os.makedirs(Path, exist_ok=True)
+            open(os.path.join(Path, ".keep"), "wb").close()
+            continue
+        with open(Path, "wb") as Stream:
+            Stream.write(Content)
+
+
+def WriteCase(C):
+    Dir = os.path.join(CASES, C.Name)
+    os.makedirs(Dir)
+    WriteTree(os.path.join(Dir, "input"), C.Input)
+    WriteTree(os.path.join(Dir, "expected"), C.Expected)
+    with open(os.path.join(Dir, "stdout.glob" if C.Glob else "stdout.exact"), "wb") as S:
+        S.write(C.Stdout)
+    if C.NoArgs:
+        open(os.path.join(Dir, "noargs"), "wb").close()
+    elif C.Args is not None:
+        with open(os.path.join(Dir, "args"), "wb") as S:
+            S.write(b"".join(A + b"\n" for A in C.Args))
+    if C.Env is not None:
+        with open(os.path.join(Dir, "env"), "wb") as S:
+            S.write(b"".join(E + b"\n" for E in C.Env))
+    if C.Exit:
+        with open(os.path.join(Dir, "exit"), "w") as S:
+            S.write("%d\n" % C.Exit)
+    if C.Mtime:
+        with open(os.path.join(Dir, "mtime"), "w") as S:
+            S.write("".join("%s %d\n" % (N, T) for N, T in C.Mtime))
+
+
+# ---------------------------------------------------------------------------------------------
+# Shell
+
+def ShellCases():
+    Small = Join(SinglePart(b"cat.txt", b"Cat\n"))
+    LongName = b"a" * 100 + b".uue"
+    return [
+        Case("ShellNoArgument", NoArgs=True,
+             Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
+        Case("ShellTwoArguments", Input={"IN.UUE": Small}, Args=[b"IN.UUE", b"IN.UUE"],
+             Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
+        Case("ShellMissingLowerCaseName", Args=[b"missing.uue"],
+             Stdout=Banner(False) + b"File MISSING.UUE not found\n"),
+        Case("ShellMissingLongName", Args=[LongName],
+             Stdout=Banner(False) + b"File " + LongName.upper() + b" not found\n"),
+        Case("ShellEmptyInput", Input={"IN.UUE": b""}, Stdout=Run([])),
+        Case("ShellPlainText", Input={"IN.UUE": b"Hello,\r\nnothing encoded here.\r\n"},
+             Stdout=Run([])),
+        Case("ShellFolderAsInput", Input={"IN.UUE": FOLDER},
+             Stdout=Banner(False) + b"File IN.UUE not found\n"),
+        Case("ShellFolderAsInputUtf8", Input={"IN.UUE": FOLDER}, Env=[b"LC_ALL=C.UTF-8"],
+             Stdout=Banner(True) + b"File IN.UUE not found\n"),
+        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"],
+             Stdout=Banner(True) + b"Usage: UUVORN <FILE.UUE>\n"),
+    ]
+
+
+# ---------------------------------------------------------------------------------------------
+# Single-part
+
+def TrimmedPayload(Seed, Lines):
+    """Bytes whose encoding has no zero value inside a line but up to three at a line's end,
+    as old encoders wrote blanks there that mail then stripped."""
+    Generator = random.Random(Seed)
+    Data = bytearray()
+    for Index in range(Lines):
+        Size = 45 if Index < Lines - 1 else 10
+        Values = [Generator.randrange(1, 64) for _ in range(-(-Size // 3) * 4)]
+        Zeros = (Index % 4) if Size == 45 else 0
+        for K in range(Zeros):
+            Values[-1 - K] = 0
+        Line = bytearray()
+        for I in range(0, len(Values), 4):
+            A, B, C, D = Values[I:I + 4]
+            Line += bytes([(A << 2 | B >> 4) & 255, (B << 4 | C >> 2) & 255, (C << 6 | D) & 255])
+        Data += Line[:Size]
+    return bytes(Data)
+
+
+def SingleCases():
+    Cases = []
+    Cat = Payload(1, 100)
+    Cases.append(Case(
+        "SingleOneFile",
+        Input={"IN.UUE": Join(SinglePart(b"cat.txt", Cat)), "CAT.TXT": b"old contents\n"},
+        Expected={"CAT.TXT": Cat}, Stdout=Run([Ok(b"CAT.TXT")])))
+    Cases.append(Case(
+        "SingleOneFileUtf8", Env=[b"LC_ALL=C.UTF-8"],
+        Input={"IN.UUE": Join(SinglePart(b"caf\xe9.txt", Cat))},
+        Expected={b"CAF\xe9.TXT": Cat}, Stdout=Run([Ok(b"CAF\xe9.TXT")], Utf8=True)))
+    Cases.append(Case(
+        "SingleHighByteNameCp437",
+        Input={"IN.UUE": Join(SinglePart(b"caf\xe9.txt", Cat))},
+        Expected={b"CAF\xe9.TXT": Cat}, Stdout=Run([Ok(b"CAF\xe9.TXT")])))
+
+    Files = [(b"a.bin", Payload(2, 4096 * 2 + 17)), (b"Readme", Payload(3, 45 * 7)),
+             (b"VeryLongName.tar.gz", Payload(4, 1000)), (b"x.y", Payload(5, 3))]
+    Cases.append(Case(
+        "SingleSeveralFiles",
+        Input={"IN.UUE": b"".join(Join(SinglePart(N, D)) + b"\r\n" for N, D in Files)},
+        Expected={"A.BIN": Files[0][1], "README": Files[1][1], "VERYLONG.TAR": Files[2][1],
+                  "X.Y": Files[3][1]},
+        Stdout=Run([Ok(b"A.BIN"), Ok(b"README"), Ok(b"VERYLONG.TAR"), Ok(b"X.Y")])))
+
+    One, Two = Payload(6, 90), Payload(7, 50)
+    Cases.append(Case(
+        "SingleUnknownNumbering",
+        Input={"IN.UUE": Join(DataLines(One) + [b"`", b"end", b""] + DataLines(Two)),
+               "UNKNOWN.001": b"1", "UNKNOWN.007": b"7", "UNKNOWN.TXT": b"t",
+               "UNKNOWN.050": FOLDER},
+        Expected={"UNKNOWN.008": One, "UNKNOWN.009": Two},
+        Stdout=Run([Ok(b"UNKNOWN.008"), Ok(b"UNKNOWN.009")])))
+
+    Mail = Payload(8, 200)
+    Cases.append(Case(
+        "SingleMailAround",
+        Input={"IN.UUE": Join([
+            b"From someone@example.org Mon Jan  1 00:00:00 1996",
+            b"Subject: the file you asked for",
+            b"", b"Hi, here it is:", b"!!", b"--", b"",
+        ] + SinglePart(b"mail.dat", Mail) + [
+            b"", b"end of story", b"-- ", b"Regards,", b"  nobody"])},
+        Expected={"MAIL.DAT": Mail}, Stdout=Run([Ok(b"MAIL.DAT")])))
+
+    Indented = Payload(9, 300)
+    Lines = DataLines(Indented)
+    Lines = [(b"  " if I % 2 else b"\t") + L for I, L in enumerate(Lines)]
+    Cases.append(Case(
+        "SingleIndentedData",
+        Input={"IN.UUE": Join([b"begin 644 indent.bin"] + Lines[:3] + [b"   `"]
+                              + Lines[3:] + [b"`", b"end"])},
+        Expected={"INDENT.BIN": Indented}, Stdout=Run([Ok(b"INDENT.BIN")])))
+
+    Blank, Grave, Double = Payload(10, 140), Payload(11, 95), Payload(12, 47)
+    First = DataLines(Blank)
+    Cases.append(Case(
+        "SingleTerminators",
+        Input={"IN.UUE": Join(
+            [b"begin 644 blank.bin"] + First[:2] + [b"` ", b" `"] + First[2:] + [b" ", b"end"]
+            + SinglePart(b"grave.bin", Grave)
+            + SinglePart(b"double.bin", Double, Terminator=b"``") + [b"not data"])},
+        Expected={"BLANK.BIN": Blank, "GRAVE.BIN": Grave, "DOUBLE.BIN": Double},
+        Stdout=Run([Ok(b"BLANK.BIN"), Ok(b"GRAVE.BIN"), Ok(b"DOUBLE.BIN")])))
+
+    Ends = [Payload(20 + I, 130) for I in range(4)]
+    Mixed = SinglePart(b"mixed.bin", Ends[3])
+    MixedText = b"".join(L + [b"\r\n", b"\n", b"\r", b"\n\r"][I % 4]
+                         for I, L in enumerate(Mixed[:-1])) + Mixed[-1]
+    Cases.append(Case(
+        "SingleLineEnds",
+        Input={"IN.UUE": Join(SinglePart(b"crlf.bin", Ends[0]), b"\r\n")
+               + Join(SinglePart(b"lf.bin", Ends[1]), b"\n")
+               + Join(SinglePart(b"cr.bin", Ends[2]), b"\r") + MixedText},
+        Expected={"CRLF.BIN": Ends[0], "LF.BIN": Ends[1], "CR.BIN": Ends[2],
+                  "MIXED.BIN": Ends[3]},
+        Stdout=Run([Ok(b"CRLF.BIN"), Ok(b"LF.BIN"), Ok(b"CR.BIN"), Ok(b"MIXED.BIN")])))
+
+    Before, After = Payload(30, 120), Payload(31, 120)
+    Cases.append(Case(
+        "SingleCtrlZEndsInput",
+        Input={"IN.UUE": Join([b"begin 644 before.bin"] + DataLines(Before))[:-2] + b"\x1a\r\n"
+               + Join(SinglePart(b"after.bin", After))},
+        Expected={"BEFORE.BIN": Before}, Stdout=Run([Ok(b"BEFORE.BIN")])))
+
+    Long = Payload(32, 200)
+    Tail = EncodeLine(Payload(33, 31))
+    assert len(Tail) == 45
+    Junk = b"x" * 255 + Tail
+    Lines = DataLines(Long)
+    Cases.append(Case(
+        "SingleOverlongLines",
+        Input={"IN.UUE": Join([b"y" * 299 + b"M", b"begin 644 long.bin"] + Lines[:2] + [Junk]
+                              + Lines[2:] + [b"`", b"end"])},
+        Expected={"LONG.BIN": Long}, Stdout=Run([Ok(b"LONG.BIN")])))
+
+    Sizes = [1, 2, 3, 44, 45, 46, 90, 91, 92, 136]
+    Blobs = {S: Payload(40 + S, S) for S in Sizes}
+    Cases.append(Case(
+        "SingleSizes",
+        Input={"IN.UUE": b"".join(Join(SinglePart(b"s%d.bin" % S, Blobs[S])) for S in Sizes)},
+        Expected={"S%d.BIN" % S: Blobs[S] for S in Sizes},
+        Stdout=Run([Ok(b"S%d.BIN" % S) for S in Sizes])))
+
+    Cases.append(Case(
+        "SingleEmptyFile",
+        Input={"IN.UUE": Join(SinglePart(b"empty.txt", b"") + SinglePart(b"next.txt", Cat))},
+        Expected={"EMPTY.TXT": b"", "NEXT.TXT": Cat},
+        Stdout=Run([Ok(b"EMPTY.TXT"), Ok(b"NEXT.TXT")])))
+
+    Trimmed = TrimmedPayload(50, 9)
+    TrimLines = [L.rstrip(b"`") for L in DataLines(Trimmed)]
+    assert all(b"`" not in L for L in TrimLines)
+    assert any(len(L) < 61 for L in TrimLines[:-1])
+    Cases.append(Case(
+        "SingleTrimmedBlanks",
+        Input={"IN.UUE": Join([b"begin 644 trim.bin"] + TrimLines + [b"", b"end"], b"\n")},
+        Expected={"TRIM.BIN": Trimmed}, Stdout=Run([Ok(b"TRIM.BIN")])))
+
+    NoName, Other = Payload(60, 60), Payload(61, 60)
+    Cases.append(Case(
+        "SingleBeginErrors",
+        Input={"IN.UUE": Join(
+            [b"begin 644"] + DataLines(NoName) + [b"`", b"end",
+             b"section 1 of 1 of file data.zip", b"begin 644 other.zip"]
+            + DataLines(Other) + [b"`", b"end"])},
+        Expected={"UNKNOWN.001": NoName, "OTHER.ZIP": Other},
+        Stdout=Run([Err(b"File name expected"), Ok(b"UNKNOWN.001"),
+                    Err(b'Filenames of "section" and "begin" mismatch'), Ok(b"OTHER.ZIP", 1)])))
+
+    T1, T2 = Payload(62, 50), Payload(63, 50)
+    Cases.append(Case(
+        "SingleFiletimeErrors",
+        Input={"IN.UUE": Join(
+            [b"section 1 of 1 of file t1.bin", b"filetime "] + SinglePart(b"t1.bin", T1)
+            + [b"section 1 of 1 of file t2.bin", b"filetime 12x"] + SinglePart(b"t2.bin", T2))},
+        Expected={"T1.BIN": T1, "T2.BIN": T2},
+        Stdout=Run([Err(b"Filetime number expected"), Ok(b"T1.BIN", 1),
+                    Err(b"Invalid filetime number"), Ok(b"T2.BIN", 1)])))
+
+    S1, S2 = Payload(64, 100), Payload(65, 100)
+    Half = DataLines(S1)
+    Cases.append(Case(
+        "SingleSectionHeaderError",
+        Input={"IN.UUE": Join(
+            [b"section of the manual", b"begin 644 s1.bin"] + Half[:1]
+            + [b"section of the manual"] + Half[1:] + [b"`", b"end",
+             b"section 1 of 2", b"section 1 of file"] + DataLines(S2) + [b"`", b"end"])},
+        Expected={"S1.BIN": S1[:45], "UNKNOWN.001": S1[45:], "UNKNOWN.002": S2},
+        Stdout=Run([Err(b"Can not interpret section header"), Ok(b"S1.BIN"),
+                    Err(b"Can not interpret section header"), Ok(b"UNKNOWN.001"),
+                    Err(b"Can not interpret section header"),
+                    Err(b"Can not interpret section header"), Ok(b"UNKNOWN.002")])))
+
+    H = [Payload(70 + I, 20 + I) for I in range(9)]
+    Hostile = [b"../evil", b"/etc/x", b"a/b", b"C:\\DOS\\X.COM", b"c:drive", b"dir/", b".",
+               b"x/..", b"..\\..\\up.txt"]
+    Cases.append(Case(
+        "SingleHostileNames",
+        Input={"IN.UUE": b"".join(Join(SinglePart(N, H[I])) for I, N in enumerate(Hostile))},
+        Expected={"EVIL": H[0], "X": H[1], "B": H[2], "X.COM": H[3], "DRIVE": H[4],
+                  "UP.TXT": H[8]},
+        Stdout=Run([Ok(b"EVIL"), Ok(b"X"), Ok(b"B"), Ok(b"X.COM"), Ok(b"DRIVE"),
+                    Err(b"Can not create "), Err(b"Can not create ."),
+                    Err(b"Can not create .."), Ok(b"UP.TXT")])))
+
+    Cases.append(Case(
+        "SingleOutputIsFolder",
+        Input={"IN.UUE": Join(SinglePart(b"cat.txt", Cat) + SinglePart(b"dog.txt", Cat)),
+               "CAT.TXT": FOLDER},
+        Expected={"DOG.TXT": Cat},
+        Stdout=Run([Err(b"Can not create CAT.TXT"), Ok(b"DOG.TXT")])))
+    return Cases
+
+
+# ---------------------------------------------------------------------------------------------
+# Multi-part
+
+def Flat(Sections, Order):
+    return [Line for N in Order for Line in Sections[N - 1]]
+
+
+def MultiCases():
+    Cases = []
+    Stamp, Seconds = DosTime(1998, 6, 15, 13, 45, 30)
+    Zip = Payload(100, 1000)
+    Secs, _ = MultiPart(b"a.zip", Zip, 2, FileTime=Stamp)
+    Cases.append(Case(
+        "MultiTwoSections", Env=[b"LC_ALL=C", b"TZ=UTC"],
+        Input={"IN.UUE": Join([b"Subject: a.zip (1/2)", b""] + Secs[0]
+                              + [b"", b"Subject: a.zip (2/2)", b""] + Secs[1]
+                              + [EntireLine(Zip)])},
+        Expected={"A.ZIP": Zip}, Mtime=[("A.ZIP", Seconds)],
+        Stdout=Run([Ok(b"A.ZIP", 2)])))
+
+    Three = Payload(101, 45 * 9 + 7)
+    Secs, _ = MultiPart(b"three.bin", Three, 3)
+    Cases.append(Case(
+        "MultiOutOfOrder",
+        Input={"IN.UUE": Join(Flat(Secs, [3, 1, 2]), b"\n")},
+        Expected={"THREE.BIN": Three}, Stdout=Run([Ok(b"THREE.BIN", 3)])))
+
+    P, Q, Single = Payload(102, 700), Payload(103, 500), Payload(104, 80)
+    SP, _ = MultiPart(b"p.dat", P, 3)
+    SQ, _ = MultiPart(b"q.dat", Q, 2)
+    Cases.append(Case(
+        "MultiInterleaved",
+        Input={"IN.UUE": Join(SP[1] + SQ[1] + SinglePart(b"single.txt", Single) + SP[0]
+                              + SQ[0] + SP[2])},
+        Expected={"P.DAT": P, "Q.DAT": Q, "SINGLE.TXT": Single},
+        Stdout=Run([Ok(b"SINGLE.TXT"), Ok(b"Q.DAT", 2), Ok(b"P.DAT", 3)])))
+
+    D = Payload(105, 45 * 9)
+    SD, PD = MultiPart(b"data.zip", D, 3)
+    Cases.append(Case(
+        "MultiMissingOne",
+        Input={"IN.UUE": Join(Flat(SD, [1, 3]))},
+        Expected={"DATA.ZIP": PD[0] + PD[2]},
+        Stdout=Run([Err(b"Section 2 of file DATA.ZIP (3) is absent"),
+                    Err(b"Failed to decode completely DATA.ZIP")])))
+
+    E, F = Payload(106, 45 * 9), Payload(107, 45 * 5)
+    SE, PE = MultiPart(b"e.zip", E, 9)
+    SF, PF = MultiPart(b"f.zip", F, 5)
+    Cases.append(Case(
+        "MultiMissingMany",
+        Input={"IN.UUE": Join(Flat(SE, [1, 5, 7]) + Flat(SF, [5, 3, 1]))},
+        Expected={"E.ZIP": PE[0] + PE[4] + PE[6], "F.ZIP": PF[0] + PF[2] + PF[4]},
+        Stdout=Run([Err(b"Sections 2-4, 6, 8-9 of file E.ZIP (9) are absent"),
+                    Err(b"Failed to decode completely E.ZIP"),
+                    Err(b"Sections 2, 4 of file F.ZIP (5) are absent"),
+                    Err(b"Failed to decode completely F.ZIP")])))
+
+    G = Payload(108, 45 * 6)
+    SG, _ = MultiPart(b"dup.bin", G, 3)
+    Fake, _ = MultiPart(b"dup.bin", Payload(109, 45 * 6), 3)
+    Cases.append(Case(
+        "MultiDuplicates",
+        Input={"IN.UUE": Join(SG[1] + Fake[1] + SG[0] + SG[2] + Fake[0])},
+        Expected={"DUP.BIN": G},
+        Stdout=Run([Err(b"Duplicate section 2 of file DUP.BIN"), Ok(b"DUP.BIN", 3),
+                    Err(b"Duplicate section 1 of file DUP.BIN")])))
+
+    M = Payload(110, 45 * 6)
+    SM, _ = MultiPart(b"max.bin", M, 3)
+    Wrong, _ = MultiPart(b"max.bin", Payload(111, 45 * 8), 4)
+    Cases.append(Case(
+        "MultiTotalMismatch",
+        Input={"IN.UUE": Join(SM[0] + Wrong[1] + SM[1] + SM[2])},
+        Expected={"MAX.BIN": M},
+        Stdout=Run([Err(b"Maximal section number mismatch"), Ok(b"MAX.BIN", 3)])))
+
+    N = Payload(112, 45 * 6 + 20)
+    Forms = {1: b"section 1 of file n.dat", 2: b"section 2 of 3 file n.dat",
+             3: b"section 3 of file n.dat"}
+    SN, _ = MultiPart(b"n.dat", N, 3, Header=lambda K, _M: Forms[K])
+    Cases.append(Case(
+        "MultiTotalFromTerminator",
+        Input={"IN.UUE": Join(Flat(SN, [1, 3, 2]))},
+        Expected={"N.DAT": N}, Stdout=Run([Ok(b"N.DAT", 3)])))
+
+    C = Payload(113, 45 * 8)
+    SC, PC = MultiPart(b"c.bin", C, 4)
+    Five = [b"section 5 of 3 of file c.bin"] + SC[3][1:]
+    Five = [L for L in Five if L not in (b"`", b"end") and not L.startswith(b"sum -r")]
+    FiveData = PC[3]
+    Head = lambda Lines: [b"section %s of 3 of file c.bin" % Lines[0].split()[1]] + Lines[1:]
+    Cases.append(Case(
+        "MultiSections125Of3", Glob=True,
+        Input={"IN.UUE": Join(Head(SC[0]) + Head(SC[1]) + Five)},
+        Expected={"C.BIN": PC[0] + PC[1], TMP: FiveData},
+        Stdout=Run([Err(b"Section 3 of file C.BIN (3) is absent"),
+                    Err(b"Failed to decode completely C.BIN")])))
+
+    Third = [b"section 3 of 3 of file c.bin"] + [L for L in SC[2][1:] if not
+                                                 L.startswith(b"sum -r")] + [b"`", b"end"]
+    Cases.append(Case(
+        "MultiSections125Then3Of3", Glob=True,
+        Input={"IN.UUE": Join(Head(SC[0]) + Head(SC[1]) + Five + Third)},
+        Expected={"C.BIN": PC[0] + PC[1] + PC[2], TMP: FiveData},
+        Stdout=Run([Ok(b"C.BIN", 3)])))
+
+    K = Payload(114, 45 * 6)
+    SK, _ = MultiPart(b"sums.bin", K, 3)
+
+    def Bad(Lines, SumDelta, SizeDelta):
+        Sum, Size = Lines[-1].split()[2].split(b"/")
+        return Lines[:-1] + [b"sum -r/size %d/%d section" % ((int(Sum) + SumDelta) & 0xFFFF,
+                                                              int(Size) + SizeDelta)]
+    Body = SK[0] + Bad(SK[1], 1, 0) + Bad(SK[2], 0, 3)
+    L2 = Payload(115, 45 * 4)
+    SL, _ = MultiPart(b"both.bin", L2, 2)
+    Body += Bad(SL[0], 65535, -1) + SL[1]
+    Cases.append(Case(
+        "MultiSectionSums",
+        Input={"IN.UUE": Join(Body)},
+        Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
+                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+                    Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)])))
+    Cases.append(Case(
+        "MultiSectionSumsUtf8", Env=[b"LC_ALL=C.UTF-8"],
+        Input={"IN.UUE": Join(Body)},
+        Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
+                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+                    Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)],
+                   Utf8=True)))
+
+    W = [Payload(120 + I, 45 * 4 + I) for I in range(5)]
+    Names = [b"w0.bin", b"w1.bin", b"w2.bin", b"w3.bin", b"w4.bin"]
+    SW = [MultiPart(Names[I], W[I], 2)[0] for I in range(5)]
+    W4Second = MultiPart(Names[4], W[4], 2)[1][1]
+    # w0: right whole-file line before the join; w1: wrong one before; w2: wrong one after;
+    # w3: right one after; w4: wrong one before a join that ends with a section missing.
+    Body = (SW[0][0] + [EntireLine(W[0])] + SW[0][1]
+            + SW[1][0] + [EntireLine(W[1], 5, 2)] + SW[1][1]
+            + SW[2][0] + SW[2][1] + [EntireLine(W[2], 1, -1)]
+            + SW[3][0] + SW[3][1] + [EntireLine(W[3])]
+            + SW[4][1] + [EntireLine(W[4], 9, 9)])
+    S1, Z1 = BsdSum(W[1]), len(W[1])
+    S2, Z2 = BsdSum(W[2]), len(W[2])
+    Cases.append(Case(
+        "MultiEntireLines",
+        Input={"IN.UUE": Join(Body)},
+        Expected={"W0.BIN": W[0], "W1.BIN": W[1], "W2.BIN": W[2], "W3.BIN": W[3],
+                  "W4.BIN": W4Second},
+        Stdout=Run([
+            Ok(b"W0.BIN", 2), Ok(b"W1.BIN", 2),
+            Err(b"Size mismatch of file W1.BIN, Listed=%d, Calculated=%d" % (Z1 + 2, Z1)),
+            Err(b"CRC mismatch of file W1.BIN, Listed=%d, Calculated=%d"
+                % ((S1 + 5) & 0xFFFF, S1)),
+            Ok(b"W2.BIN", 2),
+            Err(b"Size mismatch of file W2.BIN, Listed=%d, Calculated=%d" % (Z2 - 1, Z2)),
+            Err(b"CRC mismatch of file W2.BIN, Listed=%d, Calculated=%d"
+                % ((S2 + 1) & 0xFFFF, S2)),
+            Ok(b"W3.BIN", 2),
+            Err(b"Section 1 of file W4.BIN (2) is absent"),
+            Err(b"Failed to decode completely W4.BIN")])))
+
+    Early, EarlySecs = DosTime(1990, 1, 2, 3, 4, 6)
+    Late, LateSecs = DosTime(2010, 12, 31, 23, 59, 58)
+    T = Payload(130, 45 * 6)
+    ST, _ = MultiPart(b"time.bin", T, 3)
+    Timed = (ST[1][:1] + [b"filetime %d" % Early] + ST[1][1:]
+             + ST[0][:1] + [b"filetime %d" % Late] + ST[0][1:] + ST[2])
+    Cases.append(Case(
+        "MultiFiletimeLaterSection", Env=[b"LC_ALL=C", b"TZ=UTC"],
+        Input={"IN.UUE": Join(Timed)},
+        Expected={"TIME.BIN": T}, Mtime=[("TIME.BIN", LateSecs)],
+        Stdout=Run([Ok(b"TIME.BIN", 3)])))
+    del EarlySecs
+
+    Tab = Payload(131, 45 * 4)
+    Table = [b"table", b"`!\"#$%&'()*+,-./0123456789:;<=>?", b"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"]
+    Decoy = [EncodeLine(Payload(132, 45)), EncodeLine(Payload(133, 45))]
+    Lines1 = DataLines(Tab[:90])
+    Lines2 = DataLines(Tab[90:])
+    Counted1 = Table + [b"begin 644 tab.bin"] + Lines1
+    Counted2 = [b"table"] + Decoy + Lines2 + [b"`", b"end"]
+    Body = ([b"section 1 of 2 of file tab.bin"] + Counted1 + [SectionSumLine(Counted1)]
+            + [b"section 2 of 2 of file tab.bin"] + Counted2 + [SectionSumLine(Counted2)])
+    Cases.append(Case(
+        "MultiTableLines",
+        Input={"IN.UUE": Join(Body)},
+        Expected={"TAB.BIN": Tab}, Stdout=Run([Ok(b"TAB.BIN", 2)])))
+
+    U = Payload(134, 45 * 4)
+    SU, _ = MultiPart(b"u.bin", U, 2)
+    Cases.append(Case(
+        "MultiEndBeforeTerminator",
+        Input={"IN.UUE": Join(SU[0][:-1] + [b"end"] + SU[1])},
+        Expected={"U.BIN": U},
+        Stdout=Run([Err(b'Unexpected "end" encourented'), Ok(b"U.BIN", 2)])))
+
+    V = Payload(135, 45 * 4)
+    SV, _ = MultiPart(b"v.bin", V, 2)
+    Cases.append(Case(
+        "MultiNoTerminator",
+        Input={"IN.UUE": Join(SV[0] + [L for L in SV[1] if L not in (b"`", b"end")
+                                       and not L.startswith(b"sum -r")])},
+        Expected={"V.BIN": V},
+        Stdout=Run([Err(b"File is not terminated (V.BIN)")])))
+
+    O = Payload(136, 45 * 4)
+    SO, PO = MultiPart(b"out.zip", O, 2)
+    Cases.append(Case(
+        "MultiOutputIsFolder", Glob=True,
+        Input={"IN.UUE": Join(SO[0] + SO[1]), "OUT.ZIP": FOLDER},
+        Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
+        Stdout=Run([Err(b"Can not create OUT.ZIP")])))
+    return Cases
+
+
+def Main():
+    CheckBsdSumAgainstCoreutils()
+    if os.path.isdir(CASES):
+        shutil.rmtree(CASES)
+    os.makedirs(CASES)
+    Cases = ShellCases() + SingleCases() + MultiCases()
+    assert len({C.Name for C in Cases}) == len(Cases)
+    for C in Cases:
+        WriteCase(C)
+    print("wrote %d cases to %s" % (len(Cases), CASES))
+
+
+if __name__ == "__main__":
+    Main()
