@@ -684,7 +684,32 @@ def MultiCases():
         Input={"IN.UUE": Join(SO[0] + SO[1]), "OUT.ZIP": FOLDER},
         Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
         Stdout=Run([Err(b"Can not create OUT.ZIP")])))
+    Cases.append(SelfOverwriteCase())
+    Cases.append(EmptyLastSectionCase())
     return Cases
+
+
+def SelfOverwriteCase():
+    """An encoding named like the input itself must not truncate the input being read."""
+    Own, Next = Payload(140, 200), Payload(141, 100)
+    Input = Join(SinglePart(b"self.uue", Own) + SinglePart(b"next.txt", Next))
+    return Case(
+        "SafetyOutputIsTheInput", Args=[b"SELF.UUE"],
+        Input={"SELF.UUE": Input}, Expected={"NEXT.TXT": Next},
+        Stdout=Run([Err(b"Can not create SELF.UUE"), Ok(b"NEXT.TXT")]))
+
+
+def EmptyLastSectionCase():
+    """A last section that holds only the terminator and "end" still completes its file."""
+    Data = Payload(142, 45 * 4)
+    First = [b"begin 644 tail.bin"] + DataLines(Data)
+    Last = [b"`", b"end"]
+    Body = ([b"section 1 of 2 of file tail.bin"] + First + [SectionSumLine(First)]
+            + [b"section 2 of 2 of file tail.bin"] + Last + [SectionSumLine(Last)])
+    return Case(
+        "MultiEmptyLastSection",
+        Input={"IN.UUE": Join(Body)},
+        Expected={"TAIL.BIN": Data}, Stdout=Run([Ok(b"TAIL.BIN", 2)]))
 
 
 def Main():
