@@ -110,8 +110,12 @@ void RunDecoder(Platform& System, std::string_view InputName, FullLineKernel Ker
         Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
     }
     CloseReader(State.Reader);
-    if (State.Decoding)
+    if (State.Decoding) {
+        // An input that could not be read to its end leaves the open output incomplete.
+        if (State.Reader.ReadFailed)
+            State.OutputDamaged = true;
         FinishOutput(State);
+    }
     AssembleRemaining(State);
     // Closed only now: until every output exists, none may replace the input.
     System.Close(State.InputFile);

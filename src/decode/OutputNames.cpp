@@ -11,10 +11,8 @@ constexpr std::string_view UnknownBase = "UNKNOWN.";
 void NoteUnknownNumber(void* Context, const char* Name, size_t Length)
 {
     uint16_t& Highest = *static_cast<uint16_t*>(Context);
-    NameParts Parts = SplitName(std::string_view(Name, Length));
-    std::string_view Extension = Parts.Extension.View();
-    if (!Extension.empty() && Extension[0] == '.')
-        Extension.remove_prefix(1);
+    // The whole extension: a number past 999 has four digits, more than a DOS name keeps.
+    std::string_view Extension = std::string_view(Name, Length).substr(UnknownBase.size());
     ParsedLong Parsed = ParseLong(Extension);
     uint16_t Number = static_cast<uint16_t>(static_cast<uint32_t>(Parsed.Value));
     if (Parsed.Ok && Number > Highest)

@@ -22,6 +22,7 @@ bool Refill(LineReader& Reader)
     long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
     if (Got <= 0) {
         Reader.FileDone = true;
+        Reader.ReadFailed = Got < 0;
         return false;
     }
     Reader.End += static_cast<size_t>(Got);
@@ -68,6 +69,7 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File)
     Reader.Start = 0;
     Reader.End = 0;
     Reader.FileDone = false;
+    Reader.ReadFailed = false;
     Reader.Stopped = false;
     Reader.SkipLineFeed = false;
 }

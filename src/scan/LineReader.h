@@ -23,6 +23,7 @@ struct LineReader {
     size_t Start = 0;         // first byte not yet consumed
     size_t End = 0;           // one past the last byte read
     bool FileDone = false;    // the platform has no more bytes (end, or a failed read)
+    bool ReadFailed = false;  // a read failed: the input ended before its end
     bool Stopped = false;     // a Ctrl-Z was met: nothing after it is ever read
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
     char CutLine[MaxLineLength];

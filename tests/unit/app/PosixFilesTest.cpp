@@ -1,0 +1,156 @@
+// Whole runs on the real POSIX platform in a folder of their own: a planted link at an output's
+// name, and a disk that fills up (a small tmpfs, mounted when the tests run as root).
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "UuTestInput.h"
+#include "app/RunDecoder.h"
+#include "platform/PlatformPosix.h"
+
+namespace {
+
+using namespace UuTest;
+namespace fs = std::filesystem;
+
+// The POSIX platform with the console kept in memory.
+class CapturingPlatform : public PlatformPosix {
+public:
+    CapturingPlatform() : PlatformPosix(false) {}
+    void WriteLine(const char* Bytes, size_t Count) override { Lines.emplace_back(Bytes, Count); }
+    std::vector<std::string> Lines;
+};
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+void WriteFile(const fs::path& Path, const std::string& Bytes)
+{
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Bytes;
+}
+
+// A fresh folder under /tmp with a work folder inside it that the run has as its cwd.
+class PosixRun : public testing::Test {
+protected:
+    fs::path Root;
+    fs::path Work;
+    std::string OldCwd;
+    bool Mounted = false;
+
+    void SetUp() override
+    {
+        char Template[] = "/tmp/uuvorn-posix-XXXXXX";
+        ASSERT_NE(mkdtemp(Template), nullptr);
+        Root = Template;
+        Work = Root / "work";
+        fs::create_directory(Work);
+        char Cwd[PATH_MAX];
+        ASSERT_NE(getcwd(Cwd, sizeof(Cwd)), nullptr);
+        OldCwd = Cwd;
+    }
+
+    void TearDown() override
+    {
+        if (!OldCwd.empty()) {
+            EXPECT_EQ(chdir(OldCwd.c_str()), 0);
+        }
+        if (Mounted) {
+            EXPECT_EQ(umount(Work.c_str()), 0);
+        }
+        std::error_code Ignored;
+        fs::remove_all(Root, Ignored);
+    }
+
+    bool MountSmallDisk()
+    {
+        if (geteuid() != 0)
+            return false;
+        Mounted = mount("tmpfs", Work.c_str(), "tmpfs", 0, "size=64k") == 0;
+        return Mounted;
+    }
+
+    // Runs the program in Work on an input stored at InputPath.
+    std::vector<std::string> RunIn(const fs::path& InputPath, const std::string& Input)
+    {
+        WriteFile(InputPath, Input);
+        EXPECT_EQ(chdir(Work.c_str()), 0);
+        CapturingPlatform System;
+        std::string Name = InputPath.string();
+        const char* Arguments[] = {Name.c_str()};
+        RunProgram(System, 1, Arguments);
+        EXPECT_EQ(chdir(OldCwd.c_str()), 0);
+        MemoryPlatform Shape;  // Report reads the console of a MemoryPlatform
+        Shape.Console = System.Lines;
+        return Report(Shape);
+    }
+};
+
+TEST_F(PosixRun, OutputIsNeverWrittenThroughALink)
+{
+    WriteFile(Root / "victim.txt", "precious");
+    fs::create_symlink(Root / "victim.txt", Work / "OUT.TXT");
+    std::string Bytes = Payload(5000, 1);
+    std::vector<std::string> Lines = RunIn(Work / "IN.UUE", EncodeSingle("out.txt", Bytes));
+    EXPECT_EQ(Lines, std::vector<std::string>{" \xFE out      txt"});
+    EXPECT_EQ(ReadFile(Root / "victim.txt"), "precious");
+    EXPECT_FALSE(fs::is_symlink(Work / "OUT.TXT"));
+    EXPECT_TRUE(SameBytes(ReadFile(Work / "OUT.TXT"), Bytes));
+}
+
+TEST_F(PosixRun, OutputNamedLikeTheInputLeavesTheInputAlone)
+{
+    std::string Input = EncodeSingle("self.uue", Payload(300, 2));
+    std::vector<std::string> Lines = RunIn(Work / "SELF.UUE", Input);
+    EXPECT_EQ(Lines, std::vector<std::string>{" * Can not create SELF.UUE"});
+    EXPECT_EQ(ReadFile(Work / "SELF.UUE"), Input);
+}
+
+TEST_F(PosixRun, FullDiskEndsWithoutSuccess)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "needs root and a 64 KiB tmpfs (mount -t tmpfs -o size=64k) to fill a real disk";
+    {
+        SCOPED_TRACE("SinglePart");
+        std::string Small = Payload(1000, 3), Big = Payload(200000, 4);
+        std::vector<std::string> Lines =
+            RunIn(Root / "single.uue", EncodeSingle("small.bin", Small) + EncodeSingle("big.bin", Big));
+        EXPECT_EQ(Lines, (std::vector<std::string>{" \xFE small    bin", " * Failed to decode completely BIG.BIN"}));
+        EXPECT_TRUE(SameBytes(ReadFile(Work / "SMALL.BIN"), Small));
+        fs::remove(Work / "BIG.BIN");
+    }
+    {
+        SCOPED_TRACE("Join");
+        // Two sections of 24,000 bytes fit as temporary files; their join does not fit beside them.
+        std::string Bytes = Payload(48000, 5);
+        std::vector<Section> Sections = MakeSections("data.bin", Bytes, 2);
+        std::vector<std::string> Lines = RunIn(Root / "multi.uue", InOrder(Sections, {2, 1}));
+        EXPECT_EQ(Lines, std::vector<std::string>{" * Failed to decode completely DATA.BIN"});
+        std::vector<std::string> Temps;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Work))
+            if (IsTempName(Entry.path().filename().string()))
+                Temps.push_back(ReadFile(Entry.path()));
+        // The section files are all that holds the bytes: both stay, whole.
+        ASSERT_EQ(Temps.size(), 2u);
+        std::vector<std::string> Expected = {Sections[0].Bytes, Sections[1].Bytes};
+        std::sort(Temps.begin(), Temps.end());
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_TRUE(Temps == Expected) << "the section files differ from the sections";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "MemoryPlatform.h"
+#include "UuTestInput.h"
+#include "app/DecoderState.h"
+#include "decode/OutputNames.h"
+#include "multipart/FileTableOps.h"
+
+namespace {
+
+using namespace UuTest;
+
+class RegisterSectionTest : public testing::Test {
+protected:
+    MemoryPlatform System;
+    DecoderState State;
+
+    void SetUp() override
+    {
+        State.System = &System;
+        State.LastTempNumber = -1;
+    }
+    void TearDown() override
+    {
+        ReleaseFileTable(State);
+        EXPECT_EQ(System.Taken, 0);
+    }
+
+    void Register(const char* Name, uint16_t Number, uint16_t Total)
+    {
+        Assign(State.FileName, Name);
+        State.SectionNumber = Number;
+        State.HaveMax = Total > 0;
+        State.MaxSection = Total;
+        State.Skipping = false;
+        RegisterSection(State);
+    }
+};
+
+TEST_F(RegisterSectionTest, SectionsKeptInArrivalOrderUnderOneFile)
+{
+    Register("DATA.ZIP", 2, 3);
+    Register("DATA.ZIP", 1, 3);
+    ASSERT_EQ(State.Files.Entries.Count, 1u);
+    const FileEntry& File = State.Files.Entries.Items[0];
+    EXPECT_EQ(File.Name.View(), "DATA.ZIP");
+    EXPECT_TRUE(File.HasMax);
+    EXPECT_EQ(File.MaxSection, 3);
+    ASSERT_EQ(File.Sections.Count, 2u);
+    EXPECT_EQ(File.Sections.Items[0].Number, 2);
+    EXPECT_EQ(File.Sections.Items[1].Number, 1);
+    EXPECT_GT(File.Sections.Items[1].TempNumber, File.Sections.Items[0].TempNumber);
+    EXPECT_EQ(State.CurrentSection, 1);
+    EXPECT_EQ(State.OutName.View(), TempFileName(File.Sections.Items[1].TempNumber).View());
+    EXPECT_FALSE(State.Skipping);
+}
+
+TEST_F(RegisterSectionTest, WithoutTotalsTheHighestNumberIsKept)
+{
+    Register("DATA.ZIP", 3, 0);
+    Register("DATA.ZIP", 1, 0);
+    const FileEntry& File = State.Files.Entries.Items[0];
+    EXPECT_FALSE(File.HasMax);
+    EXPECT_EQ(File.MaxSection, 3);
+    EXPECT_EQ(File.Sections.Count, 2u);
+}
+
+TEST_F(RegisterSectionTest, FilesAreKeptApartByName)
+{
+    Register("A.ZIP", 1, 2);
+    Register("B.ZIP", 1, 5);
+    Register("A.ZIP", 2, 2);
+    ASSERT_EQ(State.Files.Entries.Count, 2u);
+    EXPECT_EQ(State.Files.Entries.Items[0].Sections.Count, 2u);
+    EXPECT_EQ(State.Files.Entries.Items[1].Sections.Count, 1u);
+    EXPECT_EQ(State.Files.Entries.Items[1].MaxSection, 5);
+    EXPECT_EQ(State.CurrentFile, 0);
+}
+
+// Whole runs: the three sections of DATA.ZIP with extra sections mixed in.
+class SectionChecksRun : public testing::Test {
+protected:
+    MemoryPlatform System;
+    std::string Bytes = Payload(3000, 11);
+    std::vector<Section> Sections = MakeSections("data.zip", Bytes, 3);
+
+    void TearDown() override
+    {
+        EXPECT_EQ(System.Taken, 0);
+    }
+};
+
+TEST_F(SectionChecksRun, DuplicateBeforeTheJoinIsSkipped)
+{
+    Section Again = Sections[1];
+    Again.Bytes = Payload(1000, 12);  // other bytes: they must not reach the output
+    RunOn(System, EncodeSection(Sections[0]) + EncodeSection(Sections[1]) + EncodeSection(Again)
+                    + EncodeSection(Sections[2]));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" * Duplicate section 2 of file DATA.ZIP",
+                                                        " \xFE data     zip (3)"}));
+    EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
+    EXPECT_EQ(TempsCreated(System).size(), 3u) << "a skipped section leaves no temporary file";
+    EXPECT_TRUE(TempFiles(System).empty());
+}
+
+TEST_F(SectionChecksRun, SectionOfAJoinedFileIsADuplicate)
+{
+    Section Late = Sections[0];
+    Late.Bytes = "late";
+    RunOn(System, InOrder(Sections, {1, 2, 3}) + EncodeSection(Late));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE data     zip (3)",
+                                                        " * Duplicate section 1 of file DATA.ZIP"}));
+    EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
+    EXPECT_TRUE(TempFiles(System).empty());
+}
+
+TEST_F(SectionChecksRun, DuplicateStillGivesItsTime)
+{
+    Sections[0].Filetime = 1000;
+    Section Again = Sections[1];
+    Again.Filetime = 2000;
+    RunOn(System, EncodeSection(Sections[0]) + EncodeSection(Sections[1]) + EncodeSection(Again)
+                    + EncodeSection(Sections[2]));
+    EXPECT_EQ(System.Files["DATA.ZIP"].DosTime, 2000u);
+}
+
+TEST_F(SectionChecksRun, TotalsThatDisagreeAreRejected)
+{
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::vector<std::string> Lines;
+        std::string Output;
+        uint32_t Time;
+    };
+    // Section 1 announced without a total: the file's total is 1 when section 2 says 3.
+    Section NoTotal = Sections[0];
+    NoTotal.Total = 0;
+    Section SaysThree = Sections[1];
+    // A second opinion on the total, with its own time, which must not reach the entry.
+    Section SaysFour = Sections[1];
+    SaysFour.Total = 4;
+    SaysFour.Filetime = 777;
+    Sections[0].Filetime = 555;
+    // Without totals the terminator in section 2 fixes the total at 2: section 3 is too high.
+    Section Two{.File = "d.bin", .Number = 2, .Bytes = "second", .Last = true};
+    Section Three{.File = "d.bin", .Number = 3, .Bytes = "third"};
+    Section One{.File = "d.bin", .Number = 1, .Bytes = "first", .Begin = true};
+    const Case Cases[] = {
+        {.Name = "TotalGivenAfterNone",
+         .Input = EncodeSection(NoTotal) + EncodeSection(SaysThree),
+         .Lines = {" * Maximal section number mismatch", " * File is not terminated (DATA.ZIP)"},
+         .Output = Sections[0].Bytes, .Time = 0},
+        {.Name = "TwoTotals",
+         .Input = EncodeSection(Sections[0]) + EncodeSection(SaysFour) + EncodeSection(Sections[1])
+             + EncodeSection(Sections[2]),
+         .Lines = {" * Maximal section number mismatch", " \xFE data     zip (3)"},
+         .Output = Bytes, .Time = 555},
+        {.Name = "AboveTotalFromTerminator",
+         .Input = EncodeSection(Two) + EncodeSection(Three) + EncodeSection(One),
+         .Lines = {" * Maximal section number mismatch", " \xFE d        bin (2)"},
+         .Output = "firstsecond", .Time = 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform Fresh;
+        RunOn(Fresh, C.Input);
+        EXPECT_EQ(Report(Fresh), C.Lines);
+        std::string Name = C.Output == "firstsecond" ? "D.BIN" : "DATA.ZIP";
+        EXPECT_TRUE(SameBytes(Fresh.Files[Name].Bytes, C.Output));
+        EXPECT_EQ(Fresh.Files[Name].DosTime, C.Time);
+        EXPECT_EQ(Fresh.Taken, 0);
+    }
+}
+
+// Headers without totals: the terminator tells the total, wherever it arrives.
+TEST_F(SectionChecksRun, TotalLearnedFromTheTerminator)
+{
+    for (Section& S : Sections)
+        S.Total = 0;
+    RunOn(System, InOrder(Sections, {3, 1, 2}));
+    EXPECT_EQ(Report(System), std::vector<std::string>{" \xFE data     zip (3)"});
+    EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
+}
+
+}  // namespace

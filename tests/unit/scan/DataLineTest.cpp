@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DecoderState.h"
+#include "scan/DataLine.h"
+
+namespace {
+
+// BSD sum -r as coreutils writes it: rotate right through the low bit, add, keep 16 bits.
+uint16_t SumR(std::string_view Bytes, uint16_t Start = 0)
+{
+    unsigned Sum = Start;
+    for (unsigned char C : Bytes) {
+        Sum = (Sum >> 1) + ((Sum & 1) << 15);
+        Sum = (Sum + C) & 0xFFFF;
+    }
+    return static_cast<uint16_t>(Sum);
+}
+
+// "M" and the 60 characters 37..96: a full line that uses the top of the range, grave included.
+std::string FullLine()
+{
+    std::string Line = "M";
+    for (int C = 37; C <= 96; ++C)
+        Line += static_cast<char>(C);
+    return Line;
+}
+
+// A line of Count as its count character followed by Length - 1 value characters.
+std::string LineOf(char Count, size_t Length)
+{
+    std::string Line(1, Count);
+    for (size_t I = 1; I < Length; ++I)
+        Line += static_cast<char>(33 + I % 64);
+    return Line;
+}
+
+// The standard full line with one byte replaced.
+std::string FullWith(size_t At, char C)
+{
+    std::string Line = LineOf('M', 61);
+    Line[At] = C;
+    return Line;
+}
+
+TEST(DataLine, ValueTableFollowsItsRule)
+{
+    for (int C = 0; C < 256; ++C) {
+        SCOPED_TRACE(C);
+        uint8_t Expected = (C >= 33 && C <= 96) ? static_cast<uint8_t>((C - 32) & 63) : NotAValue;
+        EXPECT_EQ(ValueTable[C], Expected);
+    }
+    EXPECT_EQ(ValueTable['`'], 0);
+    EXPECT_EQ(ValueTable['!'], 1);
+    EXPECT_EQ(ValueTable['_'], 63);
+    EXPECT_EQ(ValueTable[' '], NotAValue);
+    // The sentinel must be no value, or a bad byte could pass as one.
+    EXPECT_GT(NotAValue, 63);
+}
+
+TEST(DataLine, FoldingMatchesSumR)
+{
+    std::string AllBytes;
+    for (int Round = 0; Round < 3; ++Round)
+        for (int C = 0; C < 256; ++C)
+            AllBytes += static_cast<char>((C * 7 + Round) & 255);
+    for (uint16_t Start : {uint16_t{0}, uint16_t{1}, uint16_t{0x8001}, uint16_t{0xFFFF}}) {
+        SCOPED_TRACE(Start);
+        uint16_t Stepwise = Start;
+        for (unsigned char C : AllBytes)
+            Stepwise = FoldByte(Stepwise, C);
+        EXPECT_EQ(Stepwise, SumR(AllBytes, Start));
+
+        uint16_t Bulk = Start;
+        FoldBytes(reinterpret_cast<const uint8_t*>(AllBytes.data()), AllBytes.size(), Bulk);
+        EXPECT_EQ(Bulk, SumR(AllBytes, Start));
+
+        uint16_t Text = Start;
+        FoldText(AllBytes, Text);
+        EXPECT_EQ(Text, SumR(AllBytes + "\n", Start));
+    }
+}
+
+TEST(DataLine, FoldingKnownValues)
+{
+    // printf 'The quick brown fox jumps over the lazy dog\n' | sum -r  gives 25281.
+    uint16_t Sum = 0;
+    FoldText("The quick brown fox jumps over the lazy dog", Sum);
+    EXPECT_EQ(Sum, 25281);
+    // printf '\n' | sum -r  gives 10: an empty text folds its line feed alone.
+    Sum = 0;
+    FoldText("", Sum);
+    EXPECT_EQ(Sum, 10);
+    Sum = 0x1234;
+    FoldText("", Sum);
+    EXPECT_EQ(Sum, static_cast<uint16_t>((0x1234 >> 1) + 10));
+    // FoldByte rotates bit 0 into bit 15 before it adds.
+    EXPECT_EQ(FoldByte(1, 0), 0x8000);
+    EXPECT_EQ(FoldByte(0xFFFF, 1), 0);
+    Sum = 0xBEEF;
+    FoldBytes(nullptr, 0, Sum);
+    EXPECT_EQ(Sum, 0xBEEF);
+}
+
+TEST(DataLine, AddLineToChecksumCountsTheRawLine)
+{
+    DecoderState State;
+    std::string Raw = "\tbegin 644 x";
+    State.Line = TextSpan{Raw.data(), static_cast<uint32_t>(Raw.size())};
+    State.Work = TextSpan{Raw.data() + 1, static_cast<uint32_t>(Raw.size() - 1)};
+    State.TextSum = 77;
+    State.TextSize = 5;
+    AddLineToChecksum(State);
+    EXPECT_EQ(State.TextSum, SumR(Raw + "\n", 77));
+    EXPECT_EQ(State.TextSize, 5 + static_cast<int64_t>(Raw.size()) + 1);
+}
+
+TEST(DataLine, FullLineIsConvertedAndSummed)
+{
+    std::string Line = FullLine();
+    ASSERT_EQ(Line.size(), 61u);
+    std::string Original = Line;
+    uint16_t Sum = 0;
+    ASSERT_TRUE(CheckDataLine(TextSpan{Line.data(), 61}, Sum, false));
+    // The line and its line feed written to a file and read with coreutils sum -r give 161.
+    EXPECT_EQ(Sum, 161);
+    EXPECT_EQ(static_cast<uint8_t>(Line[0]), 45);
+    for (size_t I = 1; I < Line.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(static_cast<uint8_t>(Line[I]), (static_cast<uint8_t>(Original[I]) - 32) & 63);
+    }
+
+    // From a running sum the line folds on top of it.
+    std::string Again = Original;
+    Sum = 0x5A5A;
+    ASSERT_TRUE(CheckDataLine(TextSpan{Again.data(), 61}, Sum, false));
+    EXPECT_EQ(Sum, SumR(Original + "\n", 0x5A5A));
+}
+
+TEST(DataLine, Bounds)
+{
+    struct Case {
+        const char* Name;
+        std::string Line;
+        bool AllowSingleByte;
+        bool Accepted;
+    } Cases[] = {
+        {.Name = "FullStandard", .Line = LineOf('M', 61), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "FullShortest", .Line = LineOf('M', 58), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "FullLongest", .Line = LineOf('M', 66), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "FullTooShort", .Line = LineOf('M', 57), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "FullTooLong", .Line = LineOf('M', 67), .AllowSingleByte = false, .Accepted = false},
+        // Count 3: q = 4, so 2 to 10 characters.
+        {.Name = "ThreeBytes", .Line = "#0V%T", .AllowSingleByte = false, .Accepted = true},
+        {.Name = "ThreeBytesShortest", .Line = LineOf('#', 2), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "ThreeBytesLongest", .Line = LineOf('#', 10), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "ThreeBytesTooLong", .Line = LineOf('#', 11), .AllowSingleByte = false, .Accepted = false},
+        // Count 2 passes the bound from length 0, but a lone count character is never data.
+        {.Name = "DoubleQuoteAlone", .Line = "\"", .AllowSingleByte = false, .Accepted = false},
+        {.Name = "DoubleQuoteAloneAllowed", .Line = "\"", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "TwoBytes", .Line = LineOf('"', 4), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "TwoBytesLongest", .Line = LineOf('"', 8), .AllowSingleByte = false, .Accepted = true},
+        {.Name = "TwoBytesTooLong", .Line = LineOf('"', 9), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "GraveAlone", .Line = "`", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "TwoGraves", .Line = "``", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "GraveCount", .Line = LineOf('`', 5), .AllowSingleByte = true, .Accepted = false},
+        // One byte: a data line only inside an announced encoding, with 2 to 7 characters.
+        {.Name = "OneByteOutside", .Line = LineOf('!', 5), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "OneByteInside", .Line = LineOf('!', 5), .AllowSingleByte = true, .Accepted = true},
+        {.Name = "OneByteStandard", .Line = "!80", .AllowSingleByte = true, .Accepted = true},
+        {.Name = "OneByteShortest", .Line = "!!", .AllowSingleByte = true, .Accepted = true},
+        {.Name = "OneByteShortestOutside", .Line = "!!", .AllowSingleByte = false, .Accepted = false},
+        {.Name = "OneByteLongest", .Line = LineOf('!', 7), .AllowSingleByte = true, .Accepted = true},
+        {.Name = "OneByteTooLong", .Line = LineOf('!', 8), .AllowSingleByte = true, .Accepted = false},
+        {.Name = "ExclamationAlone", .Line = "!", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "CountBlank", .Line = FullWith(0, ' '), .AllowSingleByte = true, .Accepted = false},
+        {.Name = "CountBelowRange", .Line = "\x1F" "abc", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "CountAboveRange", .Line = FullWith(0, 'a'), .AllowSingleByte = true, .Accepted = false},
+        {.Name = "Empty", .Line = "", .AllowSingleByte = true, .Accepted = false},
+        {.Name = "BlankFirstValue", .Line = FullWith(1, ' '), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "BlankInMiddle", .Line = FullWith(30, ' '), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "BlankLast", .Line = FullWith(60, ' '), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "LowerCaseLetter", .Line = FullWith(60, 'a'), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "LineFeedInside", .Line = FullWith(30, '\n'), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "HighByte", .Line = FullWith(60, '\xC4'), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "ControlByte", .Line = FullWith(45, '\x1A'), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "TabInside", .Line = "#0V\t%T", .AllowSingleByte = false, .Accepted = false},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string Summed = Case.Line;
+        uint16_t Sum = 0x1357;
+        bool Accepted = CheckDataLine(TextSpan{Summed.data(), static_cast<uint32_t>(Summed.size())}, Sum,
+                                      Case.AllowSingleByte);
+        EXPECT_EQ(Accepted, Case.Accepted);
+        // A rejected line leaves the running sum alone; an accepted one folds it with its line feed.
+        EXPECT_EQ(Sum, Case.Accepted ? SumR(Case.Line + "\n", 0x1357) : 0x1357);
+
+        std::string Unsummed = Case.Line;
+        EXPECT_EQ(CheckDataLineUnsummed(TextSpan{Unsummed.data(), static_cast<uint32_t>(Unsummed.size())},
+                                        Case.AllowSingleByte),
+                  Case.Accepted);
+        if (Case.Accepted) {
+            EXPECT_EQ(Unsummed, Summed);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MemoryPlatform.h"
+#include "app/DecoderState.h"
+#include "scan/HeaderLines.h"
+
+namespace {
+
+using ConsoleLines = std::vector<std::string>;
+
+// Each parser runs on the rest of its line, as the scanner leaves it after the keyword.
+class HeaderLines : public ::testing::Test {
+protected:
+    MemoryPlatform System;
+    DecoderState State;
+    std::string Buffer;
+
+    void SetUp() override
+    {
+        State.System = &System;
+        ResetHeaderState(State);
+    }
+
+    void SetWork(std::string_view Text)
+    {
+        Buffer.assign(Text);
+        State.Work = TextSpan{Buffer.data(), static_cast<uint32_t>(Buffer.size())};
+    }
+};
+
+TEST_F(HeaderLines, SectionHeader)
+{
+    struct Case {
+        const char* Name;
+        const char* Rest;
+        bool Ok;
+        uint16_t SectionNumber;
+        uint16_t MaxSection;
+        bool HaveMax = false;
+        const char* FileName = "";
+    } Cases[] = {
+        {.Name = "WithComment", .Rest = "1 of 2 of file a.b < comment >", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 2, .HaveMax = true, .FileName = "A.B"},
+        {.Name = "TheWordThe", .Rest = "1 of 2 of the file a.b", .Ok = true, .SectionNumber = 1, .MaxSection = 2,
+         .HaveMax = true, .FileName = "A.B"},
+        {.Name = "Filename", .Rest = "1 of 2 of filename a.b", .Ok = true, .SectionNumber = 1, .MaxSection = 2,
+         .HaveMax = true, .FileName = "A.B"},
+        // "file" straight after the total: the total is kept but not taken as known.
+        {.Name = "FileAfterTotal", .Rest = "3 of 7 file DATA.ZIP", .Ok = true, .SectionNumber = 3,
+         .MaxSection = 7, .HaveMax = false, .FileName = "DATA.ZIP"},
+        {.Name = "NoTotal", .Rest = "3 of file DATA.ZIP", .Ok = true, .SectionNumber = 3, .MaxSection = 0,
+         .HaveMax = false, .FileName = "DATA.ZIP"},
+        {.Name = "NoTotalWithText", .Rest = "3 of of file x", .Ok = true, .SectionNumber = 3, .MaxSection = 0,
+         .HaveMax = false, .FileName = "X"},
+        {.Name = "LongName", .Rest = "2 of 5 of file c:\\tmp\\Long_Name.tar.gz", .Ok = true, .SectionNumber = 2,
+         .MaxSection = 5, .HaveMax = true, .FileName = "LONG_NAM.TAR"},
+        {.Name = "SlashPath", .Rest = "2 of 5 of file ../etc/passwd", .Ok = true, .SectionNumber = 2,
+         .MaxSection = 5, .HaveMax = true, .FileName = "PASSWD"},
+        {.Name = "HexNumbers", .Rest = "$10 of $20 of file x.y", .Ok = true, .SectionNumber = 16,
+         .MaxSection = 32, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "NoRangeCheck", .Rest = "9 of 0 of file x.y", .Ok = true, .SectionNumber = 9, .MaxSection = 0,
+         .HaveMax = false, .FileName = "X.Y"},
+        {.Name = "NumberModulo65536", .Rest = "-1 of 65537 of file x.y", .Ok = true, .SectionNumber = 65535,
+         .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "TrailingWordsIgnored", .Rest = "1 of 1 of file x.y extra words", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
+
+        // On failure SectionNumber and MaxSection keep what was stored before it (99 and 98).
+        {.Name = "Empty", .Rest = "", .Ok = false, .SectionNumber = 99, .MaxSection = 98},
+        {.Name = "NumberAlone", .Rest = "1", .Ok = false, .SectionNumber = 99, .MaxSection = 98},
+        {.Name = "NothingAfterTotal", .Rest = "1 of 2", .Ok = false, .SectionNumber = 1, .MaxSection = 98},
+        {.Name = "FileWithoutName", .Rest = "1 of file", .Ok = false, .SectionNumber = 1, .MaxSection = 98},
+        {.Name = "BadNumber", .Rest = "x of 2 of file a", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+        {.Name = "OfInCapitals", .Rest = "1 OF 2 of file a", .Ok = false, .SectionNumber = 1, .MaxSection = 98},
+        {.Name = "NoWordFile", .Rest = "1 of 2 of a.b", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
+        {.Name = "Files", .Rest = "1 of 2 files a.b", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
+        {.Name = "FileAtTheEnd", .Rest = "1 of 2 of file", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
+        {.Name = "TheManual", .Rest = "of the manual", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        State.SectionNumber = 99;
+        State.MaxSection = 98;
+        Assign(State.FileName, "OLD.TXT");
+        SetWork(Case.Rest);
+        EXPECT_EQ(ParseSectionHeader(State), Case.Ok);
+        EXPECT_EQ(State.SectionNumber, Case.SectionNumber);
+        EXPECT_EQ(State.MaxSection, Case.MaxSection);
+        EXPECT_EQ(State.HaveMax, Case.HaveMax);
+        EXPECT_EQ(State.SectionMode, Case.Ok);
+        EXPECT_EQ(State.HaveName, Case.Ok);
+        EXPECT_EQ(State.ExpectFiletime, Case.Ok);
+        EXPECT_EQ(State.FileName.View(), Case.Ok ? Case.FileName : "OLD.TXT");
+        EXPECT_TRUE(System.Console.empty());
+    }
+}
+
+TEST_F(HeaderLines, SectionHeaderLeavesFlagsOnFailure)
+{
+    State.SectionMode = true;
+    State.HaveMax = true;
+    Assign(State.FileName, "OLD.TXT");
+    SetWork("1 of 2 of a.b");
+    EXPECT_FALSE(ParseSectionHeader(State));
+    EXPECT_TRUE(State.SectionMode);
+    EXPECT_TRUE(State.HaveMax);
+    EXPECT_EQ(State.FileName.View(), "OLD.TXT");
+}
+
+TEST_F(HeaderLines, FileAfterTotalNeitherSetsNorClearsHaveMax)
+{
+    State.HaveMax = true;
+    SetWork("3 of 7 file DATA.ZIP");
+    EXPECT_TRUE(ParseSectionHeader(State));
+    EXPECT_TRUE(State.HaveMax);
+}
+
+TEST_F(HeaderLines, NormalizeName)
+{
+    struct Case {
+        const char* Name;
+        const char* Token;
+        const char* Expected;
+    } Cases[] = {
+        {.Name = "UpperCased", .Token = "readme.txt", .Expected = "README.TXT"},
+        {.Name = "Cut", .Token = "c:\\tmp\\Long_Name.tar.gz", .Expected = "LONG_NAM.TAR"},
+        {.Name = "SlashEndsFolder", .Token = "dir/sub/file.dat", .Expected = "FILE.DAT"},
+        {.Name = "AbsolutePath", .Token = "/etc/passwd", .Expected = "PASSWD"},
+        {.Name = "ParentFolder", .Token = "../../x", .Expected = "X"},
+        {.Name = "OnlyFolder", .Token = "a/", .Expected = ""},
+        {.Name = "DotDot", .Token = "..", .Expected = ".."},
+        {.Name = "OtherBytesKept", .Token = "\x84mlaut.txt", .Expected = "\x84MLAUT.TXT"},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TokenText Token;
+        Assign(Token, Case.Token);
+        NormalizeName(Token);
+        EXPECT_EQ(Token.View(), Case.Expected);
+    }
+}
+
+TEST_F(HeaderLines, BeginLine)
+{
+    struct Case {
+        const char* Name;
+        const char* Rest;
+        bool HaveName;         // before the line
+        const char* FileName;  // before the line, and expected after
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "Plain", .Rest = "644 cat.txt", .HaveName = false, .FileName = "CAT.TXT", .Console = {}},
+        {.Name = "ModeOnly", .Rest = "644", .HaveName = false, .FileName = "", .Console = {" * File name expected"}},
+        {.Name = "ModeAndBlank", .Rest = "644 ", .HaveName = false, .FileName = "",
+         .Console = {" * File name expected"}},
+        {.Name = "SameAsHeader", .Rest = "644 data.zip", .HaveName = true, .FileName = "DATA.ZIP", .Console = {}},
+        {.Name = "OtherThanHeader", .Rest = "644 other.zip", .HaveName = true, .FileName = "OTHER.ZIP",
+         .Console = {" * Filenames of \"section\" and \"begin\" mismatch"}},
+        {.Name = "StaleNameWithoutHeader", .Rest = "644 other.zip", .HaveName = false, .FileName = "OTHER.ZIP",
+         .Console = {}},
+        {.Name = "NormalisedAndRestIgnored", .Rest = "600 c:\\dir/sub\\VeryLongName.extension more words",
+         .HaveName = false, .FileName = "VERYLONG.EXT", .Console = {}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        System.Console.clear();
+        State.HaveName = Case.HaveName;
+        State.ExpectFiletime = true;
+        Assign(State.FileName, "DATA.ZIP");
+        SetWork(Case.Rest);
+        ParseBeginLine(State);
+        EXPECT_EQ(System.Console, Case.Console);
+        bool Named = std::string_view(Case.FileName) != "";
+        EXPECT_EQ(State.FileName.View(), Named ? Case.FileName : "DATA.ZIP");
+        EXPECT_EQ(State.HaveName, Named || Case.HaveName);
+        // A begin line ends the place where a filetime line may stand.
+        EXPECT_EQ(State.ExpectFiletime, !Named);
+    }
+}
+
+TEST_F(HeaderLines, FiletimeLine)
+{
+    struct Case {
+        const char* Name;
+        const char* Rest;
+        bool HaveFiletime;  // before the line
+        bool Stored;
+        int32_t FileTime;   // expected after
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "Decimal", .Rest = "123456789", .HaveFiletime = false, .Stored = true, .FileTime = 123456789,
+         .Console = {}},
+        {.Name = "Hex", .Rest = "$5A2B3C4D trailing words", .HaveFiletime = false, .Stored = true,
+         .FileTime = 0x5A2B3C4D, .Console = {}},
+        {.Name = "Negative", .Rest = "-1", .HaveFiletime = false, .Stored = true, .FileTime = -1, .Console = {}},
+        {.Name = "Missing", .Rest = "", .HaveFiletime = false, .Stored = false, .FileTime = 777,
+         .Console = {" * Filetime number expected"}},
+        {.Name = "NotANumber", .Rest = "12x", .HaveFiletime = false, .Stored = false, .FileTime = 0,
+         .Console = {" * Invalid filetime number"}},
+        {.Name = "NotANumberKeepsEarlierTime", .Rest = "12x", .HaveFiletime = true, .Stored = false,
+         .FileTime = 0, .Console = {" * Invalid filetime number"}},
+        {.Name = "TooLarge", .Rest = "2147483648", .HaveFiletime = false, .Stored = false, .FileTime = 0,
+         .Console = {" * Invalid filetime number"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        System.Console.clear();
+        State.HaveFiletime = Case.HaveFiletime;
+        State.FileTime = 777;
+        SetWork(Case.Rest);
+        ParseFiletimeLine(State);
+        EXPECT_EQ(System.Console, Case.Console);
+        EXPECT_EQ(State.FileTime, Case.FileTime);
+        EXPECT_EQ(State.HaveFiletime, Case.Stored || Case.HaveFiletime);
+    }
+}
+
+}  // namespace

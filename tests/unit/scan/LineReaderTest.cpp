@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MemoryPlatform.h"
+#include "scan/LineEnd.h"
+#include "scan/LineReader.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LineReaderTest : public ::testing::Test {
+protected:
+    MemoryPlatform System;
+
+    // Every line the reader hands out, until it reports the end.
+    Lines ReadAll(const std::string& Input)
+    {
+        System.Files["IN.UUE"].Bytes = Input;
+        FileHandle File;
+        EXPECT_EQ(System.OpenRead("IN.UUE", File), IoOk);
+        LineReader Reader;
+        OpenReader(Reader, System, File);
+        Lines Result;
+        while (!ReaderAtEnd(Reader)) {
+            TextSpan Line = ReadLine(Reader);
+            Result.emplace_back(Line.Data, Line.Length);
+            if (Result.size() > Input.size() + 1) {
+                ADD_FAILURE() << "the reader does not come to an end";
+                break;
+            }
+        }
+        // Past the end it keeps handing out empty lines.
+        EXPECT_EQ(ReadLine(Reader).Length, 0u);
+        CloseReader(Reader);
+        System.Close(File);
+        EXPECT_EQ(System.Taken, 0);
+        return Result;
+    }
+};
+
+TEST(FindLineEnd, EveryPositionOfEveryEnd)
+{
+    // Both sides of each 16-byte step, and bytes that only look near a line end.
+    std::string Plain;
+    for (int C = 0; C < 256; ++C)
+        if (C != '\r' && C != '\n' && C != 26)
+            Plain += static_cast<char>(C);
+    for (char End : {'\r', '\n', '\x1A'}) {
+        for (size_t Position = 0; Position < 70; ++Position) {
+            std::string Buffer = Plain.substr(Position % 64, 80);
+            Buffer[Position] = End;
+            for (size_t From : {size_t{0}, size_t{1}, size_t{5}}) {
+                if (From > Position)
+                    continue;
+                SCOPED_TRACE(testing::Message() << int(End) << " at " << Position << " from " << From);
+                EXPECT_EQ(FindLineEnd(Buffer.data(), From, Buffer.size()), Position);
+                // An end at To or beyond is not seen.
+                EXPECT_EQ(FindLineEnd(Buffer.data(), From, Position), Position);
+            }
+        }
+    }
+    EXPECT_EQ(FindLineEnd(Plain.data(), 0, Plain.size()), Plain.size());
+    EXPECT_EQ(FindLineEnd(Plain.data(), 7, 7), 7u);
+}
+
+TEST_F(LineReaderTest, LineEnds)
+{
+    struct Case {
+        const char* Name;
+        std::string Input;
+        Lines Expected;
+    } Cases[] = {
+        {.Name = "CrLf", .Input = "a\r\nbc\r\n", .Expected = {"a", "bc"}},
+        {.Name = "Lf", .Input = "a\nbc\n", .Expected = {"a", "bc"}},
+        {.Name = "Cr", .Input = "a\rbc\r", .Expected = {"a", "bc"}},
+        {.Name = "Mixed", .Input = "a\r\nb\nc\rd", .Expected = {"a", "b", "c", "d"}},
+        {.Name = "LastLineWithoutEnd", .Input = "a\r\nlast", .Expected = {"a", "last"}},
+        {.Name = "EmptyLinesCrLf", .Input = "a\r\n\r\n\r\nb\r\n", .Expected = {"a", "", "", "b"}},
+        {.Name = "EmptyLinesLf", .Input = "\n\na", .Expected = {"", "", "a"}},
+        // A line feed before a carriage return ends its own line; only CR LF is one end.
+        {.Name = "LfCr", .Input = "a\n\rb", .Expected = {"a", "", "b"}},
+        {.Name = "CrCrLf", .Input = "a\r\r\nb", .Expected = {"a", "", "b"}},
+        {.Name = "Empty", .Input = "", .Expected = {}},
+        {.Name = "OnlyCrLf", .Input = "\r\n", .Expected = {""}},
+        {.Name = "BlanksKept", .Input = "  a \t\r\n", .Expected = {"  a \t"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(ReadAll(Case.Input), Case.Expected);
+    }
+}
+
+TEST_F(LineReaderTest, CtrlZEndsTheInput)
+{
+    struct Case {
+        const char* Name;
+        std::string Input;
+        Lines Expected;
+    } Cases[] = {
+        {.Name = "InsideALine", .Input = "ab\r\ncd\x1A" "ef\r\ngh\r\n", .Expected = {"ab", "cd"}},
+        {.Name = "AtTheStart", .Input = "\x1A" "ab\r\n", .Expected = {}},
+        {.Name = "StartOfALine", .Input = "ab\r\n\x1A\r\ncd", .Expected = {"ab"}},
+        {.Name = "AfterCr", .Input = "ab\r\x1A\ncd", .Expected = {"ab"}},
+        {.Name = "InTheSkippedRestOfALongLine", .Input = std::string(300, 'x') + "\x1A\r\nmore",
+         .Expected = {std::string(255, 'x')}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(ReadAll(Case.Input), Case.Expected);
+    }
+}
+
+TEST_F(LineReaderTest, LongLinesAreCut)
+{
+    std::string X255(255, 'x');
+    struct Case {
+        const char* Name;
+        std::string Input;
+        Lines Expected;
+    } Cases[] = {
+        {.Name = "Exactly255", .Input = X255 + "\r\nnext", .Expected = {X255, "next"}},
+        {.Name = "Exactly256", .Input = X255 + "y\r\nnext", .Expected = {X255, "next"}},
+        {.Name = "ThreeHundredCrLf", .Input = X255 + std::string(45, 'y') + "\r\nnext\r\n", .Expected = {X255, "next"}},
+        {.Name = "ThreeHundredLf", .Input = X255 + std::string(45, 'y') + "\nnext", .Expected = {X255, "next"}},
+        {.Name = "ThreeHundredCr", .Input = X255 + std::string(45, 'y') + "\rnext", .Expected = {X255, "next"}},
+        {.Name = "LongAtTheEnd", .Input = "a\n" + X255 + std::string(45, 'y'), .Expected = {"a", X255}},
+        {.Name = "LongThenEmpty", .Input = X255 + "yy\r\n\r\nnext", .Expected = {X255, "", "next"}},
+        {.Name = "TwoLongInARow", .Input = X255 + "y\n" + X255 + "z\n", .Expected = {X255, X255}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(ReadAll(Case.Input), Case.Expected);
+    }
+}
+
+TEST_F(LineReaderTest, CrLfSplitAcrossBlocks)
+{
+    // Fill the first block so that its last byte is the CR and the LF opens the next one.
+    std::string Input;
+    Lines Expected;
+    while (ReadBlockSize - 1 - Input.size() > 255) {
+        std::string Line(200, static_cast<char>('a' + Expected.size() % 26));
+        Input += Line + "\r\n";
+        Expected.push_back(Line);
+    }
+    std::string Last(ReadBlockSize - 1 - Input.size(), 'z');
+    Input += Last + "\r\n" + "after\r\n";
+    Expected.push_back(Last);
+    Expected.push_back("after");
+    ASSERT_EQ(Input[ReadBlockSize - 1], '\r');
+    ASSERT_EQ(Input[ReadBlockSize], '\n');
+    EXPECT_EQ(ReadAll(Input), Expected);
+}
+
+TEST_F(LineReaderTest, BoundaryCases)
+{
+    // The byte at the block's edge is each of the interesting bytes in turn.
+    struct Case {
+        const char* Name;
+        std::string AtEdge;    // starts at the last byte of the first block
+        Lines Tail;            // the lines from the one holding the edge on
+    } Cases[] = {
+        {.Name = "CtrlZOpensNextBlock", .AtEdge = "\r\x1A" "after\r\n", .Tail = {"head"}},
+        {.Name = "CtrlZEndsFirstBlock", .AtEdge = "\x1A" "after\r\n", .Tail = {"head"}},
+        {.Name = "LfEndsFirstBlock", .AtEdge = "\nafter", .Tail = {"head", "after"}},
+        {.Name = "CrThenEmptyLine", .AtEdge = "\r\r\nafter", .Tail = {"head", "", "after"}},
+        {.Name = "LineSpansTheEdge", .AtEdge = "tail\r\n", .Tail = {"headtail"}},
+        {.Name = "LongLineSpansTheEdge", .AtEdge = std::string(300, 'L') + "\nafter",
+         .Tail = {"head" + std::string(251, 'L'), "after"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string Input;
+        Lines Expected;
+        const size_t FillTo = ReadBlockSize - 5;  // "head" then puts AtEdge at the block's last byte
+        while (FillTo - Input.size() > 256) {
+            Input += std::string(150, 'q') + "\n";
+            Expected.push_back(std::string(150, 'q'));
+        }
+        std::string Rest(FillTo - Input.size() - 1, 'p');
+        Input += Rest + "\n";
+        Expected.push_back(Rest);
+        Input += "head" + Case.AtEdge;
+        ASSERT_EQ(Input.substr(ReadBlockSize - 1, Case.AtEdge.size()), Case.AtEdge);
+        for (const std::string& Line : Case.Tail)
+            Expected.push_back(Line);
+        EXPECT_EQ(ReadAll(Input), Expected);
+    }
+}
+
+TEST_F(LineReaderTest, LargeInputOfMixedLines)
+{
+    // Lines of 0 to 300 characters with every kind of line end, well past several blocks.
+    static const char* Ends[] = {"\r\n", "\n", "\r"};
+    std::string Input;
+    Lines Expected;
+    for (size_t I = 0; Input.size() < 3 * ReadBlockSize + 1000; ++I) {
+        size_t Length = (I * 37) % 301;
+        std::string Line(Length, static_cast<char>(33 + I % 90));
+        if (Length > 3)
+            Line[Length / 2] = ' ';
+        Input += Line + Ends[I % 3];
+        Expected.push_back(Line.substr(0, 255));
+    }
+    Input += "no end";
+    Expected.push_back("no end");
+    Lines Got = ReadAll(Input);
+    ASSERT_EQ(Got.size(), Expected.size());
+    for (size_t I = 0; I < Got.size(); ++I)
+        if (Got[I] != Expected[I]) {
+            ADD_FAILURE() << "line " << I << " differs";
+            break;
+        }
+}
+
+TEST_F(LineReaderTest, FailedReadCountsAsTheEnd)
+{
+    System.Files["IN.UUE"].Bytes = "ab\r\ncd\r\n";
+    FileHandle File;
+    ASSERT_EQ(System.OpenRead("IN.UUE", File), IoOk);
+    LineReader Reader;
+    OpenReader(Reader, System, File);
+    // Reads of a file the platform has lost fail: the reader must stop, not loop.
+    System.Files.erase("IN.UUE");
+    EXPECT_TRUE(ReaderAtEnd(Reader));
+    EXPECT_EQ(ReadLine(Reader).Length, 0u);
+    CloseReader(Reader);
+    System.Close(File);
+    EXPECT_EQ(System.Taken, 0);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MemoryPlatform.h"
+#include "app/DecoderState.h"
+#include "decode/OutputWriter.h"
+#include "scan/LineScanner.h"
+
+namespace {
+
+using ConsoleLines = std::vector<std::string>;
+
+// BSD sum -r as coreutils writes it.
+uint16_t SumR(std::string_view Bytes, uint16_t Start = 0)
+{
+    unsigned Sum = Start;
+    for (unsigned char C : Bytes) {
+        Sum = (Sum >> 1) + ((Sum & 1) << 15);
+        Sum = (Sum + C) & 0xFFFF;
+    }
+    return static_cast<uint16_t>(Sum);
+}
+
+// One UU data line: the count character, then four characters per group of three bytes, the
+// grave accent standing for 0.
+std::string EncodeLine(std::string_view Bytes)
+{
+    auto Char = [](unsigned Value) { return static_cast<char>(Value == 0 ? '`' : 32 + Value); };
+    std::string Line(1, Char(static_cast<unsigned>(Bytes.size())));
+    for (size_t At = 0; At < Bytes.size(); At += 3) {
+        unsigned Group = 0;
+        for (size_t I = 0; I < 3; ++I)
+            Group = Group << 8 | (At + I < Bytes.size() ? static_cast<unsigned char>(Bytes[At + I]) : 0u);
+        for (int Shift = 18; Shift >= 0; Shift -= 6)
+            Line += Char((Group >> Shift) & 63);
+    }
+    return Line;
+}
+
+const std::string Short = EncodeLine("Cat");  // "#0V%T"
+const std::string FullA = EncodeLine("The quick brown fox jumps over the lazy dog!!");
+const std::string FullB = EncodeLine(std::string(45, '\0'));
+
+class LineScanner : public ::testing::Test {
+protected:
+    MemoryPlatform System;
+    DecoderState State;
+
+    void SetUp() override
+    {
+        State.System = &System;
+        ResetHeaderState(State);
+        ClearCounters(State);
+    }
+
+    void Start(const std::string& Input)
+    {
+        System.Files["IN.UUE"].Bytes = Input;
+        ASSERT_EQ(System.OpenRead("IN.UUE", State.InputFile), IoOk);
+        OpenReader(State.Reader, System, State.InputFile);
+    }
+
+    void AddCurrentFile(std::string_view Name)
+    {
+        uint32_t Index = GrowByOne(System, State.Files.Entries);
+        Assign(State.Files.Entries.Items[Index].Name, Name);
+        State.CurrentFile = static_cast<int32_t>(Index);
+    }
+
+    // A single-part output being written, as DecodeSingle leaves it.
+    void StartSingleOutput(std::string_view Name)
+    {
+        Assign(State.OutName, Name);
+        OpenOutput(State, Name);
+        ASSERT_EQ(State.LastIoError, IoOk);
+        ArmDecoding(State);
+        State.HaveName = true;
+    }
+
+    // Gives back what the case took, so that the heap count balances.
+    void Release()
+    {
+        if (State.OutBuffer != nullptr)
+            CloseOutput(State);
+        CloseReader(State.Reader);
+        System.Close(State.InputFile);
+        ReleaseArray(System, State.Files.Entries);
+        EXPECT_EQ(System.Taken, 0);
+    }
+
+    // A fresh state and console for the next row of a table.
+    void Reset()
+    {
+        Release();
+        State = DecoderState{};
+        System.Console.clear();
+        SetUp();
+    }
+
+    void TearDown() override { Release(); }
+};
+
+TEST_F(LineScanner, FixturesAreStandardLines)
+{
+    // Worked by hand: "Cat" is 0x43 0x61 0x74 = 010000 110110 000101 110100.
+    EXPECT_EQ(Short, "#0V%T");
+    EXPECT_EQ(FullA.size(), 61u);
+    EXPECT_EQ(FullB, "M" + std::string(60, '`'));
+}
+
+TEST_F(LineScanner, BlankLinesBetweenDataLinesCountNothing)
+{
+    State.SectionMode = true;
+    Start(Short + "\r\n\r\n" + "\n" + " \t \r\n" + FullA + "\r\n");
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_EQ(State.Line.Length, Short.size());
+    EXPECT_EQ(State.TextSum, SumR(Short + "\n"));
+    EXPECT_EQ(State.TextSize, 6);
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_EQ(State.Line.Length, 61u);
+    EXPECT_EQ(State.TextSum, SumR(Short + "\n" + FullA + "\n"));
+    EXPECT_EQ(State.TextSize, 6 + 62);
+    EXPECT_FALSE(ScanToDataLine(State));
+    EXPECT_EQ(State.TextSize, 6 + 62);
+    EXPECT_TRUE(System.Console.empty());
+}
+
+TEST_F(LineScanner, IndentedDataLineFoldsWithoutItsIndentation)
+{
+    struct Case {
+        const char* Name;
+        std::string Indent;
+        std::string Data;
+    } Cases[] = {
+        {.Name = "Tab", .Indent = "\t", .Data = Short},
+        {.Name = "Blanks", .Indent = "   ", .Data = Short},
+        {.Name = "FullLine", .Indent = " \t", .Data = FullA},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Reset();
+        State.SectionMode = true;
+        Start(Case.Indent + Case.Data + "\r\n");
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(State.Work.Length, Case.Data.size());
+        EXPECT_EQ(static_cast<uint8_t>(State.Work.Data[0]), (Case.Data[0] - 32) & 63);
+        EXPECT_EQ(State.TextSum, SumR(Case.Data + "\n"));
+        EXPECT_EQ(State.TextSize, static_cast<int64_t>(Case.Indent.size() + Case.Data.size() + 1));
+    }
+}
+
+TEST_F(LineScanner, TableLineSwallowsTheNextTwoLines)
+{
+    Start("section 1 of 1 of file x\r\ntable\r\n" + FullA + "\r\n" + FullB + "\r\n" + Short + "\r\n");
+    ASSERT_TRUE(ScanToDataLine(State));
+    // The two full lines are the encoder's table: counted, never returned.
+    EXPECT_EQ(State.Line.Length, Short.size());
+    EXPECT_EQ(State.TextSum, SumR("table\n" + FullA + "\n" + FullB + "\n" + Short + "\n"));
+    EXPECT_EQ(State.TextSize, 6 + 62 + 62 + 6);
+    EXPECT_TRUE(State.AfterSectionHeader);
+    EXPECT_TRUE(State.SectionMode);
+    EXPECT_EQ(State.FileName.View(), "X");
+    EXPECT_TRUE(System.Console.empty());
+}
+
+TEST_F(LineScanner, TableLineAtTheEndOfTheInputCountsTwoEmptyLines)
+{
+    Start("section 1 of 1 of file x\r\ntable\r\n");
+    EXPECT_FALSE(ScanToDataLine(State));
+    EXPECT_EQ(State.TextSum, SumR("table\n\n\n"));
+    EXPECT_EQ(State.TextSize, 8);
+}
+
+TEST_F(LineScanner, TableLineWithoutSectionHeaderIsIgnored)
+{
+    State.SectionMode = true;
+    Start("table\r\n" + FullA + "\r\n");
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_EQ(State.Line.Length, 61u);
+    EXPECT_EQ(State.TextSum, SumR(FullA + "\n"));
+    EXPECT_EQ(State.TextSize, 62);
+}
+
+TEST_F(LineScanner, SectionOfTheManualFinishesTheOutputThenReports)
+{
+    StartSingleOutput("A.TXT");
+    Start("section of the manual\r\n" + Short + "\r\n");
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt", " * Can not interpret section header"}));
+    EXPECT_TRUE(State.Skipping);
+    EXPECT_FALSE(State.Decoding);
+    EXPECT_FALSE(State.SectionMode);
+    EXPECT_EQ(State.OutBuffer, nullptr);
+    EXPECT_TRUE(System.Files.count("A.TXT"));
+    // The data lines after it are still found.
+    EXPECT_EQ(State.Line.Length, Short.size());
+}
+
+TEST_F(LineScanner, TerminatorFinishesTheOutput)
+{
+    StartSingleOutput("A.TXT");
+    Start("` \r\n `\r\n" + Short + "\r\n`\r\nend\r\n");
+    // A grave accent with a blank is neither terminator nor data: decoding goes on.
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_TRUE(State.Decoding);
+    EXPECT_TRUE(System.Console.empty());
+    EXPECT_EQ(State.Line.Length, Short.size());
+    EXPECT_FALSE(ScanToDataLine(State));
+    EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt"}));
+    EXPECT_FALSE(State.Decoding);
+    EXPECT_FALSE(State.ExpectEnd);  // the "end" line took it
+}
+
+TEST_F(LineScanner, EndWithoutTerminatorInASectionReports)
+{
+    struct Case {
+        const char* Name;
+        bool Terminated;
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "NotTerminated", .Terminated = false, .Console = {" * Unexpected \"end\" encourented"}},
+        {.Name = "Terminated", .Terminated = true, .Console = {}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Reset();
+        AddCurrentFile("DATA.ZIP");
+        State.Files.Entries.Items[State.CurrentFile].Terminated = Case.Terminated;
+        State.SectionMode = true;
+        ArmDecoding(State);
+        Start("end\r\n" + Short + "\r\n");
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(System.Console, Case.Console);
+        // "end" does not finish the output: decoding goes on into it.
+        EXPECT_TRUE(State.Decoding);
+        EXPECT_FALSE(State.ExpectEnd);
+        EXPECT_EQ(State.SectionSum, SumR("end\n"));
+        EXPECT_EQ(State.TextSum, SumR("end\n" + Short + "\n"));
+        EXPECT_EQ(State.TextSize, 4 + 6);
+    }
+}
+
+TEST_F(LineScanner, OneByteLinesCountOnlyInsideAnAnnouncedEncoding)
+{
+    struct Case {
+        const char* Name;
+        bool HaveName;
+        bool Decoding;
+        bool OneByteLineReturned;
+    } Cases[] = {
+        {.Name = "Prose", .HaveName = false, .Decoding = false, .OneByteLineReturned = false},
+        {.Name = "Named", .HaveName = true, .Decoding = false, .OneByteLineReturned = true},
+        {.Name = "Decoding", .HaveName = false, .Decoding = true, .OneByteLineReturned = true},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Reset();
+        State.HaveName = Case.HaveName;
+        State.Decoding = Case.Decoding;
+        Start("!80\r\n" + Short + "\r\n");  // "!80": the one byte 'a'
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(State.Line.Length, Case.OneByteLineReturned ? 3u : Short.size());
+        EXPECT_EQ(State.TextSize, Case.OneByteLineReturned ? 4 : 6);
+    }
+}
+
+TEST_F(LineScanner, SumLineIsIgnoredUnlessExpected)
+{
+    AddCurrentFile("DATA.ZIP");
+    State.SectionMode = true;
+    Start("sum -r/size 1/2 section\r\n" + Short + "\r\n");
+    ASSERT_TRUE(ScanToDataLine(State));
+    EXPECT_TRUE(System.Console.empty());
+    EXPECT_EQ(State.TextSize, 6);
+    EXPECT_EQ(State.TextSum, SumR(Short + "\n"));
+}
+
+TEST_F(LineScanner, SectionChecksumCoversBeginAndDataLines)
+{
+    const std::string Counted = "begin 644 data.zip\n" + Short + "\n" + FullA + "\n";
+    const uint16_t Sum = SumR(Counted);
+    const int64_t Size = static_cast<int64_t>(Counted.size());
+    struct Case {
+        const char* Name;
+        std::string SumLine;
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "Correct",
+         .SumLine = "sum -r/size " + std::to_string(Sum) + "/" + std::to_string(Size) + " section",
+         .Console = {}},
+        {.Name = "WrongSum",
+         .SumLine = "sum -r/size " + std::to_string((Sum + 1) & 0xFFFF) + "/" + std::to_string(Size) + " section",
+         .Console = {" * CRC error \xC4 DATA.ZIP, Section 1"}},
+        {.Name = "WrongSize",
+         .SumLine = "sum -r/size " + std::to_string(Sum) + "/" + std::to_string(Size + 1) + " section",
+         .Console = {" * Size mismatch \xC4 DATA.ZIP, Section 1"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Reset();
+        AddCurrentFile("DATA.ZIP");
+        State.ExpectSumLine = true;  // as a section pass sets it
+        // Header, filetime, prose and empty lines are not counted.
+        Start("section 1 of 3 of file data.zip\r\nfiletime 12345\r\nbegin 644 data.zip\r\n" + Short +
+              "\r\n\r\nthis is prose\r\n" + FullA + "\r\n" + Case.SumLine + "\r\n");
+        ASSERT_TRUE(ScanToDataLine(State));
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(State.TextSum, Sum);
+        EXPECT_EQ(State.TextSize, Size);
+        EXPECT_FALSE(ScanToDataLine(State));
+        EXPECT_EQ(System.Console, Case.Console);
+        EXPECT_EQ(State.FileTime, 12345);
+        EXPECT_EQ(State.FileName.View(), "DATA.ZIP");
+        // The checksum line clears the counters for the next section.
+        EXPECT_EQ(State.TextSize, 0);
+        EXPECT_EQ(State.TextSum, 0);
+    }
+}
+
+}  // namespace
