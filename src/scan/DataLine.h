@@ -29,7 +29,9 @@ inline constexpr std::array<uint8_t, 256> ValueTable = MakeValueTable();
 // One sum -r step: rotate right by one bit, then add the byte.
 inline uint16_t FoldByte(uint16_t Sum, uint8_t Byte)
 {
-    return static_cast<uint16_t>(((Sum >> 1) | (Sum << 15)) + Byte);
+    // In unsigned arithmetic: promoted to int, 0xFFFF << 15 plus a byte overflows.
+    uint32_t S = Sum;
+    return static_cast<uint16_t>(((S >> 1) | (S << 15)) + Byte);
 }
 
 void FoldBytes(const uint8_t* Block, size_t Count, uint16_t& Sum);

@@ -98,6 +98,9 @@ TEST(DataLine, FoldingKnownValues)
     // FoldByte rotates bit 0 into bit 15 before it adds.
     EXPECT_EQ(FoldByte(1, 0), 0x8000);
     EXPECT_EQ(FoldByte(0xFFFF, 1), 0);
+    // All bits set plus a large byte: wraps at 16 bits, with no overflow on the way (the fuzzer
+    // found the sum computed in int overflowing here, which the sanitizer build reports).
+    EXPECT_EQ(FoldByte(0xFFFF, 255), 0x00FE);
     Sum = 0xBEEF;
     FoldBytes(nullptr, 0, Sum);
     EXPECT_EQ(Sum, 0xBEEF);
