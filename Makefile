@@ -8,6 +8,8 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+# clang's UndefinedBehaviorSanitizer reports overflows that g++'s misses; use it when present.
+SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo g++)
 
 .PHONY: all build test test-sanitize demo install bench fuzz clean
 
@@ -21,7 +23,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUUVORN_SANITIZE=ON -DUUVORN_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUUVORN_SANITIZE=ON -DUUVORN_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 

@@ -73,7 +73,7 @@ inline uint16_t SumR(std::string_view Bytes)
 {
     uint16_t Sum = 0;
     for (char C : Bytes)
-        Sum = static_cast<uint16_t>(((Sum >> 1) | (Sum << 15)) + static_cast<uint8_t>(C));
+        Sum = static_cast<uint16_t>(((Sum >> 1) | ((Sum & 1u) << 15)) + static_cast<uint8_t>(C));
     return Sum;
 }
 

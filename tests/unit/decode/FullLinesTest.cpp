@@ -62,7 +62,7 @@ uint16_t SumR(const std::string& Text)
 {
     uint16_t Sum = 0;
     for (unsigned char C : Text)
-        Sum = static_cast<uint16_t>(((Sum >> 1) | (Sum << 15)) + C);
+        Sum = static_cast<uint16_t>(((Sum >> 1) | ((Sum & 1u) << 15)) + C);
     return Sum;
 }
 
