@@ -1,0 +1,248 @@
+// Micro-benchmarks of the decoder's hot path: the data-line test with and without its checksum
+// fold, group decoding, the line reader and the output writer, each alone and the per-line path
+// put together. Throughput is counted in bytes of encoded text (each line with one line end),
+// except for the writer, which counts the decoded bytes it is handed.
+//
+// The inputs are made here by a small encoder written from the format's definition, over a
+// fixed-seed pseudo-random payload, so every run measures the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchPlatform.h"
+#include "app/DecoderState.h"
+#include "decode/GroupDecoding.h"
+#include "decode/OutputWriter.h"
+#include "scan/DataLine.h"
+#include "scan/LineReader.h"
+
+namespace {
+
+constexpr size_t LinesPerBlock = 4096;  // one block of lines per timed pass: about 250 KB
+constexpr size_t FullLineLength = 61;   // "M" and 60 value characters
+
+// xorshift64: a fixed sequence, so inputs are the same in every run.
+struct Xorshift {
+    uint64_t State = 0x9E3779B97F4A7C15u;
+    uint8_t NextByte()
+    {
+        State ^= State << 13;
+        State ^= State >> 7;
+        State ^= State << 17;
+        return static_cast<uint8_t>(State >> 32);
+    }
+};
+
+std::vector<uint8_t> MakePayload(size_t Size)
+{
+    Xorshift Random;
+    std::vector<uint8_t> Payload(Size);
+    for (uint8_t& Byte : Payload)
+        Byte = Random.NextByte();
+    return Payload;
+}
+
+// The character that stands for a 6-bit value: 32 + value, with the grave accent for 0.
+char EncodeValue(uint32_t Value)
+{
+    Value &= 63;
+    return Value == 0 ? '`' : static_cast<char>(32 + Value);
+}
+
+// One data line of Count (1..45) bytes, without its line end.
+std::string EncodeLine(const uint8_t* Bytes, size_t Count)
+{
+    std::string Line(1, EncodeValue(static_cast<uint32_t>(Count)));
+    for (size_t At = 0; At < Count; At += 3) {
+        uint32_t A = Bytes[At];
+        uint32_t B = At + 1 < Count ? Bytes[At + 1] : 0;
+        uint32_t C = At + 2 < Count ? Bytes[At + 2] : 0;
+        Line += EncodeValue(A >> 2);
+        Line += EncodeValue(A << 4 | B >> 4);
+        Line += EncodeValue(B << 2 | C >> 6);
+        Line += EncodeValue(C);
+    }
+    return Line;
+}
+
+// The data lines of Payload, each followed by LineEnd.
+std::string EncodeText(const std::vector<uint8_t>& Payload, const char* LineEnd)
+{
+    std::string Text;
+    Text.reserve(Payload.size() / 45 * 64 + 64);
+    for (size_t At = 0; At < Payload.size(); At += 45) {
+        size_t Count = Payload.size() - At < 45 ? Payload.size() - At : 45;
+        Text += EncodeLine(Payload.data() + At, Count);
+        Text += LineEnd;
+    }
+    return Text;
+}
+
+// LinesPerBlock full lines laid end to end without line ends, as the test sees them.
+std::string FullLineBlock()
+{
+    std::vector<uint8_t> Payload = MakePayload(LinesPerBlock * 45);
+    std::string Block;
+    Block.reserve(LinesPerBlock * FullLineLength);
+    for (size_t Line = 0; Line < LinesPerBlock; ++Line)
+        Block += EncodeLine(Payload.data() + Line * 45, 45);
+    return Block;
+}
+
+// Runs Test over every line of a fresh copy of the block; the copy is not timed, since the test
+// converts the lines in place and a converted line is no data line any more.
+template <typename TestFunction>
+void RunLineTest(benchmark::State& Bench, TestFunction Test)
+{
+    const std::string Original = FullLineBlock();
+    std::string Work = Original;
+    for (auto _ : Bench) {
+        Bench.PauseTiming();
+        std::memcpy(Work.data(), Original.data(), Original.size());
+        Bench.ResumeTiming();
+        size_t Accepted = 0;
+        for (size_t Line = 0; Line < LinesPerBlock; ++Line) {
+            TextSpan Span{Work.data() + Line * FullLineLength, static_cast<uint32_t>(FullLineLength)};
+            Accepted += Test(Span) ? 1 : 0;
+        }
+        if (Accepted != LinesPerBlock)
+            Bench.SkipWithError("a line of the block was not accepted");
+        benchmark::DoNotOptimize(Accepted);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * LinesPerBlock * (FullLineLength + 1)));
+}
+
+void BM_CheckDataLine(benchmark::State& Bench)
+{
+    uint16_t Sum = 0;
+    RunLineTest(Bench, [&Sum](TextSpan Span) { return CheckDataLine(Span, Sum, false); });
+    benchmark::DoNotOptimize(Sum);
+}
+BENCHMARK(BM_CheckDataLine);
+
+void BM_CheckDataLineUnsummed(benchmark::State& Bench)
+{
+    RunLineTest(Bench, [](TextSpan Span) { return CheckDataLineUnsummed(Span, false); });
+}
+BENCHMARK(BM_CheckDataLineUnsummed);
+
+// The checksum chain alone over the same text: the serial floor of the summed test.
+void BM_FoldBytes(benchmark::State& Bench)
+{
+    const std::string Block = FullLineBlock();
+    const uint8_t* Bytes = reinterpret_cast<const uint8_t*>(Block.data());
+    uint16_t Sum = 0;
+    for (auto _ : Bench) {
+        FoldBytes(Bytes, Block.size(), Sum);
+        benchmark::DoNotOptimize(Sum);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Block.size()));
+}
+BENCHMARK(BM_FoldBytes);
+
+// Decodes LinesPerBlock lines of values; the argument is the number of value characters a
+// line has: 60 for full lines, fewer for the padded path of a short line.
+void BM_DecodeGroups(benchmark::State& Bench)
+{
+    const size_t ValueCount = static_cast<size_t>(Bench.range(0));
+    std::string Block = FullLineBlock();
+    for (char& C : Block)
+        C = static_cast<char>(ValueTable[static_cast<uint8_t>(C)]);
+    uint8_t Bytes[MaxLineBytes];
+    for (auto _ : Bench) {
+        for (size_t Line = 0; Line < LinesPerBlock; ++Line) {
+            const uint8_t* Values = reinterpret_cast<const uint8_t*>(Block.data()) + Line * FullLineLength + 1;
+            DecodeGroups(Values, ValueCount, Bytes);
+            benchmark::DoNotOptimize(Bytes);
+        }
+        benchmark::ClobberMemory();
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * LinesPerBlock * (ValueCount + 2)));
+}
+BENCHMARK(BM_DecodeGroups)->Arg(60)->Arg(20);
+
+constexpr size_t ReaderPayload = 8u << 20;  // 8 MiB decoded, about 11 MiB of text
+
+// Cuts the whole input into lines; the argument picks the line end: 0 = LF, 1 = CR LF.
+void BM_LineReader(benchmark::State& Bench)
+{
+    BenchPlatform System;
+    System.Input = EncodeText(MakePayload(ReaderPayload), Bench.range(0) == 0 ? "\n" : "\r\n");
+    LineReader Reader;
+    for (auto _ : Bench) {
+        FileHandle File;
+        System.OpenRead("input", File);
+        OpenReader(Reader, System, File);
+        size_t Lines = 0;
+        while (!ReaderAtEnd(Reader)) {
+            TextSpan Line = ReadLine(Reader);
+            benchmark::DoNotOptimize(Line.Data);
+            ++Lines;
+        }
+        CloseReader(Reader);
+        benchmark::DoNotOptimize(Lines);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * System.Input.size()));
+}
+BENCHMARK(BM_LineReader)->Arg(0)->Arg(1)->ArgName("crlf");
+
+constexpr size_t WriterBytes = 4u << 20;  // decoded bytes per pass
+
+// Hands the writer WriterBytes in calls of the argument's size (45: one data line) and closes
+// the output; the platform drops the blocks, so only the buffering is measured.
+void BM_WriteOutput(benchmark::State& Bench)
+{
+    const size_t Chunk = static_cast<size_t>(Bench.range(0));
+    const std::vector<uint8_t> Bytes = MakePayload(WriterBytes + Chunk);
+    BenchPlatform System;
+    DecoderState State;
+    State.System = &System;
+    for (auto _ : Bench) {
+        OpenOutput(State, "output");
+        for (size_t At = 0; At < WriterBytes; At += Chunk)
+            WriteOutput(State, Bytes.data() + At, Chunk);
+        CloseOutput(State);
+    }
+    benchmark::DoNotOptimize(System.BytesWritten);
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * WriterBytes));
+}
+BENCHMARK(BM_WriteOutput)->Arg(45)->Arg(1024);
+
+// The whole per-line path outside the scanner: read a line, test it with the checksum fold,
+// decode its groups and write its bytes.
+void BM_LinePath(benchmark::State& Bench)
+{
+    BenchPlatform System;
+    System.Input = EncodeText(MakePayload(ReaderPayload), "\n");
+    DecoderState State;
+    State.System = &System;
+    for (auto _ : Bench) {
+        FileHandle File;
+        System.OpenRead("input", File);
+        OpenReader(State.Reader, System, File);
+        OpenOutput(State, "output");
+        uint16_t Sum = 0;
+        while (!ReaderAtEnd(State.Reader)) {
+            State.Work = ReadLine(State.Reader);
+            if (!CheckDataLine(State.Work, Sum, true)) {
+                Bench.SkipWithError("a data line was not accepted");
+                break;
+            }
+            DecodeDataLine(State);
+        }
+        CloseOutput(State);
+        CloseReader(State.Reader);
+        benchmark::DoNotOptimize(Sum);
+    }
+    if (System.BytesWritten != Bench.iterations() * ReaderPayload)
+        Bench.SkipWithError("the writer did not receive every decoded byte");
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * System.Input.size()));
+}
+BENCHMARK(BM_LinePath);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,384 @@
+#!/usr/bin/env bash
+# compare.sh: uuvorn against the other UU decoders of Debian, and against the physical
+# references (cp of the input, coreutils "sum -r", the bare checksum chains), on the same
+# seeded inputs in one run.
+#
+# Inputs (made once under bench/out/ and reused while the settings stay the same):
+#   single-part LF and CR LF   one payload of BENCH_MB MiB
+#   multi-part                 the same payload in 64 shuffled sections with checksum lines
+#   many files                 10,000 single-part files of 1 to 20 KiB in one input
+# Each program runs in a fresh scratch folder: one untimed run first (warms the page cache and
+# measures the peak RSS with /usr/bin/time), then BENCH_RUNS timed runs (hyperfine when it is
+# there, a timed loop otherwise); the output of the last run is compared byte for byte with
+# the payload. MB/s are 10^6 bytes of encoded input per second.
+#
+# Settings (environment):
+#   BENCH_MB=256     payload size in MiB; smaller for a quick run
+#   BENCH_RUNS=3     timed runs per program (2 for programs whose first run takes over 3 s)
+#   BENCH_FILES=     files of the many-files input (default 10,000, scaled down with BENCH_MB)
+#   BENCH_FULL=1     also measure the peak RSS on a 1 GiB single-part input
+#   BENCH_MICRO=1    also run the micro-benchmarks (bench/out/micro.txt)
+#   BENCH_PUBLISH=1  copy the results to bench/results/ even for a payload under 256 MiB
+#   BENCH_BUILD=dir  the CMake build folder (default build-bench)
+# Writes bench/out/results.md and bench/out/throughput.png; a run with BENCH_MB >= 256 also
+# copies both to bench/results/.
+set -euo pipefail
+
+Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+Bench=$Root/bench
+Out=$Bench/out
+Build=${BENCH_BUILD:-$Root/build-bench}
+Mib=${BENCH_MB:-256}
+Runs=${BENCH_RUNS:-3}
+Full=${BENCH_FULL:-0}
+Seed=20240501
+Sections=64
+if [[ -n ${BENCH_FILES:-} ]]; then
+    Files=$BENCH_FILES
+elif (( Mib >= 256 )); then
+    Files=10000
+else
+    Files=$(( 10000 * Mib / 256 ))
+    (( Files < 64 )) && Files=64
+fi
+
+Say() { printf '%s\n' "$*" >&2; }
+Die() { Say "compare.sh: $*"; exit 1; }
+
+# ---- tools: install what is missing when root, otherwise say what to install
+AptUpdated=0
+Missing=()
+# Install PACKAGE unless COMMAND exists; false when it is still missing.
+Need() {
+    local Command=$1 Package=$2
+    command -v "$Command" >/dev/null 2>&1 && return 0
+    if (( EUID == 0 )) && command -v apt-get >/dev/null 2>&1; then
+        Say "installing $Package"
+        if (( AptUpdated == 0 )); then
+            DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null 2>&1 || true
+            AptUpdated=1
+        fi
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$Package" >/dev/null 2>&1 || true
+    fi
+    command -v "$Command" >/dev/null 2>&1 && return 0
+    Missing+=("$Package")
+    return 1
+}
+
+Need cmake cmake || Die "cmake is needed (apt-get install cmake)"
+Need c++ g++ || Die "a C++ compiler is needed (apt-get install g++)"
+Need python3 python3 || Die "python3 is needed to make the inputs (apt-get install python3)"
+[[ -x /usr/bin/time ]] || Need /usr/bin/time time || Die "/usr/bin/time is needed (apt-get install time)"
+HaveGnu=0; Need uudecode sharutils && HaveGnu=1
+HaveBusybox=0; Need busybox busybox && HaveBusybox=1
+HaveUudeview=0; Need uudeview uudeview && HaveUudeview=1
+HaveHyperfine=0; Need hyperfine hyperfine && HaveHyperfine=1
+HaveGnuplot=0; Need gnuplot gnuplot-nox && HaveGnuplot=1
+if [[ ${BENCH_MICRO:-0} == 1 ]] && (( EUID == 0 )) && ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null 2>&1 || true
+fi
+for Package in "${Missing[@]}"; do
+    Say "missing: $Package (install it with: apt-get install $Package); its rows are skipped"
+done
+
+# ---- build
+if [[ ! -f $Build/CMakeCache.txt ]]; then
+    cmake -S "$Root" -B "$Build" -DCMAKE_BUILD_TYPE=Release -DUUVORN_BENCH=ON -DUUVORN_TESTS=OFF >/dev/null
+fi
+Targets=(uuvorn sumchains)
+[[ ${BENCH_MICRO:-0} == 1 ]] && Targets+=(uuvorn_microbench)
+cmake --build "$Build" -j "$(nproc)" --target "${Targets[@]}" >/dev/null
+Uuvorn=$Build/uuvorn
+Sumchains=$Build/bench/sumchains
+
+# ---- inputs
+mkdir -p "$Out/inputs" "$Out/scratch" "$Out/logs"
+In=$Out/inputs
+# MakeInputs NAME ARGS...: runs mkinputs.py ARGS unless the stamp NAME says these inputs
+# exist for these settings.
+MakeInputs() {
+    local Stamp=$In/$1.stamp Key="${*:2}"
+    shift
+    [[ -f $Stamp && $(cat "$Stamp") == "$Key" ]] && return 0
+    Say "making inputs: $1"
+    rm -f "$Stamp"
+    python3 "$Bench/mkinputs.py" "$@"
+    printf '%s\n' "$Key" >"$Stamp"
+}
+MakeInputs big single "$In" big "$Mib" "$Seed"
+MakeInputs multi multi "$In" "$Mib" "$Seed" "$Sections" "$Sumchains"
+MakeInputs many many "$In" "$Files" "$Seed"
+MakeInputs rss1m single "$In" rss1m 1 "$Seed" lf
+if [[ $Full == 1 ]]; then
+    MakeInputs rss1g single "$In" rss1g 1024 "$Seed" lf
+fi
+
+# The C chain must agree with coreutils on the payload, or every section line is wrong.
+read -r ChainSum _ < <("$Sumchains" "$In/big.bin")
+read -r CoreSum _ < <(sum -r "$In/big.bin")
+(( 10#$ChainSum == 10#$CoreSum )) || Die "sumchains ($ChainSum) and coreutils sum -r ($CoreSum) disagree"
+
+# ---- running and checking
+Results=$Out/results.tsv
+: >"$Results"
+Timer=$([[ $HaveHyperfine == 1 ]] && echo hyperfine || echo "bash loop")
+
+# Seconds (mean and standard deviation) of Count runs of Command in Scratch, each run in a
+# fresh folder; the output of the last run stays there.
+TimeRuns() {
+    local Scratch=$1 Count=$2 Command=$3 Json=$Out/logs/last.json
+    # sync: dirty pages of the run before must not be written back during this one.
+    local Prepare="rm -rf $(printf %q "$Scratch") && mkdir -p $(printf %q "$Scratch") && sync"
+    if [[ $HaveHyperfine == 1 ]]; then
+        hyperfine --runs "$Count" --ignore-failure --style none --shell bash \
+            --prepare "$Prepare" --export-json "$Json" \
+            "cd $(printf %q "$Scratch") && $Command" >/dev/null 2>&1
+        python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["mean"], r["stddev"] or 0)' "$Json"
+        return
+    fi
+    local Times=() Start End
+    for (( Run = 0; Run < Count; ++Run )); do
+        bash -c "$Prepare"
+        Start=$(date +%s.%N)
+        (cd "$Scratch" && bash -c "$Command" >/dev/null 2>&1) || true
+        End=$(date +%s.%N)
+        Times+=("$(echo "$End - $Start" | bc -l 2>/dev/null || python3 -c "print($End-$Start)")")
+    done
+    python3 -c 'import statistics,sys; t=[float(x) for x in sys.argv[1:]]; print(statistics.mean(t), statistics.stdev(t) if len(t)>1 else 0)' "${Times[@]}"
+}
+
+# The verdict on the output left in Scratch: Check is "file EXPECTED" (one output, PAYLOAD.BIN)
+# or "many" (every file of many-expect, nothing else), or "none" for a reference.
+Verdict() {
+    local Scratch=$1 Check=$2
+    case $Check in
+        none) echo "n/a" ;;
+        file\ *)
+            local Expected=${Check#file }
+            if [[ ! -e $Scratch/PAYLOAD.BIN ]]; then echo "no (no output)"
+            elif ! cmp -s "$Scratch/PAYLOAD.BIN" "$Expected"; then echo "no (differs)"
+            elif [[ $(ls -A "$Scratch" | wc -l) != 1 ]]; then echo "yes, with stray files"
+            else echo "yes"; fi ;;
+        many)
+            local Report Wrong Stray
+            Report=$(diff -rq "$In/many-expect" "$Scratch" 2>&1 || true)
+            Wrong=$(grep -c -e ' differ$' -e "^Only in $In/many-expect" <<<"$Report" || true)
+            Stray=$(grep -c "^Only in $Scratch" <<<"$Report" || true)
+            if (( Wrong == 0 && Stray == 0 )); then echo "yes"
+            elif (( Stray == 0 )); then echo "no ($(( Files - Wrong )) of $Files files right)"
+            else echo "no ($(( Files - Wrong )) of $Files files right, $Stray stray)"; fi ;;
+    esac
+}
+
+# One row: KIND LABEL INPUT CHECK COMMAND. COMMAND runs in the scratch folder.
+Row() {
+    local Kind=$1 Label=$2 Input=$3 Check=$4 Command=$5
+    local Slug Scratch Log Rss Seconds Count Mean Sd Bytes Verdict
+    Slug=$(tr -c 'A-Za-z0-9' '-' <<<"$Kind-$Label")
+    Scratch=$Out/scratch/$Slug
+    Log=$Out/logs/$Slug.log
+    Bytes=$(stat -c %s "$Input")
+    rm -rf "$Scratch" && mkdir -p "$Scratch"
+    Say "  $Kind: $Label"
+    (cd "$Scratch" && /usr/bin/time -f '%e %M' -o "$Log.time" bash -c "$Command" >"$Log" 2>&1) || true
+    Seconds=$(tail -1 "$Log.time")
+    Rss=${Seconds##* }
+    Seconds=${Seconds%% *}
+    Count=$Runs
+    awk -v S="$Seconds" 'BEGIN { exit !(S > 3) }' && (( Count > 2 )) && Count=2
+    read -r Mean Sd < <(TimeRuns "$Scratch" "$Count" "$Command")
+    Verdict=$(Verdict "$Scratch" "$Check")
+    if [[ $Label == uuvorn ]] && grep -aq '^ \* ' "$Log"; then
+        Verdict="$Verdict; error lines: $(grep -a '^ \* ' "$Log" | head -3 | tr '\n' ' ')"
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Kind" "$Label" "$Bytes" "$Mean" "$Sd" "$Rss" "$Count" "$Verdict" >>"$Results"
+    rm -rf "$Scratch"
+}
+
+Q() { printf %q "$1"; }
+U=$(Q "$Uuvorn")
+for Variant in lf crlf; do
+    Kind=$([[ $Variant == lf ]] && echo "single-part LF" || echo "single-part CR LF")
+    Input=$In/big-$Variant.uue
+    I=$(Q "$Input")
+    Check="file $In/big.bin"
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+    Row "$Kind" uuvorn "$Input" "$Check" "$U $I"
+    (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "$Check" "uudecode $I"
+    (( HaveBusybox )) && Row "$Kind" "busybox uudecode" "$Input" "$Check" "busybox uudecode $I"
+    (( HaveUudeview )) && Row "$Kind" uudeview "$Input" "$Check" "uudeview -i -o -q $I"
+    Row "$Kind" "cp" "$Input" none "cp $I copy"
+    Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+done
+
+Kind="multi-part"
+Input=$In/multi.uue
+I=$(Q "$Input")
+Say "$Kind: $Sections sections, order $(head -c 40 "$In/multi.order")..."
+Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
+(( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
+(( HaveUudeview )) && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
+Row "$Kind" "cp" "$Input" none "cp $I copy"
+Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+Row "$Kind" "sumchains" "$Input" none "$(Q "$Sumchains") $I $(Q "$In/big.bin")"
+
+Kind="many files"
+Input=$In/many.uue
+I=$(Q "$Input")
+Say "$Kind: $Files files"
+Row "$Kind" uuvorn "$Input" many "$U $I"
+(( HaveUudeview )) && Row "$Kind" uudeview "$Input" many "uudeview -i -o -q $I"
+if (( HaveGnu )); then
+    Row "$Kind" "GNU uudecode per file" "$Input" many "for F in $(Q "$In/many-parts")/*.uue; do uudecode \"\$F\"; done"
+    Row "$Kind" "GNU uudecode one run" "$Input" many "uudecode $I"
+fi
+Row "$Kind" "cp" "$Input" none "cp $I copy"
+Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+
+# ---- memory: peak RSS against the input's size
+# Peak RSS in KiB of uuvorn on Input, checked against Expected.
+PeakRss() {
+    local Input=$1 Expected=$2 Scratch=$Out/scratch/rss
+    rm -rf "$Scratch" && mkdir -p "$Scratch"
+    (cd "$Scratch" && /usr/bin/time -f %M -o "$Out/logs/rss.time" "$Uuvorn" "$Input" >/dev/null 2>&1)
+    cmp -s "$Scratch/PAYLOAD.BIN" "$Expected" || Die "uuvorn's output of $Input differs from its payload"
+    rm -rf "$Scratch"
+    tail -1 "$Out/logs/rss.time"
+}
+Say "peak RSS"
+Rss1m=$(PeakRss "$In/rss1m-lf.uue" "$In/rss1m.bin")
+Rss1g=""
+[[ $Full == 1 ]] && Rss1g=$(PeakRss "$In/rss1g-lf.uue" "$In/rss1g.bin")
+
+if [[ ${BENCH_MICRO:-0} == 1 && -x $Build/bench/uuvorn_microbench ]]; then
+    Say "micro-benchmarks"
+    "$Build/bench/uuvorn_microbench" >"$Out/micro.txt" 2>&1 || Say "micro-benchmarks failed: see $Out/micro.txt"
+fi
+
+# ---- report
+Cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+Memory=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+Commit=$(git -C "$Root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+[[ -n $(git -C "$Root" status --porcelain -- src 2>/dev/null) ]] && Commit="$Commit with uncommitted changes in src/"
+Report=$Out/results.md
+{
+    echo "# uuvorn benchmark"
+    echo
+    echo "Machine: $(nproc) CPUs, $Cpu, $Memory RAM, Linux $(uname -r)."
+    echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'). uuvorn at $Commit."
+    echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB. Timing: $Timer, mean of the runs shown, page cache warm."
+    echo
+    echo "MB/s are 10^6 bytes of encoded input per second. \"uuvorn ×\" is this program's time"
+    echo "divided by uuvorn's on the same input: above 1, uuvorn is faster."
+    echo
+    awk -F'\t' '
+        BEGIN {
+            print "| Input | Program | Time (s) | MB/s | uuvorn × | Peak RSS | Output identical |"
+            print "|---|---|---:|---:|---:|---:|---|"
+        }
+        $2 == "uuvorn" { Base[$1] = $4 }
+        { Row[NR] = $0 }
+        END {
+            for (N = 1; N <= NR; ++N) {
+                split(Row[N], F, "\t")
+                Ratio = (F[1] in Base && Base[F[1]] > 0) ? sprintf("%.2f", F[4] / Base[F[1]]) : "-"
+                printf "| %s | %s | %.3f ± %.3f (%d runs) | %.0f | %s | %.1f MiB | %s |\n", \
+                    F[1], F[2], F[4], F[5], F[7], F[3] / F[4] / 1e6, Ratio, F[6] / 1024, F[8]
+            }
+        }' "$Results"
+    echo
+    echo "Peak RSS of uuvorn on a single-part input: 1 MiB payload $(awk -v K="$Rss1m" 'BEGIN { printf "%.1f MiB", K / 1024 }')$(
+        [[ -n $Rss1g ]] && awk -v A="$Rss1m" -v B="$Rss1g" 'BEGIN { printf ", 1 GiB payload %.1f MiB (difference %.2f MiB)", B / 1024, (B - A) / 1024 }'
+        [[ -z $Rss1g ]] && echo ' (the 1 GiB payload is measured with BENCH_FULL=1)')."
+    echo
+    echo "## Goals"
+    echo
+    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" '
+        { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $6 }
+        function Goal(Text, Kind, Slow, Fast, Factor,    A, B) {
+            A = T[Kind "|" Slow]; B = T[Kind "|" Fast]
+            if (A == "" || B == "") { printf "- %s: not measured\n", Text; return }
+            printf "- %s: %.2f (goal >= %.2f): %s\n", Text, A / B, Factor, (A / B >= Factor) ? "met" : "NOT met"
+        }
+        END {
+            Goal("single-part LF, 6x GNU uudecode: its time / uuvorn time", "single-part LF", "GNU uudecode", "uuvorn", 6)
+            Goal("single-part CR LF, 6x GNU uudecode: its time / uuvorn time", "single-part CR LF", "GNU uudecode", "uuvorn", 6)
+            Goal("single-part LF, within 1.5x of cp: cp time / uuvorn time", "single-part LF", "cp", "uuvorn", 1 / 1.5)
+            Goal("single-part CR LF, within 1.5x of cp: cp time / uuvorn time", "single-part CR LF", "cp", "uuvorn", 1 / 1.5)
+            Goal("multi-part, as fast as sum -r: its time / uuvorn time", "multi-part", "sum -r", "uuvorn", 1)
+            Goal("multi-part, within 2x of sumchains: its time / uuvorn time", "multi-part", "sumchains", "uuvorn", 0.5)
+            Goal("many files, 10x uudeview: its time / uuvorn time", "many files", "uudeview", "uuvorn", 10)
+            Goal("many files, 3x GNU uudecode per file: its time / uuvorn time", "many files", "GNU uudecode per file", "uuvorn", 3)
+            Big = Rss["single-part LF|uuvorn"]
+            if (Rss1g != "") { Big = Rss1g; What = "1 GiB" } else What = "the " "single-part LF input"
+            D = (Big - Rss1m) / 1024
+            printf "- memory: peak RSS on %s minus on 1 MiB: %.2f MiB (goal <= 1 MiB), peak %.1f MiB (goal < 8 MiB): %s\n", \
+                What, D, Big / 1024, (D <= 1 && D >= -1 && Big / 1024 < 8) ? "met" : "NOT met"
+        }' "$Results"
+    echo
+    echo "![throughput per input kind](throughput.png)"
+} >"$Report"
+
+# ---- plot: MB/s per input kind, one bar per program
+if (( HaveGnuplot )); then
+    Data=$Out/throughput.dat
+    awk -F'\t' '
+        BEGIN {
+            # Peers of a kind side by side, the references last.
+            NP = split("uuvorn|GNU uudecode|GNU uudecode per file|GNU uudecode one run|busybox uudecode|uudeview|cp|sum -r|sumchains", Order, "|")
+            for (P = 1; P <= NP; ++P) Known[Order[P]] = 1
+        }
+        $8 ~ /^no/ { next }  # a wrong output is no throughput
+        { if (!($1 in KindSeen)) { KindSeen[$1] = 1; Kinds[++NK] = $1 }
+          if (!($2 in Known)) { Known[$2] = 1; Order[++NP] = $2 }
+          Seen[$2] = 1
+          V[$1 "|" $2] = $3 / $4 / 1e6 }
+        END {
+            N = 0
+            for (P = 1; P <= NP; ++P) if (Order[P] in Seen) Progs[++N] = Order[P]
+            NP = N
+            printf "\"Input\""; for (P = 1; P <= NP; ++P) printf "\t\"%s\"", Progs[P]; print ""
+            for (K = 1; K <= NK; ++K) {
+                printf "\"%s\"", Kinds[K]
+                for (P = 1; P <= NP; ++P) printf "\t%s", ((Kinds[K] "|" Progs[P]) in V) ? sprintf("%.1f", V[Kinds[K] "|" Progs[P]]) : "?"
+                print ""
+            }
+        }' "$Results" >"$Data"
+    Columns=$(head -1 "$Data" | awk -F'\t' '{ print NF }')
+    gnuplot <<EOF || Say "gnuplot failed: no plot"
+set terminal png size 1100,600 font ",10"
+set output "$Out/throughput.png"
+set title "Throughput per input kind ($Mib MiB payload; $(nproc) x $Cpu; programs with wrong output left out)"
+set ylabel "MB/s of encoded input (log scale)"
+set datafile separator "\t"
+set datafile missing "?"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.85 border -1
+set boxwidth 0.9
+set logscale y
+set yrange [1:*]
+set linetype 1 lc rgb "#d62728"
+set linetype 2 lc rgb "#1f77b4"
+set linetype 3 lc rgb "#6baed6"
+set linetype 4 lc rgb "#c6dbef"
+set linetype 5 lc rgb "#2ca02c"
+set linetype 6 lc rgb "#ff7f0e"
+set linetype 7 lc rgb "#7f7f7f"
+set linetype 8 lc rgb "#bcbd22"
+set linetype 9 lc rgb "#17becf"
+set grid ytics
+set key outside right top
+plot for [C=2:$Columns] "$Data" using C:xtic(1) title columnheader(C)
+EOF
+fi
+
+cat "$Report"
+if (( Mib >= 256 )) || [[ ${BENCH_PUBLISH:-0} == 1 ]]; then
+    mkdir -p "$Bench/results"
+    cp "$Report" "$Bench/results/results.md"
+    [[ -f $Out/throughput.png ]] && cp "$Out/throughput.png" "$Bench/results/throughput.png"
+    Say "copied to bench/results/"
+else
+    Say "a run with BENCH_MB=$Mib is not copied to bench/results/ (BENCH_PUBLISH=1 does)"
+fi
