@@ -31,7 +31,7 @@ struct DecoderState {
     TextSpan Work;               // working copy of Line, consumed from the front; after a
                                  // successful data-line test it holds the 6-bit values
     FixedText<255> Token;        // last token taken from Work
-    FullLineKernel Kernel = DecodeFullLineScalar;  // decodes standard lines in bulk
+    FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
     bool PendingTerminator = false;  // the pending line is a terminator that follows a begin
                                      // line or section header directly: data of 0 bytes
 

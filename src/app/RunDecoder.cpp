@@ -81,12 +81,12 @@ void PrintCompletion(DecoderState& State)
 
 }  // namespace
 
-void RunDecoder(Platform& System, std::string_view InputName, FullLineKernel Kernel)
+void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder Decoder)
 {
     DecoderState State;
     State.System = &System;
     State.InputName = InputName;
-    State.Kernel = Kernel != nullptr ? Kernel : BestFullLineKernel();
+    State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
 
     SystemName Path;
     bool Nameable = MakeSystemName(InputName, Path);

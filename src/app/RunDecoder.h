@@ -11,5 +11,5 @@ class Platform;
 // Arguments are the command line without the program name. Returns the exit code.
 int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments);
 // Decodes every file of the input named InputName; all reporting goes to the console.
-// Kernel chooses how standard lines are decoded; null takes the fastest this processor runs.
-void RunDecoder(Platform& System, std::string_view InputName, FullLineKernel Kernel = nullptr);
+// Decoder chooses how standard lines are decoded; null takes the fastest this processor runs.
+void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder Decoder = nullptr);

@@ -3,8 +3,9 @@
 // Nearly every line of a real encoding is "M" + 60 value characters + a line end: 45 bytes.
 // Such a line is always accepted by the scanner's full-line shortcut, whatever the state, so
 // a pass may take a run of them straight from the reader's block buffer: test, decode and
-// buffer each without going through the line reader, the scanner or a copy. The first line
-// that is anything else is left to the scanner.
+// buffer each without going through the line reader, the scanner or a copy, and fold it into
+// the text checksum only where a checksum line can still read it. The first line that is
+// anything else is left to the scanner.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,16 @@ struct DecoderState;
 // to 64 bytes from Values and writes up to 52 bytes to Out. False when a character is out of
 // range; Out is then undefined.
 using FullLineKernel = bool (*)(const uint8_t* Values, uint8_t* Out);
+// Decodes every standard line that follows in the input, as the pass and the scanner would.
+using FullLinesDecoder = void (*)(DecoderState& State);
 
 bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out);
-// Null when the processor lacks the instructions.
+void DecodeFullLinesScalar(DecoderState& State);
+// The SIMD kernel and its loop; null when the processor lacks the instructions.
 FullLineKernel SimdFullLineKernel();
-// The fastest kernel this processor runs.
-FullLineKernel BestFullLineKernel();
+FullLinesDecoder SimdFullLinesDecoder();
+// The fastest loop this processor runs.
+FullLinesDecoder BestFullLinesDecoder();
 
-// Decodes every standard line that follows in the input, as the pass and the scanner would.
+// The loop the run chose (DecoderState::FullLines).
 void DecodeFullLines(DecoderState& State);

@@ -4,3 +4,8 @@ FullLineKernel SimdFullLineKernel()
 {
     return nullptr;
 }
+
+FullLinesDecoder SimdFullLinesDecoder()
+{
+    return nullptr;
+}

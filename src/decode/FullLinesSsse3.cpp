@@ -2,6 +2,7 @@
 #include <immintrin.h>
 
 #include "decode/FullLines.h"
+#include "decode/FullLinesLoop.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ __attribute__((target("ssse3"))) inline __m128i DecodeSixteen(__m128i Chars, int
     return _mm_shuffle_epi8(Groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-__attribute__((target("ssse3"))) bool DecodeFullLineSsse3(const uint8_t* Values, uint8_t* Out)
+__attribute__((target("ssse3"))) inline bool DecodeFullLineSsse3(const uint8_t* Values, uint8_t* Out)
 {
     int Bad = 0;
     for (int Block = 0; Block < 4; ++Block) {
@@ -30,9 +31,19 @@ __attribute__((target("ssse3"))) bool DecodeFullLineSsse3(const uint8_t* Values,
     return Bad == 0;
 }
 
+__attribute__((target("ssse3"))) void DecodeFullLinesSsse3(DecoderState& State)
+{
+    DecodeFullLinesWith<DecodeFullLineSsse3>(State);
+}
+
 }  // namespace
 
 FullLineKernel SimdFullLineKernel()
 {
     return __builtin_cpu_supports("ssse3") ? DecodeFullLineSsse3 : nullptr;
+}
+
+FullLinesDecoder SimdFullLinesDecoder()
+{
+    return __builtin_cpu_supports("ssse3") ? DecodeFullLinesSsse3 : nullptr;
 }

@@ -14,7 +14,7 @@
 #include "text/FixedText.h"
 
 constexpr size_t MaxLineLength = 255;
-constexpr size_t ReadBlockSize = 256 * 1024;
+constexpr size_t ReadBlockSize = 1024 * 1024;
 
 struct LineReader {
     Platform* System = nullptr;

@@ -20,6 +20,14 @@ std::vector<FullLineKernel> Kernels()
     return All;
 }
 
+std::vector<FullLinesDecoder> Decoders()
+{
+    std::vector<FullLinesDecoder> All{DecodeFullLinesScalar};
+    if (SimdFullLinesDecoder() != nullptr)
+        All.push_back(SimdFullLinesDecoder());
+    return All;
+}
+
 // Encodes bytes as UU text from the format's definition: value 0 as a grave accent.
 char Encode(unsigned Value)
 {
@@ -105,11 +113,11 @@ struct RunResult {
     std::map<std::string, std::string> Files;
 };
 
-RunResult DecodeWith(const std::string& Input, FullLineKernel Kernel)
+RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
 {
     MemoryPlatform System;
     System.Files["IN.UUE"].Bytes = Input;
-    RunDecoder(System, "IN.UUE", Kernel);
+    RunDecoder(System, "IN.UUE", Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
@@ -123,11 +131,11 @@ TEST(FullLinesRun, EveryKernelGivesTheSameRun)
     for (const char* Eol : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(Eol[0] == '\n' ? "LF" : Eol[1] ? "CR LF" : "CR");
         std::string Input = "junk\n" + Encode(Payload, "a.bin", Eol) + Encode("tail", "b.bin", Eol);
-        RunResult Reference = DecodeWith(Input, DecodeFullLineScalar);
+        RunResult Reference = DecodeWith(Input, DecodeFullLinesScalar);
         EXPECT_EQ(Reference.Files["A.BIN"], Payload);
         EXPECT_EQ(Reference.Files["B.BIN"], "tail");
-        for (FullLineKernel Kernel : Kernels()) {
-            RunResult Other = DecodeWith(Input, Kernel);
+        for (FullLinesDecoder Decoder : Decoders()) {
+            RunResult Other = DecodeWith(Input, Decoder);
             EXPECT_EQ(Other.Console, Reference.Console);
             EXPECT_EQ(Other.Files, Reference.Files);
         }
@@ -158,8 +166,8 @@ TEST(FullLinesRun, ChecksumsStayExactWhereAChecksumLineCanReadThem)
     // section checksums that follow.
     std::string Input = Encode(RandomBytes(5000, 6), "single.bin", "\n")
         + Section(2, 2, Whole.substr(Cut), true) + Section(1, 2, Whole.substr(0, Cut), true);
-    for (FullLineKernel Kernel : Kernels()) {
-        RunResult Run = DecodeWith(Input, Kernel);
+    for (FullLinesDecoder Decoder : Decoders()) {
+        RunResult Run = DecodeWith(Input, Decoder);
         EXPECT_EQ(Run.Files["M.BIN"], Payload);
         EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
     }
