@@ -64,12 +64,7 @@ bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
 
 bool OutputNameAllowed(DecoderState& State, std::string_view Name)
 {
-    if (!IsPlainName(Name))
-        return false;
-    SystemName Path;
-    if (!MakeSystemName(Name, Path) || State.System->IsSameFile(State.InputFile, Path.Bytes))
-        return false;
-    return !IsPendingTempName(State, Name);
+    return IsPlainName(Name) && !IsPendingTempName(State, Name);
 }
 
 void StartOutput(DecoderState& State)

@@ -22,6 +22,6 @@ bool DecodeSection(DecoderState& State);
 void FinishOutput(DecoderState& State);
 // True when the file's total is known and every number from 1 to it has arrived.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);
-// False for a name that must not be created: not a plain name of the current directory, the
-// input itself, or the temporary file of a section still waiting for its join.
+// False for a name that must not be created: not a plain name of the current directory, or
+// the temporary file of a section still waiting for its join. (OpenOutput refuses the input.)
 bool OutputNameAllowed(DecoderState& State, std::string_view Name);

@@ -26,8 +26,13 @@ void Open(DecoderState& State, std::string_view Name, bool Exclusive)
         return;
     }
     Platform& System = *State.System;
-    State.LastIoError = Exclusive ? System.CreateExclusive(Path.Bytes, State.OutFile)
-                                  : System.CreateReplacing(Path.Bytes, State.OutFile);
+    // A new name is created at once; only a name already taken needs to be told from the
+    // input, which is never replaced.
+    State.LastIoError = System.CreateExclusive(Path.Bytes, State.OutFile);
+    if (State.LastIoError == IoExists && !Exclusive) {
+        bool IsInput = System.IsSameFile(State.InputFile, Path.Bytes);
+        State.LastIoError = IsInput ? IoExists : System.CreateReplacing(Path.Bytes, State.OutFile);
+    }
     if (State.LastIoError != IoOk)
         return;
     NoteCreatedOutput(State, Name);

@@ -12,6 +12,7 @@
 struct DecoderState;
 
 // Creates (or replaces) Name and takes the buffer; LastIoError tells the outcome (0 = success).
+// The input file itself is never replaced: that name fails with IoExists.
 void OpenOutput(DecoderState& State, std::string_view Name);
 // Creates Name only if nothing of that name exists; LastIoError is IoExists when it does.
 void OpenOutputExclusive(DecoderState& State, std::string_view Name);

@@ -118,6 +118,10 @@ int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
 {
     // Whatever stands under the name (a file, a link, a pipe) is removed, and a new file is
     // created exclusively: nothing is ever written through a link or into someone else's inode.
+    // The common case, a new name, costs one open.
+    int Result = CreateExclusive(Name, File);
+    if (Result != IoExists)
+        return Result;
     struct stat Info;
     if (lstat(Name, &Info) == 0 && !S_ISDIR(Info.st_mode))
         unlink(Name);
@@ -169,6 +173,8 @@ bool PlatformPosix::Close(FileHandle& File)
 {
     if (File.Id < 0)
         return true;
+    if (File.Id == KnownFile)
+        KnownFile = -1;
     int Result = close(File.Id);
     File.Id = -1;
     return Result == 0;
@@ -181,10 +187,20 @@ void PlatformPosix::Erase(const char* Name)
 
 bool PlatformPosix::IsSameFile(FileHandle File, const char* Name)
 {
-    struct stat Open, Named;
-    if (File.Id < 0 || fstat(File.Id, &Open) != 0 || stat(Name, &Named) != 0)
+    // The open file does not move: its identity is read once. A link to it is not the file.
+    if (File.Id < 0)
         return false;
-    return Open.st_dev == Named.st_dev && Open.st_ino == Named.st_ino;
+    if (File.Id != KnownFile) {
+        struct stat Open;
+        if (fstat(File.Id, &Open) != 0)
+            return false;
+        KnownFile = File.Id;
+        KnownDevice = static_cast<uint64_t>(Open.st_dev);
+        KnownInode = static_cast<uint64_t>(Open.st_ino);
+    }
+    struct stat Named;
+    return lstat(Name, &Named) == 0 && static_cast<uint64_t>(Named.st_dev) == KnownDevice
+        && static_cast<uint64_t>(Named.st_ino) == KnownInode;
 }
 
 void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)

@@ -36,6 +36,9 @@ private:
     bool Utf8;
     uint32_t RandomSeed = 0;
     int64_t HeapTaken = 0;
+    int KnownFile = -1;  // the handle whose identity IsSameFile has read
+    uint64_t KnownDevice = 0;
+    uint64_t KnownInode = 0;
 };
 
 // True when the locale of the environment uses UTF-8.
