@@ -87,6 +87,24 @@ void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count)
     State.BufferFill = static_cast<uint32_t>(Count - First);
 }
 
+uint8_t* OutputRoom(DecoderState& State, size_t& Room)
+{
+    Room = State.OutBuffer == nullptr ? 0 : OutBufferSize - State.BufferFill;
+    return State.OutBuffer == nullptr ? nullptr : State.OutBuffer + State.BufferFill;
+}
+
+void CommitOutput(DecoderState& State, size_t Count)
+{
+    uint32_t Fill = State.BufferFill;
+    if (Fill + Count < OutBufferSize) {
+        State.BufferFill = static_cast<uint32_t>(Fill + Count);
+        return;
+    }
+    FlushOutput(State, OutBufferSize);
+    // As in WriteOutput: a failed block is dropped and the fill stays where it was.
+    State.BufferFill = State.LastIoError == IoOk ? 0 : Fill;
+}
+
 void CloseOutput(DecoderState& State)
 {
     if (State.OutBuffer != nullptr && State.BufferFill > 0)

@@ -18,6 +18,10 @@ void OpenOutput(DecoderState& State, std::string_view Name);
 void OpenOutputExclusive(DecoderState& State, std::string_view Name);
 // Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
+// The free part of the buffer, for a caller that reads bytes straight into it; Room is never 0
+// while an output is open. CommitOutput(Count) then appends the first Count bytes of it.
+uint8_t* OutputRoom(DecoderState& State, size_t& Room);
+void CommitOutput(DecoderState& State, size_t Count);
 // Writes the first Count bytes of the buffer; a short write sets LastIoError to 101.
 void FlushOutput(DecoderState& State, size_t Count);
 // Writes what is pending, releases the buffer and closes the file. A failure of the flush or

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Temporary files are read back in blocks the size of the output buffer: 1024-byte reads
-// made the join cost more than the decoding.
-constexpr size_t JoinBlockSize = OutBufferSize;
-
 void ReleaseSections(DecoderState& State, FileEntry& File)
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I)
@@ -103,15 +99,17 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         PrintError(State, MessageId::ErrorOpeningTmp);
         return false;
     }
-    uint8_t Block[JoinBlockSize];
+    // Read straight into the output buffer: the join copies nothing on the way.
     int64_t Left = Section.Size;
     while (Left > 0) {
-        size_t Want = Left < static_cast<int64_t>(JoinBlockSize) ? static_cast<size_t>(Left) : JoinBlockSize;
-        long Got = System.Read(State.TempInFile, Block, Want);
+        size_t Room = 0;
+        uint8_t* Space = OutputRoom(State, Room);
+        size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
+        long Got = Space == nullptr ? -1 : System.Read(State.TempInFile, Space, Want);
         if (Got <= 0)
             break;
-        FoldBytes(Block, static_cast<size_t>(Got), File.CalcSum);
-        WriteOutput(State, Block, static_cast<size_t>(Got));
+        FoldBytes(Space, static_cast<size_t>(Got), File.CalcSum);
+        CommitOutput(State, static_cast<size_t>(Got));
         Left -= Got;
     }
     System.Close(State.TempInFile);
