@@ -32,8 +32,10 @@ struct DecoderState {
                                  // successful data-line test it holds the 6-bit values
     FixedText<255> Token;        // last token taken from Work
     FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
-    bool PendingTerminator = false;  // the pending line is a terminator that follows a begin
-                                     // line or section header directly: data of 0 bytes
+    bool JustAnnounced = false;      // the last line that was not empty was a section header,
+                                     // filetime, begin or table line
+    bool PendingTerminator = false;  // the pending line is a terminator that followed such a
+                                     // line: an encoding of 0 bytes
 
     // ---- checksums of the encoded text
     uint16_t LineSum = 0;     // scratch: TextSum with the current line folded in

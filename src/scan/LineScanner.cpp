@@ -73,11 +73,6 @@ void HandleTerminator(DecoderState& State)
 
 namespace {
 
-// A begin line or a section header announced data, and none came before the terminator.
-bool StartsEmptyEncoding(const DecoderState& State)
-{
-    return !State.Decoding && (State.SectionMode || State.HaveName);
-}
 
 void HandleSumLine(DecoderState& State)
 {
@@ -116,18 +111,20 @@ void HandleEnd(DecoderState& State)
         PrintError(State, MessageId::UnexpectedEnd);
 }
 
-void HandleSection(DecoderState& State)
+// True when the header was understood.
+bool HandleSection(DecoderState& State)
 {
     FinishIfDecoding(State);
     if (!ParseSectionHeader(State)) {
         PrintError(State, MessageId::BadSectionHeader);
         State.Skipping = true;
-        return;
+        return false;
     }
     if (State.SectionNumber > 1)
         State.ExpectBegin = false;
     State.AfterSectionHeader = true;
     ClearCounters(State);
+    return true;
 }
 
 // "table" and the two lines of the encoder's character table after it, which are counted
@@ -151,21 +148,25 @@ bool ScanToDataLine(DecoderState& State)
             return false;
         State.Line = ReadLine(State.Reader);
         State.Work = State.Line;
+        // Empty lines are not counted and change nothing.
+        if (State.Work.Empty())
+            continue;
+        bool Announced = State.JustAnnounced;
+        State.JustAnnounced = false;
 
         // A full 45-byte line is tested at once and never for keywords.
-        if (!State.Work.Empty() && State.Work.Data[0] == 'M') {
+        if (State.Work.Data[0] == 'M') {
             if (AcceptDataLine(State))
                 return true;
             continue;
         }
-        if (State.Work.Empty())
-            continue;
         if (IsTerminator(State.Work)) {
             if (State.Decoding) {
                 HandleTerminator(State);
                 continue;
             }
-            if (StartsEmptyEncoding(State)) {
+            // Straight after its announcement: an encoding of 0 bytes.
+            if (Announced) {
                 State.PendingTerminator = true;
                 return true;
             }
@@ -177,10 +178,12 @@ bool ScanToDataLine(DecoderState& State)
         if (State.ExpectFiletime && MatchKeyword(State, "filetime ")) {
             ClearCounters(State);
             ParseFiletimeLine(State);
+            State.JustAnnounced = true;
             continue;
         }
         if (State.ExpectBegin && MatchKeyword(State, "begin ")) {
             HandleBegin(State);
+            State.JustAnnounced = true;
             continue;
         }
         if (State.ExpectEnd && MatchKeyword(State, "end")) {
@@ -188,11 +191,12 @@ bool ScanToDataLine(DecoderState& State)
             continue;
         }
         if (MatchKeyword(State, "section ")) {
-            HandleSection(State);
+            State.JustAnnounced = HandleSection(State);
             continue;
         }
         if (State.AfterSectionHeader && State.Work.View() == "table") {
             HandleTable(State);
+            State.JustAnnounced = true;
             continue;
         }
         if (AcceptDataLine(State))

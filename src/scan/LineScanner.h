@@ -9,8 +9,9 @@
 struct DecoderState;
 
 // True at an accepted data line (already folded into TextSum and TextSize); false when the
-// input ended first. A terminator line that directly follows a begin line or a section header
-// also stops the scan, with PendingTerminator set: it opens and ends an encoding of 0 bytes.
+// input ended first. A terminator line that directly follows a section header, filetime,
+// begin or table line (empty lines aside) also stops the scan, with PendingTerminator set: it
+// opens and ends an encoding of 0 bytes.
 bool ScanToDataLine(DecoderState& State);
 // Acts on the terminator line in Line and Work: ends the current output.
 void HandleTerminator(DecoderState& State);
