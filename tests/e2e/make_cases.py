@@ -694,9 +694,9 @@ def StrayTerminatorCase():
     """A grave accent that does not directly follow the begin line is no empty encoding: the
     file of that name stays as it was. A nameless begin line with nothing after it still
     makes an empty UNKNOWN file, as it would with data."""
-    Body = [b"Subject: see the begin line below", b"", b"begin 644 x", b"",
-            b"The attachment was stripped by the list software.", b"`", b"",
-            b"begin 644", b"`", b"end"]
+    Body = [b"begin 644", b"`", b"end", b"",
+            b"Subject: see the begin line below", b"", b"begin 644 x", b"",
+            b"The attachment was stripped by the list software.", b"`"]
     return Case(
         "SingleStrayTerminator",
         Input={"IN.UUE": Join(Body), "X": b"precious\n"},
