@@ -69,9 +69,10 @@ inline std::string EncodeSingle(std::string_view Name, std::string_view Bytes)
     return "begin 644 " + std::string(Name) + "\n" + JoinLines(EncodeLines(Bytes)) + "`\nend\n";
 }
 
-inline uint16_t SumR(std::string_view Bytes)
+// BSD sum -r: rotate right by one through the low bit, add the byte, keep 16 bits.
+inline uint16_t SumR(std::string_view Bytes, uint16_t Start = 0)
 {
-    uint16_t Sum = 0;
+    uint16_t Sum = Start;
     for (char C : Bytes)
         Sum = static_cast<uint16_t>(((Sum >> 1) | ((Sum & 1u) << 15)) + static_cast<uint8_t>(C));
     return Sum;

@@ -2,15 +2,17 @@
 // neither the kernel nor the skipped checksum fold changes anything a user can see.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "MemoryPlatform.h"
+#include "UuTestInput.h"
 #include "app/RunDecoder.h"
 #include "decode/FullLines.h"
 
 namespace {
+
+using namespace UuTest;
 
 std::vector<FullLineKernel> Kernels()
 {
@@ -28,56 +30,18 @@ std::vector<FullLinesDecoder> Decoders()
     return All;
 }
 
-// Encodes bytes as UU text from the format's definition: value 0 as a grave accent.
-char Encode(unsigned Value)
-{
-    return Value == 0 ? '`' : static_cast<char>(32 + Value);
-}
-
-std::string EncodeLine(const std::string& Bytes)
-{
-    std::string Line(1, Encode(static_cast<unsigned>(Bytes.size())));
-    for (size_t I = 0; I < Bytes.size(); I += 3) {
-        unsigned A = static_cast<uint8_t>(Bytes[I]);
-        unsigned B = I + 1 < Bytes.size() ? static_cast<uint8_t>(Bytes[I + 1]) : 0;
-        unsigned C = I + 2 < Bytes.size() ? static_cast<uint8_t>(Bytes[I + 2]) : 0;
-        Line += Encode(A >> 2);
-        Line += Encode((A << 4 | B >> 4) & 63);
-        Line += Encode((B << 2 | C >> 6) & 63);
-        Line += Encode(C & 63);
-    }
-    return Line;
-}
-
 std::string Encode(const std::string& Payload, const std::string& Name, const char* Eol)
 {
     std::string Text = "begin 644 " + Name + Eol;
-    for (size_t I = 0; I < Payload.size(); I += 45)
-        Text += EncodeLine(Payload.substr(I, 45)) + Eol;
+    for (const std::string& Line : EncodeLines(Payload))
+        Text += Line + Eol;
     return Text + "`" + Eol + "end" + Eol;
-}
-
-std::string RandomBytes(size_t Count, unsigned Seed)
-{
-    std::mt19937 Generator(Seed);
-    std::string Bytes(Count, '\0');
-    for (char& B : Bytes)
-        B = static_cast<char>(Generator() & 255);
-    return Bytes;
-}
-
-uint16_t SumR(const std::string& Text)
-{
-    uint16_t Sum = 0;
-    for (unsigned char C : Text)
-        Sum = static_cast<uint16_t>(((Sum >> 1) | ((Sum & 1u) << 15)) + C);
-    return Sum;
 }
 
 TEST(FullLineKernels, DecodeEveryLineLikeTheDefinition)
 {
     for (unsigned Seed = 1; Seed <= 200; ++Seed) {
-        std::string Bytes = RandomBytes(45, Seed);
+        std::string Bytes = Payload(45, Seed);
         std::string Line = EncodeLine(Bytes) + "\nMxxxx";  // bytes beyond the line are read, not used
         for (FullLineKernel Kernel : Kernels()) {
             uint8_t Out[64] = {};
@@ -90,7 +54,7 @@ TEST(FullLineKernels, DecodeEveryLineLikeTheDefinition)
 TEST(FullLineKernels, RejectAnyCharacterOutOfRangeAtAnyPosition)
 {
     const unsigned char Bad[] = {0, 10, 13, 26, 31, 32, 97, 127, 128, 200, 255};
-    std::string Line = EncodeLine(RandomBytes(45, 7));
+    std::string Line = EncodeLine(Payload(45, 7));
     for (FullLineKernel Kernel : Kernels()) {
         for (size_t At = 1; At <= 60; ++At) {
             for (unsigned char C : Bad) {
@@ -127,12 +91,12 @@ RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
 
 TEST(FullLinesRun, EveryKernelGivesTheSameRun)
 {
-    std::string Payload = RandomBytes(100000, 3);
+    std::string Bytes = Payload(100000, 3);
     for (const char* Eol : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(Eol[0] == '\n' ? "LF" : Eol[1] ? "CR LF" : "CR");
-        std::string Input = "junk\n" + Encode(Payload, "a.bin", Eol) + Encode("tail", "b.bin", Eol);
+        std::string Input = "junk\n" + Encode(Bytes, "a.bin", Eol) + Encode("tail", "b.bin", Eol);
         RunResult Reference = DecodeWith(Input, DecodeFullLinesScalar);
-        EXPECT_EQ(Reference.Files["A.BIN"], Payload);
+        EXPECT_EQ(Reference.Files["A.BIN"], Bytes);
         EXPECT_EQ(Reference.Files["B.BIN"], "tail");
         for (FullLinesDecoder Decoder : Decoders()) {
             RunResult Other = DecodeWith(Input, Decoder);
@@ -159,16 +123,16 @@ std::string Section(int Number, int Total, const std::string& Body, bool Correct
 
 TEST(FullLinesRun, ChecksumsStayExactWhereAChecksumLineCanReadThem)
 {
-    std::string Payload = RandomBytes(9000, 5);
-    std::string Whole = Encode(Payload, "m.bin", "\n");
+    std::string Bytes = Payload(9000, 5);
+    std::string Whole = Encode(Bytes, "m.bin", "\n");
     size_t Cut = Whole.find('\n', Whole.size() / 2) + 1;
     // A single-part file first: its lines are never summed, and must not leak into the
     // section checksums that follow.
-    std::string Input = Encode(RandomBytes(5000, 6), "single.bin", "\n")
+    std::string Input = Encode(Payload(5000, 6), "single.bin", "\n")
         + Section(2, 2, Whole.substr(Cut), true) + Section(1, 2, Whole.substr(0, Cut), true);
     for (FullLinesDecoder Decoder : Decoders()) {
         RunResult Run = DecodeWith(Input, Decoder);
-        EXPECT_EQ(Run.Files["M.BIN"], Payload);
+        EXPECT_EQ(Run.Files["M.BIN"], Bytes);
         EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
     }
     // And a wrong sum is still caught on the bulk path.

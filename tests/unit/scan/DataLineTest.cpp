@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "UuTestInput.h"
+
 #include <string>
 
 #include "app/DecoderState.h"
@@ -7,16 +9,7 @@
 
 namespace {
 
-// BSD sum -r as coreutils writes it: rotate right through the low bit, add, keep 16 bits.
-uint16_t SumR(std::string_view Bytes, uint16_t Start = 0)
-{
-    unsigned Sum = Start;
-    for (unsigned char C : Bytes) {
-        Sum = (Sum >> 1) + ((Sum & 1) << 15);
-        Sum = (Sum + C) & 0xFFFF;
-    }
-    return static_cast<uint16_t>(Sum);
-}
+using UuTest::SumR;
 
 // "M" and the 60 characters 37..96: a full line that uses the top of the range, grave included.
 std::string FullLine()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "UuTestInput.h"
+
 #include <string>
 #include <vector>
 
@@ -10,18 +12,9 @@
 
 namespace {
 
-using ConsoleLines = std::vector<std::string>;
+using UuTest::SumR;
 
-// BSD sum -r as coreutils writes it.
-uint16_t SumR(std::string_view Bytes, uint16_t Start = 0)
-{
-    unsigned Sum = Start;
-    for (unsigned char C : Bytes) {
-        Sum = (Sum >> 1) + ((Sum & 1) << 15);
-        Sum = (Sum + C) & 0xFFFF;
-    }
-    return static_cast<uint16_t>(Sum);
-}
+using ConsoleLines = std::vector<std::string>;
 
 // One UU data line: the count character, then four characters per group of three bytes, the
 // grave accent standing for 0.
