@@ -1,0 +1,408 @@
+// A whole decoding run on arbitrary input bytes, against the in-memory platform.
+//
+// The platform is watched while the run goes: which names are created, which handles are open,
+// which writes and closes failed, and, for each join, which temporary files were read into which
+// output. That makes "nothing lost" decidable where it matters:
+//   - at a success line " ■ NAME" the output named is closed and none of its writes failed;
+//   - at " ■ NAME (N)" it holds exactly the N temporary files it read, each as it was when its
+//     section finished writing it, none of them damaged, and none of them still there;
+//   - a temporary file is erased only once its bytes are in a closed, undamaged join output, or
+//     when it was damaged itself.
+// (Later in the run a file of the input may legitimately reuse a deleted temporary name, so
+// these checks belong to those moments, not to the end of the run.)
+//
+// FuzzRunFaults builds this file with FUZZ_RUN_FAULTS: the first two input bytes then choose a
+// fault to inject (a create or close that fails, a full disk, a short input, a temporary file
+// that vanishes or is cut short before its join) and where it strikes, or one of two changes
+// that must change nothing: reads that return only a few bytes at a time (every line may then
+// straddle a refill of the reader's block), and every lone line feed written as CR LF. For
+// those two the run is compared with a plain run of the same input: same console, same files.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConsoleForms.h"
+#include "FuzzSupport.h"
+#include "MemoryPlatform.h"
+#include "app/RunDecoder.h"
+
+#ifndef FUZZ_RUN_FAULTS
+#define FUZZ_RUN_FAULTS 0
+#endif
+
+namespace {
+
+constexpr const char* InputName = "IN.UUE";
+
+bool IsTempName(std::string_view Name)
+{
+    if (Name.size() != 12 || Name.substr(8) != ".TMP")
+        return false;
+    for (char C : Name.substr(0, 8))
+        if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')))
+            return false;
+    return true;
+}
+
+// Lower case, base padded to 8, a blank for the dot, extension padded to the full 12.
+std::string ShownName(std::string_view Name)
+{
+    std::string Lower(Name);
+    for (char& C : Lower)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    size_t Dot = Lower.find('.');
+    std::string Base = Lower.substr(0, Dot), Extension = Dot == std::string::npos ? "" : Lower.substr(Dot + 1);
+    Base.resize(8, ' ');
+    std::string Shown = Base + " " + Extension;
+    Shown.resize(12, ' ');
+    return Shown;
+}
+
+enum class Fault : uint8_t {
+    None, FailCreate, DiskFull, FailClose, ShortInput, TempVanishes, TempCutShort, ShortReads, CrLf, Count
+};
+
+class WatchedPlatform : public MemoryPlatform {
+public:
+    struct TempRead {
+        std::string Name;
+        size_t BytesRead = 0;
+    };
+    struct Join {
+        std::string Output;
+        int OutputHandle = -1;
+        bool Closed = false;
+        std::vector<TempRead> Temps;  // opened for reading while the output was open
+    };
+    // One per file created, in order: an output (a join when it reads temporary files while
+    // open) or a section's temporary file. Only one is ever open for writing at a time.
+    std::vector<Join> Joins;
+    std::set<int> OpenHandles;
+    std::map<int, std::string> Writers;          // handle -> name, for files open for writing
+    std::map<int, std::pair<size_t, size_t>> TempReaders;  // handle -> (join, temp)
+    std::map<std::string, bool> Damaged;         // a write or the close of this name failed
+    std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
+    std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
+
+    Fault Inject = Fault::None;
+    unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
+    size_t ReadCap = SIZE_MAX;  // most bytes one read returns
+
+    int CreateReplacing(const char* Name, FileHandle& Handle) override
+    {
+        if (InjectCreateFault(Handle))
+            return 13;
+        int Result = MemoryPlatform::CreateReplacing(Name, Handle);
+        if (Result == IoOk)
+            NoteWriter(Name, Handle);
+        return Result;
+    }
+
+    int CreateExclusive(const char* Name, FileHandle& Handle) override
+    {
+        if (!Files.count(Name) && InjectCreateFault(Handle))
+            return 13;
+        int Result = MemoryPlatform::CreateExclusive(Name, Handle);
+        if (Result == IoOk)
+            NoteWriter(Name, Handle);
+        return Result;
+    }
+
+    int OpenRead(const char* Name, FileHandle& Handle) override
+    {
+        bool Temp = IsTempName(Name) && !Joins.empty() && !Joins.back().Closed;
+        if (Temp)
+            InjectTempFault(Name);
+        int Result = MemoryPlatform::OpenRead(Name, Handle);
+        if (Result != IoOk)
+            return Result;
+        FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
+        if (Temp) {
+            Joins.back().Temps.push_back(TempRead{Name, 0});
+            TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
+        }
+        return Result;
+    }
+
+    long Read(FileHandle Handle, void* Bytes, size_t Count) override
+    {
+        FUZZ_CHECK(OpenHandles.count(Handle.Id), "read from a handle that is not open");
+        long Got = MemoryPlatform::Read(Handle, Bytes, Count < ReadCap ? Count : ReadCap);
+        auto Reader = TempReaders.find(Handle.Id);
+        if (Got > 0 && Reader != TempReaders.end())
+            Joins[Reader->second.first].Temps[Reader->second.second].BytesRead += static_cast<size_t>(Got);
+        return Got;
+    }
+
+    long Write(FileHandle Handle, const void* Bytes, size_t Count) override
+    {
+        FUZZ_CHECK(OpenHandles.count(Handle.Id), "write to a handle that is not open");
+        long Written = MemoryPlatform::Write(Handle, Bytes, Count);
+        auto Writer = Writers.find(Handle.Id);
+        FUZZ_CHECK(Writer != Writers.end(), "write to a file open for reading");
+        if (Written != static_cast<long>(Count))
+            Damaged[Writer->second] = true;
+        return Written;
+    }
+
+    bool Close(FileHandle& Handle) override
+    {
+        int Id = Handle.Id;
+        if (Id == -1)
+            return MemoryPlatform::Close(Handle);
+        FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
+        TempReaders.erase(Id);
+        auto Writer = Writers.find(Id);
+        bool Ok = MemoryPlatform::Close(Handle);
+        if (Writer == Writers.end())
+            return Ok;
+        std::string Name = Writer->second;
+        Writers.erase(Writer);
+        if (Inject == Fault::FailClose && Closes++ == Strike)
+            Ok = false;
+        if (!Ok)
+            Damaged[Name] = true;
+        auto File = Files.find(Name);
+        Finished[Name] = File == Files.end() ? std::string() : File->second.Bytes;
+        if (!Joins.empty() && Joins.back().OutputHandle == Id) {
+            Joins.back().Closed = true;
+            if (!Damaged[Name])
+                for (const TempRead& Temp : Joins.back().Temps)
+                    if (!Damaged[Temp.Name] && Temp.BytesRead == Finished[Temp.Name].size())
+                        SafelyJoined.insert(Temp.Name);
+        }
+        return Ok;
+    }
+
+    void Erase(const char* Name) override
+    {
+        if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
+            FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name),
+                       std::string("temporary file erased before its bytes were safe: ") + Name);
+        MemoryPlatform::Erase(Name);
+    }
+
+    // The reader's block of a quarter megabyte, fresh from the system on every run, cost more
+    // than the run itself; one block of that exact size is kept from run to run instead (so a
+    // read past its end is still caught), filled with a pattern so no run sees the last one's.
+    void* TakeBlock(size_t Size) override
+    {
+        if (Size < LargeBlock || CachedBlock == nullptr || CachedSize != Size)
+            return MemoryPlatform::TakeBlock(Size);
+        Taken += static_cast<int64_t>(Size);
+        ++Blocks;
+        void* Block = CachedBlock;
+        CachedBlock = nullptr;
+        std::memset(Block, 0xBE, Size);
+        return Block;
+    }
+
+    void ReleaseBlock(void* Block, size_t Size) override
+    {
+        if (Size < LargeBlock || CachedBlock != nullptr)
+            return MemoryPlatform::ReleaseBlock(Block, Size);
+        Taken -= static_cast<int64_t>(Size);
+        --Blocks;
+        CachedBlock = Block;
+        CachedSize = Size;
+    }
+
+    void WriteLine(const char* Bytes, size_t Count) override
+    {
+        MemoryPlatform::WriteLine(Bytes, Count);
+        std::string_view Line(Bytes, Count);
+        if (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line))
+            CheckSuccess(Line);
+    }
+
+private:
+    static constexpr size_t LargeBlock = 64 * 1024;
+    static inline void* CachedBlock = nullptr;
+    static inline size_t CachedSize = 0;
+    unsigned Creates = 0, Closes = 0, TempOpens = 0;
+
+    void NoteWriter(const char* Name, FileHandle Handle)
+    {
+        FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
+        Writers[Handle.Id] = Name;
+        Joins.push_back(Join{Name, Handle.Id, false, {}});
+        Damaged[Name] = false;
+        Finished.erase(Name);
+        SafelyJoined.erase(Name);
+    }
+
+    bool InjectCreateFault(FileHandle& Handle)
+    {
+        if (Inject != Fault::FailCreate || Creates++ != Strike)
+            return false;
+        Handle.Id = -1;
+        return true;
+    }
+
+    void InjectTempFault(const char* Name)
+    {
+        if ((Inject != Fault::TempVanishes && Inject != Fault::TempCutShort) || TempOpens++ != Strike)
+            return;
+        auto File = Files.find(Name);
+        if (File == Files.end())
+            return;
+        if (Inject == Fault::TempVanishes)
+            Files.erase(File);
+        else
+            File->second.Bytes.resize(File->second.Bytes.size() / 2);
+    }
+
+    // The output named by a success line is the last one created; it is closed and whole, and
+    // for a join it holds exactly what its sections wrote, whose temporary files are gone.
+    void CheckSuccess(std::string_view Line)
+    {
+        FUZZ_CHECK(!Joins.empty(), Line);
+        const Join& Last = Joins.back();
+        FUZZ_CHECK(Last.Closed, Line);
+        FUZZ_CHECK(Line.substr(3, 12) == ShownName(Last.Output), Line);
+        FUZZ_CHECK(!Damaged[Last.Output], "success line for an output that was not written whole: " + std::string(Line));
+        auto Output = Files.find(Last.Output);
+        FUZZ_CHECK(Output != Files.end(), Line);
+        std::string_view Suffix = Line.substr(15);
+        if (Suffix.empty()) {
+            FUZZ_CHECK(Last.Temps.empty(), Line);
+            return;
+        }
+        std::string Count = std::string(Suffix.substr(2, Suffix.size() - 3));
+        FUZZ_CHECK(Count == std::to_string(Last.Temps.size()), Line);
+        std::string Expected;
+        for (const TempRead& Temp : Last.Temps) {
+            FUZZ_CHECK(Finished.count(Temp.Name), "joined a temporary file this run did not write: " + Temp.Name);
+            FUZZ_CHECK(!Damaged[Temp.Name], "joined a damaged section: " + Temp.Name);
+            FUZZ_CHECK(Temp.BytesRead == Finished[Temp.Name].size(), "joined part of a section: " + Temp.Name);
+            FUZZ_CHECK(Files.count(Temp.Name) == 0, "temporary file left after a complete join: " + Temp.Name);
+            Expected += Finished[Temp.Name];
+        }
+        FUZZ_CHECK(Output->second.Bytes == Expected, "joined output differs from its sections: " + Last.Output);
+    }
+};
+
+bool PlainName(std::string_view Name)
+{
+    return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos
+        && Name.find('\0') == std::string_view::npos && Name.find('\\') == std::string_view::npos
+        && Name.find(':') == std::string_view::npos;
+}
+
+void CheckConsole(const std::vector<std::string>& Console)
+{
+    FUZZ_CHECK(Console.size() >= 6, "too few console lines");
+    FUZZ_CHECK(Console[0].empty(), Console[0]);
+    FUZZ_CHECK(Console[1] == "UU VORN v0.-3 (The Third Testing Version)", Console[1]);
+    std::string_view Contact = Console[2];
+    FUZZ_CHECK(ConsoleForms::TakePrefix(Contact, "      \xC4 To get DPMI and OS/2 versions mail ")
+                   && Contact.size() > 2 && Contact.substr(Contact.size() - 2) == " \xC4",
+               Console[2]);
+    FUZZ_CHECK(Console[3].empty(), Console[3]);
+    size_t Last = Console.size() - 1;
+    FUZZ_CHECK(Console[Last] == "UU VORN \xC4 Complete!", Console[Last]);
+    FUZZ_CHECK(Console[Last - 1].empty(), Console[Last - 1]);
+    for (size_t I = 4; I < Last - 1; ++I) {
+        const std::string& Line = Console[I];
+        FUZZ_CHECK(Line.find("heap mismatch") == std::string::npos, "heap report: " + Line);
+        FUZZ_CHECK(ConsoleForms::BodyLine(Line), "console line outside the catalogue: " + Line);
+    }
+}
+
+// One run on Input, with every invariant checked.
+void RunChecked(WatchedPlatform& System, std::string_view Input)
+{
+    System.Files[InputName].Bytes.assign(Input);
+    const char* const Arguments[] = {InputName};
+    int Exit = RunProgram(System, 1, Arguments);
+
+    // FUZZ_PRINT=1 shows the console and the files of each run, to study a saved input.
+    static const bool Print = std::getenv("FUZZ_PRINT") != nullptr;
+    if (Print) {
+        std::fprintf(stderr, "%s", System.ConsoleText().c_str());
+        for (const auto& [Name, File] : System.Files)
+            std::fprintf(stderr, "  file %s: %zu bytes\n", Name.c_str(), File.Bytes.size());
+    }
+    FUZZ_CHECK(Exit == 0, "exit code");
+    FUZZ_CHECK(System.Taken == 0 && System.Blocks == 0, "heap balance: " + std::to_string(System.Taken) + " bytes in "
+                   + std::to_string(System.Blocks) + " blocks still taken");
+    FUZZ_CHECK(System.OpenHandles.empty(), "a file is still open at the end of the run");
+    for (const std::string& Name : System.Created)
+        FUZZ_CHECK(PlainName(Name), "created a name that is not plain: " + Name);
+    auto Kept = System.Files.find(InputName);
+    FUZZ_CHECK(Kept != System.Files.end() && Kept->second.Bytes == Input, "the input was changed");
+    CheckConsole(System.Console);
+}
+
+// The same console and the same files, the input aside.
+void CheckSameOutcome(const WatchedPlatform& Plain, const WatchedPlatform& Changed)
+{
+    FUZZ_CHECK(Plain.Console.size() == Changed.Console.size(), "a different number of console lines");
+    for (size_t I = 0; I < Plain.Console.size(); ++I)
+        FUZZ_CHECK(Plain.Console[I] == Changed.Console[I], "console line differs: " + Plain.Console[I] + " / " + Changed.Console[I]);
+    auto A = Plain.Files.begin(), B = Changed.Files.begin();
+    for (; A != Plain.Files.end() && B != Changed.Files.end(); ++A, ++B) {
+        FUZZ_CHECK(A->first == B->first, "different files: " + A->first + " / " + B->first);
+        if (A->first == InputName)
+            continue;
+        FUZZ_CHECK(A->second.Bytes == B->second.Bytes && A->second.DosTime == B->second.DosTime,
+                   "file differs: " + A->first);
+    }
+    FUZZ_CHECK(A == Plain.Files.end() && B == Changed.Files.end(), "a different number of files");
+}
+
+std::string WithCrLf(std::string_view Input)
+{
+    std::string Out;
+    for (size_t I = 0; I < Input.size(); ++I) {
+        if (Input[I] == '\n' && (I == 0 || Input[I - 1] != '\r'))
+            Out += '\r';
+        Out += Input[I];
+    }
+    return Out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    WatchedPlatform System;
+    if (!FUZZ_RUN_FAULTS) {
+        RunChecked(System, std::string_view(reinterpret_cast<const char*>(Data), Size));
+        return 0;
+    }
+    if (Size < 2)
+        return 0;
+    System.Inject = static_cast<Fault>(Data[0] % static_cast<uint8_t>(Fault::Count));
+    System.Strike = Data[1] % 16;
+    std::string_view Input(reinterpret_cast<const char*>(Data + 2), Size - 2);
+    switch (System.Inject) {
+    case Fault::DiskFull:
+        System.DiskSpace = Data[1] * 61;
+        break;
+    case Fault::ShortInput:
+        System.InputReadLimit = Data[1] * 23;
+        System.FailReadAtLimit = (Data[0] & 0x80) != 0;
+        break;
+    case Fault::ShortReads:
+    case Fault::CrLf: {
+        WatchedPlatform Plain;
+        RunChecked(Plain, Input);
+        System.ReadCap = System.Inject == Fault::ShortReads ? Data[1] % 64 + 1 : SIZE_MAX;
+        RunChecked(System, System.Inject == Fault::CrLf ? WithCrLf(Input) : std::string(Input));
+        CheckSameOutcome(Plain, System);
+        return 0;
+    }
+    default:
+        break;
+    }
+    RunChecked(System, Input);
+    return 0;
+}
