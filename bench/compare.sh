@@ -7,6 +7,8 @@
 #   single-part LF and CR LF   one payload of BENCH_MB MiB
 #   multi-part                 the same payload in 64 shuffled sections with checksum lines
 #   many files                 10,000 single-part files of 1 to 20 KiB in one input
+#   scale                      16,384 and 65,535 one-line sections of one file, shuffled
+#   big (BENCH_BIG=1)          2.5 GiB single-part, and the same in 4 shuffled sections
 # Each program runs in a fresh scratch folder: one untimed run first (warms the page cache and
 # measures the peak RSS with /usr/bin/time), then BENCH_RUNS timed runs (hyperfine when it is
 # there, a timed loop otherwise); the output of the last run is compared byte for byte with
@@ -17,6 +19,8 @@
 #   BENCH_RUNS=3     timed runs per program (2 for programs whose first run takes over 3 s)
 #   BENCH_FILES=     files of the many-files input (default 10,000, scaled down with BENCH_MB)
 #   BENCH_FULL=1     also measure the peak RSS on a 1 GiB single-part input
+#   BENCH_BIG=1      also decode 2.5 GiB outputs once each (needs 15 GB free in bench/out)
+#   BENCH_KEEP=1     keep the 2.5 GiB inputs for the next run (they are deleted otherwise)
 #   BENCH_MICRO=1    also run the micro-benchmarks (bench/out/micro.txt)
 #   BENCH_PUBLISH=1  copy the results to bench/results/ even for a payload under 256 MiB
 #   BENCH_BUILD=dir  the CMake build folder (default build-bench)
@@ -31,6 +35,9 @@ Build=${BENCH_BUILD:-$Root/build-bench}
 Mib=${BENCH_MB:-256}
 Runs=${BENCH_RUNS:-3}
 Full=${BENCH_FULL:-0}
+Big=${BENCH_BIG:-0}
+Keep=${BENCH_KEEP:-0}
+ScaleCounts=(16384 65535)
 Seed=20240501
 Sections=64
 if [[ -n ${BENCH_FILES:-} ]]; then
@@ -109,6 +116,7 @@ MakeInputs big single "$In" big "$Mib" "$Seed"
 MakeInputs multi multi "$In" "$Mib" "$Seed" "$Sections" "$Sumchains"
 MakeInputs many many "$In" "$Files" "$Seed"
 MakeInputs rss1m single "$In" rss1m 1 "$Seed" lf
+MakeInputs scale scale "$In" "$Seed" "$Sumchains" "${ScaleCounts[@]}"
 if [[ $Full == 1 ]]; then
     MakeInputs rss1g single "$In" rss1g 1024 "$Seed" lf
 fi
@@ -147,16 +155,19 @@ TimeRuns() {
     python3 -c 'import statistics,sys; t=[float(x) for x in sys.argv[1:]]; print(statistics.mean(t), statistics.stdev(t) if len(t)>1 else 0)' "${Times[@]}"
 }
 
-# The verdict on the output left in Scratch: Check is "file EXPECTED" (one output, PAYLOAD.BIN)
-# or "many" (every file of many-expect, nothing else), or "none" for a reference.
+# The verdict on the output left in Scratch: Check is "file EXPECTED" (one output, PAYLOAD.BIN),
+# "named NAME EXPECTED" (one output, NAME), or "many" (every file of many-expect, nothing
+# else), or "none" for a reference.
 Verdict() {
     local Scratch=$1 Check=$2
     case $Check in
         none) echo "n/a" ;;
-        file\ *)
-            local Expected=${Check#file }
-            if [[ ! -e $Scratch/PAYLOAD.BIN ]]; then echo "no (no output)"
-            elif ! cmp -s "$Scratch/PAYLOAD.BIN" "$Expected"; then echo "no (differs)"
+        file\ *) Verdict "$Scratch" "named PAYLOAD.BIN ${Check#file }" ;;
+        named\ *)
+            local Name Expected
+            read -r _ Name Expected <<<"$Check"
+            if [[ ! -e $Scratch/$Name ]]; then echo "no (no output)"
+            elif ! cmp -s "$Scratch/$Name" "$Expected"; then echo "no (differs)"
             elif [[ $(ls -A "$Scratch" | wc -l) != 1 ]]; then echo "yes, with stray files"
             else echo "yes"; fi ;;
         many)
@@ -235,6 +246,78 @@ fi
 Row "$Kind" "cp" "$Input" none "cp $I copy"
 Row "$Kind" "sum -r" "$Input" none "sum -r $I"
 
+# ---- scale: the time per section must not grow with their number
+for Count in "${ScaleCounts[@]}"; do
+    Kind="scale $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$Count") sections"
+    Input=$In/scale-$Count.uue
+    Say "$Kind"
+    Row "$Kind" uuvorn "$Input" "named SCALE.BIN $In/scale-$Count.bin" "$U $(Q "$Input")"
+done
+
+# ---- big: 2.5 GiB outputs, past every 32-bit size, decoded once each
+BigRows=$Out/big.tsv
+: >"$BigRows"
+BigNote=""
+# One decoding of Input by uuvorn in a fresh folder, checked against the payload, with a
+# success line ending in Suffix and no error line; one row of big.tsv: KIND BYTES SECONDS RSS
+# VERDICT.
+BigRow() {
+    local Kind=$1 Input=$2 Expected=$3 Suffix=$4 Scratch=$Out/scratch/big Log=$Out/logs/big.log
+    local Bytes Seconds Rss Verdict
+    Bytes=$(stat -c %s "$Input")
+    rm -rf "$Scratch" && mkdir -p "$Scratch"
+    sync
+    Say "  $Kind ($(( Bytes / 1000000 )) MB)"
+    (cd "$Scratch" && /usr/bin/time -f '%e %M' -o "$Log.time" "$Uuvorn" "$Input" >"$Log" 2>&1) || true
+    read -r Seconds Rss < <(tail -1 "$Log.time")
+    cp "$Log" "$Out/logs/big-${Kind%% *}.log"
+    if [[ ! -e $Scratch/PAYLOAD.BIN ]]; then Verdict="no (no output)"
+    elif ! cmp -s "$Scratch/PAYLOAD.BIN" "$Expected"; then Verdict="no (differs)"
+    elif [[ $(ls -A "$Scratch" | wc -l) != 1 ]]; then Verdict="yes, with stray files"
+    else Verdict="yes"; fi
+    if grep -aq '^ \* ' "$Log"; then
+        Verdict="$Verdict; error lines: $(grep -a '^ \* ' "$Log" | head -3 | tr '\n' ' ')"
+    elif ! grep -aqE "^ [^ *].*$Suffix\$" "$Log"; then
+        Verdict="$Verdict; no success line"
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\n' "$Kind" "$Bytes" "$Seconds" "$Rss" "$Verdict" >>"$BigRows"
+    rm -rf "$Scratch"
+}
+if [[ $Big == 1 ]]; then
+    BigIn=$Out/big
+    mkdir -p "$BigIn"
+    BigStamp=$BigIn/big.stamp
+    Held=0
+    if [[ -f $BigStamp && $(cat "$BigStamp") == "$Seed" ]]; then
+        Held=$(du -sb "$BigIn" | cut -f1)
+    else
+        rm -rf "${BigIn:?}"/*  # the rest of a run that stopped half-way
+    fi
+    # Even when this script stops half-way, 12 GB of inputs must not stay behind.
+    [[ $Keep == 1 ]] || trap 'rm -rf "$BigIn" "$Out/scratch/big"' EXIT
+    Free=$(( $(df -B1 --output=avail "$Out" | tail -1) + Held ))
+    if (( Free < 15000000000 )); then
+        BigNote="The 2.5 GiB check was skipped: $(( Free / 1000000000 )) GB free in bench/out, 15 GB needed."
+        Say "big: skipped, only $(( Free / 1000000000 )) GB free in $Out (15 GB needed)"
+    else
+        if (( Held == 0 )); then
+            Say "making inputs: big (2.5 GiB)"
+            python3 "$Bench/mkinputs.py" big "$BigIn" "$Seed" "$Sumchains"
+            printf '%s\n' "$Seed" >"$BigStamp"
+        fi
+        Say "big: 2.5 GiB outputs"
+        BigRow "single-part 2.5 GiB" "$BigIn/big-single.uue" "$BigIn/big.bin" ""
+        # The single-part input is not needed any more: the join needs the room.
+        [[ $Keep == 1 ]] || rm -f "$BigIn/big-single.uue" "$BigStamp"
+        BigRow "multi-part 2.5 GiB, 4 sections (order $(cat "$BigIn/big-multi.order"))" "$BigIn/big-multi.uue" "$BigIn/big.bin" " \\(4\\)"
+        if [[ $Keep == 1 ]]; then
+            Say "big: inputs kept in $BigIn (BENCH_KEEP=1)"
+        else
+            rm -rf "$BigIn"
+        fi
+    fi
+fi
+
 # ---- memory: peak RSS against the input's size
 # Peak RSS in KiB of uuvorn on Input, checked against Expected.
 PeakRss() {
@@ -291,6 +374,20 @@ Report=$Out/results.md
         [[ -n $Rss1g ]] && awk -v A="$Rss1m" -v B="$Rss1g" 'BEGIN { printf ", 1 GiB payload %.1f MiB (difference %.2f MiB)", B / 1024, (B - A) / 1024 }'
         [[ -z $Rss1g ]] && echo ' (the 1 GiB payload is measured with BENCH_FULL=1)')."
     echo
+    if [[ -s $BigRows ]]; then
+        echo "2.5 GiB outputs (2,684,354,560 bytes), each decoded once by uuvorn; MB/s of encoded input:"
+        echo
+        awk -F'\t' '
+            BEGIN {
+                print "| Input | Time (s) | MB/s | Peak RSS | Output identical |"
+                print "|---|---:|---:|---:|---|"
+            }
+            { printf "| %s | %.2f | %.0f | %.1f MiB | %s |\n", $1, $3, ($3 > 0) ? $2 / $3 / 1e6 : 0, $4 / 1024, $5 }' "$BigRows"
+        echo
+    elif [[ -n $BigNote ]]; then
+        echo "$BigNote"
+        echo
+    fi
     echo "## Goals"
     echo
     awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" '
@@ -314,7 +411,19 @@ Report=$Out/results.md
             D = (Big - Rss1m) / 1024
             printf "- memory: peak RSS on %s minus on 1 MiB: %.2f MiB (goal <= 1 MiB), peak %.1f MiB (goal < 8 MiB): %s\n", \
                 What, D, Big / 1024, (D <= 1 && D >= -1 && Big / 1024 < 8) ? "met" : "NOT met"
+            A = T["scale 16,384 sections|uuvorn"]; B = T["scale 65,535 sections|uuvorn"]
+            if (A == "" || B == "" || A <= 0) print "- scale, 65,535 sections: not measured"
+            else printf "- scale, 65,535 sections of one file: its time / that of 16,384 sections: %.2f (goal <= 4.5): %s\n", \
+                B / A, (B / A <= 4.5) ? "met" : "NOT met"
         }' "$Results"
+    if [[ -s $BigRows ]]; then
+        awk -F'\t' '
+            { ++N; if ($5 == "yes") ++Good }
+            END { printf "- scale, 2.5 GiB single-part and joined outputs whole and identical: %d of %d: %s\n", \
+                Good, N, (N == 2 && Good == 2) ? "met" : "NOT met" }' "$BigRows"
+    else
+        echo "- scale, 2.5 GiB outputs: not measured (BENCH_BIG=1 measures them)"
+    fi
     echo
     echo "![throughput per input kind](throughput.png)"
 } >"$Report"
@@ -329,6 +438,7 @@ if (( HaveGnuplot )); then
             for (P = 1; P <= NP; ++P) Known[Order[P]] = 1
         }
         $8 ~ /^no/ { next }  # a wrong output is no throughput
+        $1 ~ /^scale/ { next }  # a test of growth, not of throughput
         { if (!($1 in KindSeen)) { KindSeen[$1] = 1; Kinds[++NK] = $1 }
           if (!($2 in Known)) { Known[$2] = 1; Order[++NP] = $2 }
           Seen[$2] = 1

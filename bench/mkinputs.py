@@ -4,6 +4,8 @@
     mkinputs.py single DIR NAME MIB SEED [lf]      NAME.bin, NAME-lf.uue, NAME-crlf.uue
     mkinputs.py multi DIR MIB SEED SECTIONS SUMCHAINS   multi.uue (payload: that of single)
     mkinputs.py many DIR FILES SEED                many.uue, many-parts/, many-expect/
+    mkinputs.py scale DIR SEED SUMCHAINS N...      scale-N.uue, scale-N.bin for each N
+    mkinputs.py big DIR SEED SUMCHAINS             big.bin, big-single.uue, big-multi.uue
 
 Payloads are the SHAKE-256 stream of a text made from the seed, so the bytes are the same on
 every machine and every Python 3. Encoding is Python's binascii (grave accents, not blanks, for
@@ -15,6 +17,7 @@ import binascii
 import hashlib
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -101,8 +104,11 @@ def make_many(folder, files, seed):
     (for decoders that take one file per input) and its payload in many-expect/."""
     parts = os.path.join(folder, "many-parts")
     expect = os.path.join(folder, "many-expect")
-    os.makedirs(parts, exist_ok=True)
-    os.makedirs(expect, exist_ok=True)
+    # Files of a run with more files would count as missing outputs and as extra parts.
+    shutil.rmtree(parts, ignore_errors=True)
+    shutil.rmtree(expect, ignore_errors=True)
+    os.makedirs(parts)
+    os.makedirs(expect)
     sizes_rng = random.Random(seed)
     sizes = [sizes_rng.randint(1024, 20 * 1024) for _ in range(files)]
     stream = payload(seed, "many", sum(sizes))
@@ -118,6 +124,111 @@ def make_many(folder, files, seed):
             write(os.path.join(expect, name), data)
 
 
+def bsd_sum(data, start=0):
+    """BSD sum -r of data, continuing the chain from start; for the many short sections of
+    the scale inputs, where a process per section would cost more than the chain itself."""
+    value = start
+    for byte in data:
+        value = (((value >> 1) | (value << 15)) + byte) & 0xFFFF
+    return value
+
+
+def make_scale(folder, seed, sumchains, count):
+    """One file scale.bin in COUNT one-line sections, shuffled: section K holds the K-th
+    45-byte data line, the begin line only in section 1, the terminator and "end" only in
+    section COUNT, and each section its correct "sum -r/size" line."""
+    data = payload(seed, f"scale/{count}", count * LINE_BYTES)
+    view = memoryview(data)
+    texts = []
+    for number in range(1, count + 1):
+        body = binascii.b2a_uu(view[(number - 1) * LINE_BYTES:number * LINE_BYTES], backtick=True)
+        if number == 1:
+            body = b"begin 644 scale.bin\n" + body
+        if number == count:
+            body += b"`\nend\n"
+        texts.append(f"section {number} of {count} of file scale.bin\n".encode() + body
+                     + f"sum -r/size {bsd_sum(body)}/{len(body)} section\n".encode())
+    # The Python chain stands in for sumchains here: both must agree on a whole section.
+    if sum_and_size(sumchains, texts[-1])[0] != bsd_sum(texts[-1]):
+        sys.exit("mkinputs: the Python sum -r chain disagrees with sumchains")
+    order = list(range(count))
+    random.Random(seed).shuffle(order)
+    with open(os.path.join(folder, f"scale-{count}.uue"), "wb") as out:
+        out.writelines(texts[index] for index in order)
+    write(os.path.join(folder, f"scale-{count}.bin"), data)
+
+
+BIG_SIZE = 2_684_354_560  # 2.5 GiB: past both the signed and the unsigned 32-bit range
+BIG_PIECE = LINE_BYTES << 22  # whole lines, so no line straddles two pieces
+BIG_SECTIONS = 4
+
+
+def sum_files(sumchains, paths):
+    """BSD sum -r of each file, from the C reference."""
+    done = subprocess.run([sumchains, *paths], stdout=subprocess.PIPE, check=True)
+    return [int(line.split()[0]) for line in done.stdout.splitlines()]
+
+
+def make_big(folder, seed, sumchains):
+    """A payload of 2.5 GiB, as big.bin; the same as one single-part encoding
+    (big-single.uue) and in 4 sections, shuffled, with section and whole-file checksum lines
+    (big-multi.uue). Made piece by piece, so memory stays under a gigabyte: each piece is
+    encoded once and its lines go both to the single-part file and to the body of their
+    section, whose checksum sumchains then computes before the bodies are put together."""
+    line_count = (BIG_SIZE + LINE_BYTES - 1) // LINE_BYTES
+    per_section = (line_count + BIG_SECTIONS - 1) // BIG_SECTIONS
+    b2a = binascii.b2a_uu
+    bodies = [os.path.join(folder, f"big-body{number}.tmp") for number in range(1, BIG_SECTIONS + 1)]
+    body_files = [open(path, "wb") for path in bodies]
+    begin = b"begin 644 " + PAYLOAD_NAME.encode() + b"\n"
+    with open(os.path.join(folder, "big.bin"), "wb") as raw, \
+            open(os.path.join(folder, "big-single.uue"), "wb") as single:
+        single.write(begin)
+        body_files[0].write(begin)
+        line = 0
+        for index in range((BIG_SIZE + BIG_PIECE - 1) // BIG_PIECE):
+            size = min(BIG_PIECE, BIG_SIZE - index * BIG_PIECE)
+            piece = payload(seed, f"big/{index}", size)
+            raw.write(piece)
+            view = memoryview(piece)
+            lines = [b2a(view[at:at + LINE_BYTES], backtick=True) for at in range(0, size, LINE_BYTES)]
+            single.writelines(lines)
+            at = 0
+            while at < len(lines):
+                section = line // per_section
+                take = min(len(lines) - at, (section + 1) * per_section - line)
+                body_files[section].writelines(lines[at:at + take])
+                at += take
+                line += take
+            del lines, view, piece
+        single.write(b"`\nend\n")
+        body_files[-1].write(b"`\nend\n")
+    for body in body_files:
+        body.close()
+    raw_path = os.path.join(folder, "big.bin")
+    entire_sum, = sum_files(sumchains, [raw_path])
+    section_sums = sum_files(sumchains, bodies)
+    order = list(range(1, BIG_SECTIONS + 1))
+    random.Random(seed).shuffle(order)
+    with open(os.path.join(folder, "big-multi.uue"), "wb", buffering=0) as out:
+        for number in order:
+            path = bodies[number - 1]
+            size = os.path.getsize(path)
+            out.write(f"section {number} of {BIG_SECTIONS} of file {PAYLOAD_NAME}\n".encode())
+            with open(path, "rb") as body:
+                copied = 0
+                while copied < size:
+                    done = os.copy_file_range(body.fileno(), out.fileno(), size - copied)
+                    if done == 0:
+                        sys.exit(f"mkinputs: {path} ended early")
+                    copied += done
+            out.write(f"sum -r/size {section_sums[number - 1]}/{size} section\n".encode())
+            if number == BIG_SECTIONS:
+                out.write(f"sum -r/size {entire_sum}/{BIG_SIZE} entire\n".encode())
+            os.remove(path)
+    write(os.path.join(folder, "big-multi.order"), (" ".join(map(str, order)) + "\n").encode())
+
+
 def main(arguments):
     kind = arguments[0] if arguments else ""
     if kind == "single" and len(arguments) in (5, 6):
@@ -128,6 +239,11 @@ def main(arguments):
                    arguments[5])
     elif kind == "many" and len(arguments) == 4:
         make_many(arguments[1], int(arguments[2]), int(arguments[3]))
+    elif kind == "scale" and len(arguments) >= 5:
+        for count in arguments[4:]:
+            make_scale(arguments[1], int(arguments[2]), arguments[3], int(count))
+    elif kind == "big" and len(arguments) == 4:
+        make_big(arguments[1], int(arguments[2]), arguments[3])
     else:
         sys.exit(__doc__)
 

@@ -31,8 +31,8 @@ bool CheckSection(DecoderState& State, const TokenText& Sum, const TokenText& Si
     if (State.LineSum != State.SectionSum)
         ReportSectionMismatch(State, MessageId::CrcError);
     State.Token = Size;
-    int32_t Listed = 0;
-    if (!TokenToLong(State, Listed))
+    int64_t Listed = 0;
+    if (!TokenToSize(State, Listed))
         return false;
     if (Listed != State.TextSize)
         ReportSectionMismatch(State, MessageId::SizeMismatch);
@@ -42,12 +42,12 @@ bool CheckSection(DecoderState& State, const TokenText& Sum, const TokenText& Si
 bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText& Size)
 {
     uint16_t ListedSum = 0;
-    int32_t ListedSize = 0;
+    int64_t ListedSize = 0;
     State.Token = Sum;
     if (!TokenToWord(State, ListedSum))
         return false;
     State.Token = Size;
-    if (!TokenToLong(State, ListedSize))
+    if (!TokenToSize(State, ListedSize))
         return false;
     if (State.CurrentFile == NoEntry)
         return true;

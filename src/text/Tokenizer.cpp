@@ -71,9 +71,20 @@ void TakeToken(DecoderState& State)
     NextToken(State.Work, State.Token);
 }
 
-ParsedLong ParseLong(std::string_view Text)
+namespace {
+
+// The number conversion in a signed width of Bits (32 or 64): decimal within its range, or
+// "$" and a bit pattern of at most Bits bits. Ok is false and Value 0 on failure.
+struct ParsedNumber {
+    int64_t Value;
+    bool Ok;
+};
+
+ParsedNumber ParseNumber(std::string_view Text, unsigned Bits)
 {
-    constexpr ParsedLong Failed{0, false};
+    constexpr ParsedNumber Failed{0, false};
+    const uint64_t Mask = Bits == 64 ? ~uint64_t{0} : (uint64_t{1} << Bits) - 1;
+    const uint64_t MaxMagnitude = uint64_t{1} << (Bits - 1);  // of a negative decimal
     size_t At = 0;
     while (At < Text.size() && Text[At] == ' ')
         ++At;
@@ -83,39 +94,47 @@ ParsedLong ParseLong(std::string_view Text)
     if (At >= Text.size())
         return Failed;
 
+    uint64_t Magnitude = 0;
     if (Text[At] == '$') {
         if (++At >= Text.size())
             return Failed;
-        uint64_t Bits = 0;
         for (; At < Text.size(); ++At) {
             int Digit = HexValue(Text[At]);
-            if (Digit < 0)
+            if (Digit < 0 || (Magnitude >> (Bits - 4)) != 0)
                 return Failed;
-            Bits = Bits << 4 | static_cast<uint64_t>(Digit);
-            if (Bits > 0xFFFFFFFFu)
-                return Failed;
+            Magnitude = Magnitude << 4 | static_cast<uint64_t>(Digit);
         }
-        uint32_t Pattern = static_cast<uint32_t>(Bits);
-        if (Negative)
-            Pattern = 0u - Pattern;
-        return ParsedLong{static_cast<int32_t>(Pattern), true};
+        uint64_t Pattern = (Negative ? 0 - Magnitude : Magnitude) & Mask;
+        // Sign-extend the pattern from Bits to 64.
+        uint64_t Sign = uint64_t{1} << (Bits - 1);
+        return ParsedNumber{static_cast<int64_t>((Pattern ^ Sign) - Sign), true};
     }
-
-    int64_t Magnitude = 0;
     size_t First = At;
     for (; At < Text.size(); ++At) {
-        if (!IsDigit(Text[At]))
+        if (!IsDigit(Text[At]) || Magnitude > MaxMagnitude / 10)
             return Failed;
-        Magnitude = Magnitude * 10 + (Text[At] - '0');
-        if (Magnitude > int64_t{2147483648})
+        Magnitude = Magnitude * 10 + static_cast<uint64_t>(Text[At] - '0');
+        if (Magnitude > MaxMagnitude)
             return Failed;
     }
-    if (At == First)
+    if (At == First || (!Negative && Magnitude == MaxMagnitude))
         return Failed;
-    int64_t Value = Negative ? -Magnitude : Magnitude;
-    if (Value > INT32_MAX)
-        return Failed;
-    return ParsedLong{static_cast<int32_t>(Value), true};
+    return ParsedNumber{Negative ? static_cast<int64_t>(0 - Magnitude) : static_cast<int64_t>(Magnitude), true};
+}
+
+}  // namespace
+
+ParsedLong ParseLong(std::string_view Text)
+{
+    ParsedNumber Parsed = ParseNumber(Text, 32);
+    return ParsedLong{static_cast<int32_t>(Parsed.Value), Parsed.Ok};
+}
+
+bool TokenToSize(DecoderState& State, int64_t& Dest)
+{
+    ParsedNumber Parsed = ParseNumber(State.Token.View(), 64);
+    Dest = Parsed.Value;
+    return Parsed.Ok;
 }
 
 bool TokenToLong(DecoderState& State, int32_t& Dest)

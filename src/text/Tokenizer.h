@@ -33,6 +33,9 @@ struct ParsedLong {
 ParsedLong ParseLong(std::string_view Text);
 // ParseLong(Token) into Dest (0 on failure).
 bool TokenToLong(DecoderState& State, int32_t& Dest);
+// The same rules in 64 bits, for the sizes of checksum lines: a file of 2 GiB and more has
+// a size that does not fit in 32.
+bool TokenToSize(DecoderState& State, int64_t& Dest);
 // The same, storing the low 16 bits with no range check ("-1" stores 65535).
 bool TokenToWord(DecoderState& State, uint16_t& Dest);
 

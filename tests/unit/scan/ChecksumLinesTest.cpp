@@ -99,6 +99,16 @@ TEST_F(ChecksumLines, EntireLineBeforeJoiningIsStored)
     EXPECT_EQ(File().ListedSize, 614);
 }
 
+// Sizes past 2 GiB are read whole, for sections as for whole files.
+TEST_F(ChecksumLines, SizesBeyondThirtyTwoBits)
+{
+    State.TextSize = 2684354560;
+    EXPECT_EQ(Parse("412/2684354560 section"), ConsoleLines{});
+    EXPECT_EQ(Parse("174/2684354561 entire"), ConsoleLines{});
+    EXPECT_TRUE(File().HasEntireSum);
+    EXPECT_EQ(File().ListedSize, 2684354561);
+}
+
 TEST_F(ChecksumLines, EntireLineThatCannotBeReadStoresNothing)
 {
     for (const char* Rest : {"174/x entire", "174 entire", "x/614 entire"}) {

@@ -101,6 +101,36 @@ TEST_F(Tokenizer, TokenToLongAndWordStoreWhatTheConversionGives)
     }
 }
 
+// Sizes of checksum lines follow the same rules in 64 bits: a file of 2.5 GiB lists a size
+// that no 32-bit conversion takes.
+TEST_F(Tokenizer, TokenToSizeTakesSixtyFourBits)
+{
+    struct Case {
+        const char* Name;
+        const char* Token;
+        bool Ok;
+        int64_t Size;
+    } Cases[] = {
+        {.Name = "TwoAndAHalfGiB", .Token = "2684354560", .Ok = true, .Size = 2684354560},
+        {.Name = "Largest", .Token = "9223372036854775807", .Ok = true, .Size = INT64_MAX},
+        {.Name = "OnePastLargest", .Token = "9223372036854775808", .Ok = false, .Size = 0},
+        {.Name = "Smallest", .Token = "-9223372036854775808", .Ok = true, .Size = INT64_MIN},
+        {.Name = "TwentyDigits", .Token = "99999999999999999999", .Ok = false, .Size = 0},
+        {.Name = "HexAllBits", .Token = "$FFFFFFFFFFFFFFFF", .Ok = true, .Size = -1},
+        {.Name = "HexThirtyTwoBits", .Token = "$FFFFFFFF", .Ok = true, .Size = 4294967295},
+        {.Name = "HexTooWide", .Token = "$10000000000000000", .Ok = false, .Size = 0},
+        {.Name = "LeadingBlanks", .Token = "  12", .Ok = true, .Size = 12},
+        {.Name = "Bad", .Token = "12x", .Ok = false, .Size = 0},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Assign(State.Token, Case.Token);
+        int64_t Size = 999;
+        EXPECT_EQ(TokenToSize(State, Size), Case.Ok);
+        EXPECT_EQ(Size, Case.Size);
+    }
+}
+
 TEST_F(Tokenizer, MatchKeyword)
 {
     struct Case {
