@@ -306,10 +306,10 @@ if [[ $Big == 1 ]]; then
             printf '%s\n' "$Seed" >"$BigStamp"
         fi
         Say "big: 2.5 GiB outputs"
-        BigRow "single-part 2.5 GiB" "$BigIn/big-single.uue" "$BigIn/big.bin" ""
+        BigRow "single file, 2.5 GiB" "$BigIn/big-single.uue" "$BigIn/big.bin" ""
         # The single-part input is not needed any more: the join needs the room.
         [[ $Keep == 1 ]] || rm -f "$BigIn/big-single.uue" "$BigStamp"
-        BigRow "multi-part 2.5 GiB, 4 sections (order $(cat "$BigIn/big-multi.order"))" "$BigIn/big-multi.uue" "$BigIn/big.bin" " \\(4\\)"
+        BigRow "joined file, 2.5 GiB, 4 sections (order $(cat "$BigIn/big-multi.order"))" "$BigIn/big-multi.uue" "$BigIn/big.bin" " \\(4\\)"
         if [[ $Keep == 1 ]]; then
             Say "big: inputs kept in $BigIn (BENCH_KEEP=1)"
         else
