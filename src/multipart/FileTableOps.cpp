@@ -22,32 +22,40 @@ uint64_t HashName(std::string_view Name)
     return Hash;
 }
 
-// ---- KeySet: open addressing, linear probing, backward-shift deletion
+// ---- Open addressing with linear probing, shared by both hash tables
 
-void InsertKeyUnchecked(KeySet& Set, uint64_t Key)
+// Puts Entry in the first free slot from its home on; the table has room.
+template <typename Slot>
+void PlaceEntry(Slot* Slots, uint32_t Capacity, Slot Empty, uint64_t Home, Slot Entry)
 {
-    uint32_t Mask = Set.Capacity - 1;
-    uint32_t At = static_cast<uint32_t>(MixKey(Key)) & Mask;
-    while (Set.Slots[At] != EmptyKey)
+    uint32_t Mask = Capacity - 1;
+    uint32_t At = static_cast<uint32_t>(Home) & Mask;
+    while (Slots[At] != Empty)
         At = (At + 1) & Mask;
-    Set.Slots[At] = Key;
-    ++Set.Used;
+    Slots[At] = Entry;
 }
 
-void GrowKeySet(Platform& System, KeySet& Set)
+// Makes room for one more entry, keeping the table at most half full: twice the slots, and
+// every entry placed again from the home HomeOf gives it.
+template <typename Table, typename Slot, typename HomeOfEntry>
+void MakeRoom(Platform& System, Table& T, Slot Empty, HomeOfEntry HomeOf)
 {
-    KeySet Old = Set;
-    Set.Capacity = Old.Capacity == 0 ? 64 : Old.Capacity * 2;
-    Set.Slots = static_cast<uint64_t*>(System.TakeBlock(sizeof(uint64_t) * Set.Capacity));
-    Set.Used = 0;
-    for (uint32_t I = 0; I < Set.Capacity; ++I)
-        Set.Slots[I] = EmptyKey;
-    for (uint32_t I = 0; I < Old.Capacity; ++I)
-        if (Old.Slots[I] != EmptyKey)
-            InsertKeyUnchecked(Set, Old.Slots[I]);
-    if (Old.Slots != nullptr)
-        System.ReleaseBlock(Old.Slots, sizeof(uint64_t) * Old.Capacity);
+    if ((T.Used + 1) * 2 <= T.Capacity)
+        return;
+    Slot* Old = T.Slots;
+    uint32_t OldCapacity = T.Capacity;
+    T.Capacity = OldCapacity == 0 ? 64 : OldCapacity * 2;
+    T.Slots = static_cast<Slot*>(System.TakeBlock(sizeof(Slot) * T.Capacity));
+    for (uint32_t I = 0; I < T.Capacity; ++I)
+        T.Slots[I] = Empty;
+    for (uint32_t I = 0; I < OldCapacity; ++I)
+        if (Old[I] != Empty)
+            PlaceEntry(T.Slots, T.Capacity, Empty, HomeOf(Old[I]), Old[I]);
+    if (Old != nullptr)
+        System.ReleaseBlock(Old, sizeof(Slot) * OldCapacity);
 }
+
+// ---- KeySet, with backward-shift deletion
 
 int64_t FindKey(const KeySet& Set, uint64_t Key)
 {
@@ -64,9 +72,9 @@ int64_t FindKey(const KeySet& Set, uint64_t Key)
 
 void InsertKey(Platform& System, KeySet& Set, uint64_t Key)
 {
-    if ((Set.Used + 1) * 2 > Set.Capacity)
-        GrowKeySet(System, Set);
-    InsertKeyUnchecked(Set, Key);
+    MakeRoom(System, Set, EmptyKey, MixKey);
+    PlaceEntry(Set.Slots, Set.Capacity, EmptyKey, MixKey(Key), Key);
+    ++Set.Used;
 }
 
 void EraseKey(KeySet& Set, uint64_t Key)
@@ -102,33 +110,12 @@ uint64_t SectionKey(int32_t FileIndex, uint16_t Number)
 
 // ---- NameIndex
 
-void InsertNameUnchecked(NameIndex& Index, const FileTable& Files, int32_t FileIndex)
-{
-    uint32_t Mask = Index.Capacity - 1;
-    uint32_t At = static_cast<uint32_t>(HashName(Files.Entries.Items[FileIndex].Name.View())) & Mask;
-    while (Index.Slots[At] != NoEntry)
-        At = (At + 1) & Mask;
-    Index.Slots[At] = FileIndex;
-    ++Index.Used;
-}
-
 void IndexFileName(Platform& System, FileTable& Files, int32_t FileIndex)
 {
-    NameIndex& Index = Files.ByName;
-    if ((Index.Used + 1) * 2 > Index.Capacity) {
-        NameIndex Old = Index;
-        Index.Capacity = Old.Capacity == 0 ? 64 : Old.Capacity * 2;
-        Index.Slots = static_cast<int32_t*>(System.TakeBlock(sizeof(int32_t) * Index.Capacity));
-        Index.Used = 0;
-        for (uint32_t I = 0; I < Index.Capacity; ++I)
-            Index.Slots[I] = NoEntry;
-        for (uint32_t I = 0; I < Old.Capacity; ++I)
-            if (Old.Slots[I] != NoEntry)
-                InsertNameUnchecked(Index, Files, Old.Slots[I]);
-        if (Old.Slots != nullptr)
-            System.ReleaseBlock(Old.Slots, sizeof(int32_t) * Old.Capacity);
-    }
-    InsertNameUnchecked(Index, Files, FileIndex);
+    auto HomeOf = [&Files](int32_t Entry) { return HashName(Files.Entries.Items[Entry].Name.View()); };
+    MakeRoom(System, Files.ByName, NoEntry, HomeOf);
+    PlaceEntry(Files.ByName.Slots, Files.ByName.Capacity, NoEntry, HomeOf(FileIndex), FileIndex);
+    ++Files.ByName.Used;
 }
 
 int32_t FindFile(const FileTable& Files, std::string_view Name)
