@@ -8,7 +8,6 @@
 #include <string_view>
 
 struct DecoderState;
-struct FileEntry;
 
 // Arms decoding and opens OutName, unless Skipping. A failure prints "Can not create" and sets
 // Skipping.

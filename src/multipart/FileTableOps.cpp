@@ -156,8 +156,8 @@ bool HasSection(const DecoderState& State, int32_t FileIndex, uint16_t Number)
     return FindKey(State.Files.Received, SectionKey(FileIndex, Number)) >= 0;
 }
 
-// How many numbers of 1..Max..NewMax (or the other way) the file holds, counted by whichever
-// is shorter: the numbers of the range or the file's own sections.
+// How many of the numbers Low..High the file holds, counted by whichever is shorter: the
+// numbers of the range (looked up one by one) or the file's own sections.
 uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low, uint32_t High)
 {
     const FileEntry& File = State.Files.Entries.Items[FileIndex];

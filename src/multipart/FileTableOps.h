@@ -11,9 +11,13 @@
 struct DecoderState;
 struct FileEntry;
 
+// Finds or creates the entry of FileName and adds the section, or sets Skipping.
 void RegisterSection(DecoderState& State);
+// Fills the new entry FileIndex from the header state and adds its first section.
 void NewFileEntry(DecoderState& State, int32_t FileIndex);
+// A further section of a known file: reports a duplicate or a total that does not fit.
 void UpdateFileEntry(DecoderState& State, int32_t FileIndex);
+// Adds the section with a fresh temporary number; OutName becomes its temporary name.
 void AddSectionEntry(DecoderState& State, int32_t FileIndex);
 // Reports "Maximal section number mismatch" and sets Skipping when the section does not fit
 // the file's total; learns the highest number while no total is known.

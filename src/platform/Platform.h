@@ -57,6 +57,7 @@ public:
     virtual long Write(FileHandle File, const void* Bytes, size_t Count) = 0;
     // Closes and forgets the handle; false when the data may not have reached the disk.
     virtual bool Close(FileHandle& File) = 0;
+    // Removes the file; errors are ignored.
     virtual void Erase(const char* Name) = 0;
     // True when Name is the file already open as File (same device and inode).
     virtual bool IsSameFile(FileHandle File, const char* Name) = 0;
@@ -66,6 +67,7 @@ public:
     // whose fields are no date leaves the file alone.
     virtual void SetFileTime(const char* Name, uint32_t DosTime) = 0;
 
+    // The local date and time of day.
     virtual ClockReading ReadClock() = 0;
     // The next value of a fixed-seed pseudo-random sequence, 0 <= value < Range.
     virtual uint32_t Random(uint32_t Range) = 0;

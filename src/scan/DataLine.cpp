@@ -49,6 +49,7 @@ bool TestLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
     if (Count < 33 || Count > 96)
         return false;
     uint8_t N = static_cast<uint8_t>((Count - 32) & 63);
+    // A count of 2 admits a line of one character: the count alone, which is no data line.
     if (!LengthFits(N, Work.Length, AllowSingleByte) || Work.Length == 1)
         return false;
     Bytes[0] = N;

@@ -34,6 +34,7 @@ inline uint16_t FoldByte(uint16_t Sum, uint8_t Byte)
     return static_cast<uint16_t>(((S >> 1) | (S << 15)) + Byte);
 }
 
+// Folds Count bytes in order; 0 leaves Sum as it is.
 void FoldBytes(const uint8_t* Block, size_t Count, uint16_t& Sum);
 // Folds every byte of Text, then one line feed.
 void FoldText(std::string_view Text, uint16_t& Sum);

@@ -139,8 +139,3 @@ TextSpan BufferedInput(LineReader& Reader, size_t Wanted)
         Refill(Reader);
     return TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
 }
-
-void ConsumeInput(LineReader& Reader, size_t Count)
-{
-    Reader.Start += Count;
-}

@@ -38,9 +38,7 @@ bool ReaderAtEnd(LineReader& Reader);
 // The next line, without its line end; an empty span at the end of the input.
 TextSpan ReadLine(LineReader& Reader);
 
-// The bytes already buffered after the current position, for the bulk decoding path: at most
-// the whole rest of the block. Refills the block first when fewer than Wanted bytes are there.
-// Never crosses a Ctrl-Z... callers stop at any byte they do not accept.
+// The bytes buffered after the current position, for the bulk decoding path, which consumes
+// them by moving Start. Refills the block first when fewer than Wanted bytes are there. The
+// bytes may hold a Ctrl-Z or anything else: callers stop at any byte they do not accept.
 TextSpan BufferedInput(LineReader& Reader, size_t Wanted);
-// Consumes Count bytes of what BufferedInput returned.
-void ConsumeInput(LineReader& Reader, size_t Count);

@@ -73,7 +73,6 @@ void HandleTerminator(DecoderState& State)
 
 namespace {
 
-
 void HandleSumLine(DecoderState& State)
 {
     State.ExpectEnd = false;

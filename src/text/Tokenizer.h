@@ -39,6 +39,7 @@ bool TokenToSize(DecoderState& State, int64_t& Dest);
 // The same, storing the low 16 bits with no range check ("-1" stores 65535).
 bool TokenToWord(DecoderState& State, uint16_t& Dest);
 
+// Deletes Count characters (at most all) from the front of Work.
 void DeleteFront(DecoderState& State, uint32_t Count);
 // Position (from 1) of the first occurrence of Text in Work; 0 when absent.
 uint32_t FindInWork(DecoderState& State, std::string_view Text);
