@@ -7,12 +7,6 @@
 // then add the byte.
 #pragma once
 
-// g++ 12 reports std::string concatenations and assignments inlined at -O2 as overlapping
-// copies (GCC bug 105651); the warning is false, and the tests build with -Werror.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <cstdint>
 #include <string>
 #include <string_view>
