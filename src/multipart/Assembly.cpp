@@ -116,10 +116,70 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
     return Left == 0;
 }
 
+namespace {
+
+struct JoinResult {
+    uint32_t Appended;  // sections copied into the output
+    uint32_t Expected;  // the number after the last one copied
+    bool Whole;         // every copied section was read whole and the output written whole
+};
+
+// Copies the sections numbered 1..MaxSection, in order, into the open output and closes it;
+// notes the absent numbers in Missing. The temporary files are deleted only when the output
+// was written whole.
+JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missing)
+{
+    SectionEntry* Sections = File.Sections.Items;
+    std::sort(Sections, Sections + File.Sections.Count,
+              [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
+    JoinResult Result{0, 1, true};
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        SectionEntry& Section = Sections[I];
+        if (Section.Number < 1 || Section.Number > File.MaxSection)
+            continue;
+        if (Section.Number > Result.Expected)
+            NoteAbsent(Missing, Result.Expected, Section.Number - 1u);
+        ++Result.Appended;
+        if (!AppendSection(State, File, Section)) {
+            Result.Whole = false;
+            Section.Size = -1;  // its temporary file is not deleted
+        }
+        Result.Expected = Section.Number + 1u;
+    }
+    CloseOutput(State);
+    Result.Whole = Result.Whole && !State.OutputDamaged;
+    if (!State.OutputDamaged)
+        DeleteJoinedTemps(State, File, File.MaxSection);
+    return Result;
+}
+
+void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing)
+{
+    uint16_t MaxSection = File.MaxSection;
+    // A total of 0 names no section to join: such a file is never complete.
+    if (MaxSection >= 1 && Result.Appended == MaxSection) {
+        SetOutputTime(State, State.OutName.View(), File.FileTime);
+        if (!Result.Whole) {
+            PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+            return;
+        }
+        ReportOutcome(State, File, Result.Appended);
+        if (File.HasEntireSum)
+            CheckEntire(State, File);
+        return;
+    }
+    if (Result.Expected <= MaxSection)
+        NoteAbsent(Missing, Result.Expected, MaxSection);
+    if (!Missing.Text.Empty())
+        ReportMissing(State, Missing, MaxSection);
+    PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+}
+
+}  // namespace
+
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    MissingList Missing;
     Assign(State.OutName, File.Name.View());
     File.Assembled = true;
 
@@ -131,49 +191,9 @@ void AssembleFile(DecoderState& State)
         ReleaseSections(State, File);
         return;
     }
-
-    SectionEntry* Sections = File.Sections.Items;
-    std::sort(Sections, Sections + File.Sections.Count,
-              [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
-    uint16_t MaxSection = File.MaxSection;
-    uint32_t Appended = 0;
-    uint32_t Expected = 1;
-    bool Whole = true;
-    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
-        SectionEntry& Section = Sections[I];
-        if (Section.Number < 1 || Section.Number > MaxSection)
-            continue;
-        if (Section.Number > Expected)
-            NoteAbsent(Missing, Expected, Section.Number - 1u);
-        ++Appended;
-        if (!AppendSection(State, File, Section)) {
-            Whole = false;
-            Section.Size = -1;  // its temporary file is not deleted
-        }
-        Expected = Section.Number + 1u;
-    }
-    CloseOutput(State);
-    Whole = Whole && !State.OutputDamaged;
-    if (!State.OutputDamaged)
-        DeleteJoinedTemps(State, File, MaxSection);
-
-    // A total of 0 names no section to join: such a file is never complete.
-    if (MaxSection >= 1 && Appended == MaxSection) {
-        SetOutputTime(State, State.OutName.View(), File.FileTime);
-        if (!Whole) {
-            PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-        } else {
-            ReportOutcome(State, File, Appended);
-            if (File.HasEntireSum)
-                CheckEntire(State, File);
-        }
-    } else {
-        if (Expected <= MaxSection)
-            NoteAbsent(Missing, Expected, MaxSection);
-        if (!Missing.Text.Empty())
-            ReportMissing(State, Missing, MaxSection);
-        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-    }
+    MissingList Missing;
+    JoinResult Result = JoinSections(State, File, Missing);
+    ReportJoin(State, File, Result, Missing);
     ReleaseSections(State, File);
 }
 
