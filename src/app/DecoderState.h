@@ -15,10 +15,10 @@
 #include "scan/LineReader.h"
 #include "text/FixedText.h"
 
-// An output grows in whole blocks of 4096 bytes until it is closed. The buffer holds sixteen of
+// An output grows in whole blocks of 4096 bytes until it is closed. The buffer holds 64 of
 // them: one write per 4096 bytes cost more than the decoding itself.
 constexpr size_t OutBlockSize = 4096;
-constexpr size_t OutBufferSize = 16 * OutBlockSize;
+constexpr size_t OutBufferSize = 64 * OutBlockSize;
 
 struct DecoderState {
     Platform* System = nullptr;  // every service of the outside world

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int64_t HeapBudget = int64_t{1} << 40;  // the notional free heap of a run
 constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
+constexpr size_t SpareMinimum = 64 * 1024;        // blocks worth keeping for reuse
 
 int ErrorCode()
 {
@@ -74,6 +75,7 @@ PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8) {}
 PlatformPosix::~PlatformPosix()
 {
     FlushConsole();
+    free(Spare);
 }
 
 void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
@@ -252,20 +254,32 @@ uint32_t PlatformPosix::Random(uint32_t Range)
 
 void* PlatformPosix::TakeBlock(size_t Size)
 {
+    HeapTaken += static_cast<int64_t>(Size);
+    if (Spare != nullptr && SpareSize == Size) {
+        void* Block = Spare;
+        Spare = nullptr;
+        return Block;
+    }
     void* Block = malloc(Size == 0 ? 1 : Size);
     if (Block == nullptr) {
         FlushConsole();
         fputs("uuvorn: out of memory\n", stderr);
         exit(203);
     }
-    HeapTaken += static_cast<int64_t>(Size);
     return Block;
 }
 
 void PlatformPosix::ReleaseBlock(void* Block, size_t Size)
 {
-    free(Block);
     HeapTaken -= static_cast<int64_t>(Size);
+    // Every output takes and releases a buffer of the same size: keep one, so that thousands
+    // of small files do not map and unmap a large block each.
+    if (Spare == nullptr && Size >= SpareMinimum) {
+        Spare = Block;
+        SpareSize = Size;
+        return;
+    }
+    free(Block);
 }
 
 int64_t PlatformPosix::FreeHeap()

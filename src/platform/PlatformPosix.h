@@ -36,6 +36,8 @@ private:
     bool Utf8;
     uint32_t RandomSeed = 0;
     int64_t HeapTaken = 0;
+    void* Spare = nullptr;  // the last large block released, kept for the next of its size
+    size_t SpareSize = 0;
     int KnownFile = -1;  // the handle whose identity IsSameFile has read
     uint64_t KnownDevice = 0;
     uint64_t KnownInode = 0;
