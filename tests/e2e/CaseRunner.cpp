@@ -418,6 +418,6 @@ std::string CaseName(const testing::TestParamInfo<std::string>& Info)
 }
 
 // "e2e" is the instantiation name so that `ctest -R e2e` selects every case.
-INSTANTIATE_TEST_SUITE_P(e2e, CaseRunner, testing::ValuesIn(CaseNames()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EndToEnd, CaseRunner, testing::ValuesIn(CaseNames()), CaseName);
 
 }  // namespace
