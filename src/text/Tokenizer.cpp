@@ -80,46 +80,56 @@ struct ParsedNumber {
     bool Ok;
 };
 
+constexpr ParsedNumber Failed{0, false};
+
+// "$" and hexadecimal digits from Digits on: a pattern of at most Bits bits, read as signed.
+ParsedNumber ParseHex(std::string_view Digits, bool Negative, unsigned Bits)
+{
+    if (Digits.empty())
+        return Failed;
+    uint64_t Magnitude = 0;
+    for (char C : Digits) {
+        int Digit = HexValue(C);
+        if (Digit < 0 || (Magnitude >> (Bits - 4)) != 0)
+            return Failed;
+        Magnitude = Magnitude << 4 | static_cast<uint64_t>(Digit);
+    }
+    const uint64_t Mask = Bits == 64 ? ~uint64_t{0} : (uint64_t{1} << Bits) - 1;
+    const uint64_t Sign = uint64_t{1} << (Bits - 1);
+    uint64_t Pattern = (Negative ? 0 - Magnitude : Magnitude) & Mask;
+    return ParsedNumber{static_cast<int64_t>((Pattern ^ Sign) - Sign), true};
+}
+
+// Decimal digits, the value within the signed range of Bits.
+ParsedNumber ParseDecimal(std::string_view Digits, bool Negative, unsigned Bits)
+{
+    if (Digits.empty())
+        return Failed;
+    const uint64_t MaxMagnitude = uint64_t{1} << (Bits - 1);  // that of the lowest value
+    uint64_t Magnitude = 0;
+    for (char C : Digits) {
+        if (!IsDigit(C) || Magnitude > MaxMagnitude / 10)
+            return Failed;
+        Magnitude = Magnitude * 10 + static_cast<uint64_t>(C - '0');
+        if (Magnitude > MaxMagnitude)
+            return Failed;
+    }
+    if (!Negative && Magnitude == MaxMagnitude)
+        return Failed;
+    return ParsedNumber{Negative ? static_cast<int64_t>(0 - Magnitude) : static_cast<int64_t>(Magnitude), true};
+}
+
 ParsedNumber ParseNumber(std::string_view Text, unsigned Bits)
 {
-    constexpr ParsedNumber Failed{0, false};
-    const uint64_t Mask = Bits == 64 ? ~uint64_t{0} : (uint64_t{1} << Bits) - 1;
-    const uint64_t MaxMagnitude = uint64_t{1} << (Bits - 1);  // of a negative decimal
     size_t At = 0;
     while (At < Text.size() && Text[At] == ' ')
         ++At;
     bool Negative = false;
     if (At < Text.size() && (Text[At] == '+' || Text[At] == '-'))
         Negative = Text[At++] == '-';
-    if (At >= Text.size())
-        return Failed;
-
-    uint64_t Magnitude = 0;
-    if (Text[At] == '$') {
-        if (++At >= Text.size())
-            return Failed;
-        for (; At < Text.size(); ++At) {
-            int Digit = HexValue(Text[At]);
-            if (Digit < 0 || (Magnitude >> (Bits - 4)) != 0)
-                return Failed;
-            Magnitude = Magnitude << 4 | static_cast<uint64_t>(Digit);
-        }
-        uint64_t Pattern = (Negative ? 0 - Magnitude : Magnitude) & Mask;
-        // Sign-extend the pattern from Bits to 64.
-        uint64_t Sign = uint64_t{1} << (Bits - 1);
-        return ParsedNumber{static_cast<int64_t>((Pattern ^ Sign) - Sign), true};
-    }
-    size_t First = At;
-    for (; At < Text.size(); ++At) {
-        if (!IsDigit(Text[At]) || Magnitude > MaxMagnitude / 10)
-            return Failed;
-        Magnitude = Magnitude * 10 + static_cast<uint64_t>(Text[At] - '0');
-        if (Magnitude > MaxMagnitude)
-            return Failed;
-    }
-    if (At == First || (!Negative && Magnitude == MaxMagnitude))
-        return Failed;
-    return ParsedNumber{Negative ? static_cast<int64_t>(0 - Magnitude) : static_cast<int64_t>(Magnitude), true};
+    if (At < Text.size() && Text[At] == '$')
+        return ParseHex(Text.substr(At + 1), Negative, Bits);
+    return ParseDecimal(Text.substr(At), Negative, Bits);
 }
 
 }  // namespace
