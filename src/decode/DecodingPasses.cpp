@@ -62,9 +62,16 @@ bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
     return File.HasMax && File.MaxSection >= 1 && CountSectionsInRange(State, FileIndex) == File.MaxSection;
 }
 
-bool OutputNameAllowed(DecoderState& State, std::string_view Name)
+bool OpenFinalOutput(DecoderState& State)
 {
-    return IsPlainName(Name) && !IsPendingTempName(State, Name);
+    std::string_view Name = State.OutName.View();
+    if (IsPlainName(Name) && !IsPendingTempName(State, Name)) {
+        OpenOutput(State, Name);
+        if (State.LastIoError == IoOk)
+            return true;
+    }
+    PrintErrorWithName(State, MessageId::CanNotCreate, Name);
+    return false;
 }
 
 void StartOutput(DecoderState& State)
@@ -81,13 +88,8 @@ void StartOutput(DecoderState& State)
         }
         return;
     }
-    if (!OutputNameAllowed(State, State.OutName.View())) {
-        CannotCreate(State);
-        return;
-    }
-    OpenOutput(State, State.OutName.View());
-    if (State.LastIoError != IoOk)
-        CannotCreate(State);
+    if (!OpenFinalOutput(State))
+        State.Skipping = true;
 }
 
 bool DecodeSingle(DecoderState& State)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 struct DecoderState;
 
@@ -21,6 +20,8 @@ bool DecodeSection(DecoderState& State);
 void FinishOutput(DecoderState& State);
 // True when the file's total is known and every number from 1 to it has arrived.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);
-// False for a name that must not be created: not a plain name of the current directory, or
-// the temporary file of a section still waiting for its join. (OpenOutput refuses the input.)
-bool OutputNameAllowed(DecoderState& State, std::string_view Name);
+// Opens OutName as a final output (a single-part file or a join). A name that is not a plain
+// name of the current directory, or is the temporary file of a section still waiting for its
+// join, is not created; that and a failed create print "Can not create" and return false.
+// (OpenOutput itself refuses the input.)
+bool OpenFinalOutput(DecoderState& State);

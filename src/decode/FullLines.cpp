@@ -33,19 +33,12 @@ FullLinesDecoder BestFullLinesDecoder()
 
 bool PrepareBulkInput(LineReader& Reader)
 {
-    for (;;) {
-        if (Reader.Stopped)
-            return false;
-        if (Reader.End - Reader.Start < FullLineLayout::ReadRoom)
-            BufferedInput(Reader, FullLineLayout::ReadRoom);
-        if (Reader.SkipLineFeed && Reader.Start < Reader.End) {
-            Reader.SkipLineFeed = false;
-            if (Reader.Buffer[Reader.Start] == '\n')
-                ++Reader.Start;
-            continue;
-        }
-        return Reader.End - Reader.Start >= FullLineLayout::ReadRoom;
-    }
+    // The reader's own end test consumes a pending line feed and stops at a Ctrl-Z.
+    if (ReaderAtEnd(Reader))
+        return false;
+    if (Reader.End - Reader.Start < FullLineLayout::ReadRoom)
+        BufferedInput(Reader, FullLineLayout::ReadRoom);
+    return Reader.End - Reader.Start >= FullLineLayout::ReadRoom;
 }
 
 void DecodeFullLines(DecoderState& State)

@@ -183,11 +183,7 @@ void AssembleFile(DecoderState& State)
     Assign(State.OutName, File.Name.View());
     File.Assembled = true;
 
-    bool Allowed = OutputNameAllowed(State, State.OutName.View());
-    if (Allowed)
-        OpenOutput(State, State.OutName.View());
-    if (!Allowed || State.LastIoError != IoOk) {
-        PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
+    if (!OpenFinalOutput(State)) {
         ReleaseSections(State, File);
         return;
     }
