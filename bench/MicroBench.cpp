@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchPlatform.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/GroupDecoding.h"
 #include "decode/OutputWriter.h"
 #include "scan/DataLine.h"

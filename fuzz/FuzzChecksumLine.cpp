@@ -14,7 +14,7 @@
 #include "ConsoleForms.h"
 #include "FuzzSupport.h"
 #include "MemoryPlatform.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "multipart/GrowableArray.h"
 #include "scan/ChecksumLines.h"
 

@@ -9,7 +9,7 @@
 #include "ConsoleForms.h"
 #include "FuzzSupport.h"
 #include "MemoryPlatform.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "scan/HeaderLines.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/RunDecoder.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "decode/OutputWriter.h"
 #include "multipart/Assembly.h"

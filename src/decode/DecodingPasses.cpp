@@ -1,6 +1,6 @@
 #include "decode/DecodingPasses.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/FullLines.h"
 #include "decode/GroupDecoding.h"
 #include "decode/OutputNames.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputWriter.h"
 #include "scan/DataLine.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputWriter.h"
 
 void DecodeGroups(const uint8_t* Values, size_t Count, uint8_t (&Bytes)[MaxLineBytes])

@@ -1,6 +1,6 @@
 #include "decode/OutputNames.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/TextOps.h"
 #include "text/Tokenizer.h"
 

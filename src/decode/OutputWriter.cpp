@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputNames.h"
 
 constexpr int ShortWrite = 101;

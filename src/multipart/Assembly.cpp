@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"

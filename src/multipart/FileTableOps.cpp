@@ -1,6 +1,6 @@
 #include "multipart/FileTableOps.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputNames.h"
 #include "text/Messages.h"
 

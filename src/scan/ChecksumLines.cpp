@@ -1,6 +1,6 @@
 #include "scan/ChecksumLines.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
 

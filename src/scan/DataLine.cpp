@@ -1,6 +1,6 @@
 #include "scan/DataLine.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 
 void FoldBytes(const uint8_t* Block, size_t Count, uint16_t& Sum)
 {

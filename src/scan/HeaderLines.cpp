@@ -1,6 +1,6 @@
 #include "scan/HeaderLines.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
 

@@ -1,6 +1,6 @@
 #include "scan/LineScanner.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "multipart/FileTableOps.h"
 #include "scan/ChecksumLines.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/TextOps.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "text/Tokenizer.h"
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/TextOps.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputNames.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "scan/ChecksumLines.h"
 
 namespace {

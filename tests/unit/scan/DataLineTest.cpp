@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "scan/DataLine.h"
 
 namespace {

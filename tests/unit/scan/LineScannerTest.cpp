@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "decode/OutputWriter.h"
 #include "scan/LineScanner.h"
 

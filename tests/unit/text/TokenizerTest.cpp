@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 #include "text/Tokenizer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/DecoderState.h"
+#include "state/DecoderState.h"
 
 void ResetHeaderState(DecoderState& State)
 {

@@ -1,9 +1,11 @@
 // DecoderState: every piece of state of one decoding run, in one record.
 //
-// RunDecoder creates it for the single input file and hands it by reference to every
-// operation. It is the decoder's model of where it stands in the input: which header lines
-// have been seen, which keyword lines are acceptable next, the running checksum of the encoded
-// text, the one output being written, and the table of multi-part files.
+// RunDecoder creates it for the run and hands it by reference to every operation. It is the
+// decoder's model of where it stands: which header lines have been seen, which keyword lines are
+// acceptable next, the running checksum of the encoded text, the one output being written, and
+// the table of multi-part files. Its two parts are marked below: what lives for the whole run
+// (outputs, tables, numbering, heap count) and what belongs to the input being read (reader,
+// line, header flags, counters).
 #pragma once
 
 #include <cstdint>
@@ -23,15 +25,45 @@ constexpr size_t OutBufferSize = 64 * OutBlockSize;
 struct DecoderState {
     Platform* System = nullptr;  // every service of the outside world
 
+    // ======== what lives for the whole run
+
+    // ---- the run's outcome
+    bool RunFailed = false;  // a file was not extracted whole and verified: exit status 1
+
+    // ---- output
+    FixedText<79> OutName;        // name of the output being written (final or temporary)
+    FileHandle OutFile;           // the output being written
+    uint8_t* OutBuffer = nullptr;  // OutBufferSize bytes while an output is open, else null
+    uint32_t BufferFill = 0;      // bytes pending in OutBuffer
+    int LastIoError = 0;          // result of the last open or write: 0, 101 = short write, or the system's code
+    bool OutputDamaged = false;   // a write or the close of the current output failed
+    int64_t DecodedSize = 0;      // bytes decoded into the current output
+    FixedText<79> TempInName;     // temporary file being appended during a join
+    FileHandle TempInFile;        // that file, open for reading
+    int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first
+    bool UnknownListed = false;   // the folder was searched for UNKNOWN.* once
+    uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
+    FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
+
+    // ---- multi-part tables
+    FileTable Files;                    // every multi-part file met so far
+    int32_t CurrentFile = NoEntry;      // file being decoded or assembled
+    int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+
+    // ---- heap balance
+    int64_t HeapAtStart = 0;  // free heap when the run starts
+    int64_t HeapAtEnd = 0;    // free heap when it ends
+
+    // ======== what belongs to the input being read
+
     // ---- input
-    std::string_view InputName;  // the command-line argument
+    std::string_view InputName;  // the name of the input being read
     FileHandle InputFile;        // the input, open for reading
     LineReader Reader;           // its block buffer and position
     TextSpan Line;               // the raw line last read
     TextSpan Work;               // working copy of Line, consumed from the front; after a
                                  // successful data-line test it holds the 6-bit values
     FixedText<255> Token;        // last token taken from Work
-    FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
     bool JustAnnounced = false;      // the last line that was not empty was a section header,
                                      // filetime, begin or table line
     bool PendingTerminator = false;  // the pending line is a terminator that followed such a
@@ -59,29 +91,6 @@ struct DecoderState {
     uint16_t MaxSection = 0;          // total number of sections from the header (0 when not given)
     uint16_t SectionNumber = 0;       // number of the current section
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
-
-    // ---- output
-    FixedText<79> OutName;        // name of the output being written (final or temporary)
-    FileHandle OutFile;           // the output being written
-    uint8_t* OutBuffer = nullptr;  // OutBufferSize bytes while an output is open, else null
-    uint32_t BufferFill = 0;      // bytes pending in OutBuffer
-    int LastIoError = 0;          // result of the last open or write: 0, 101 = short write, or the system's code
-    bool OutputDamaged = false;   // a write or the close of the current output failed
-    int64_t DecodedSize = 0;      // bytes decoded into the current output
-    FixedText<79> TempInName;     // temporary file being appended during a join
-    FileHandle TempInFile;        // that file, open for reading
-    int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first
-    bool UnknownListed = false;   // the folder was searched for UNKNOWN.* once
-    uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
-
-    // ---- multi-part tables
-    FileTable Files;                    // every multi-part file met so far
-    int32_t CurrentFile = NoEntry;      // file being decoded or assembled
-    int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
-
-    // ---- heap balance
-    int64_t HeapAtStart = 0;  // free heap when the run starts
-    int64_t HeapAtEnd = 0;    // free heap when it ends
 };
 
 // SectionMode, HaveMax, HaveName, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd and
