@@ -22,7 +22,27 @@ public:
 
     void WriteLine(const char*, size_t) override {}
     bool Utf8Console() override { return false; }
+    void WriteErrorLine(const char*, size_t) override {}
+    const char* ErrorText(int) override { return "error"; }
+    void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override
+    {
+        Visit(Context, Name, std::strlen(Name));
+    }
     bool EntryExists(const char*) override { return true; }
+    int OpenStandardInput(FileHandle& File) override { return OpenRead("", File); }
+    bool IdentifyInput(const char*, FileIdentity& Id) override
+    {
+        Id = FileIdentity{1, 1};
+        return true;
+    }
+    bool IdentifyOpen(FileHandle, FileIdentity& Id) override { return IdentifyInput("", Id); }
+    int SetOutputFolder(const char*) override { return IoOk; }
+    bool IdentifyEntry(const char*, FileIdentity&) override { return false; }
+    int OpenOutputRead(const char*, FileHandle& File) override
+    {
+        File.Id = 3;
+        return IoOk;
+    }
 
     int OpenRead(const char*, FileHandle& File) override
     {
@@ -59,7 +79,6 @@ public:
         return true;
     }
     void Erase(const char*) override {}
-    bool IsSameFile(FileHandle, const char*) override { return false; }
     void ListFiles(const char*, ListVisitor, void*) override {}
     void SetFileTime(const char*, uint32_t) override {}
 

@@ -97,6 +97,11 @@ void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder D
     State.OutBuffer = nullptr;
     State.LastTempNumber = -1;
     State.Skipping = false;
+    FileIdentity InputId;
+    if (Nameable && System.IdentifyInput(Path.Bytes, InputId)) {
+        State.InputIds = &InputId;
+        State.InputIdCount = 1;
+    }
     if (!Nameable || System.OpenRead(Path.Bytes, State.InputFile) != IoOk)
         return;
     OpenReader(State.Reader, System, State.InputFile);

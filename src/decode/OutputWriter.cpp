@@ -18,6 +18,18 @@ bool MakeSystemName(std::string_view Name, SystemName& Out)
 
 namespace {
 
+// True when the entry Name of the output folder is one of the run's inputs (a link to one is not).
+bool IsAnInput(DecoderState& State, const char* Name)
+{
+    FileIdentity Entry;
+    if (!State.System->IdentifyEntry(Name, Entry))
+        return false;
+    for (uint32_t I = 0; I < State.InputIdCount; ++I)
+        if (State.InputIds[I] == Entry)
+            return true;
+    return false;
+}
+
 void Open(DecoderState& State, std::string_view Name, bool Exclusive)
 {
     SystemName Path;
@@ -29,10 +41,8 @@ void Open(DecoderState& State, std::string_view Name, bool Exclusive)
     // A new name is created at once; only a name already taken needs to be told from the
     // input, which is never replaced.
     State.LastIoError = System.CreateExclusive(Path.Bytes, State.OutFile);
-    if (State.LastIoError == IoExists && !Exclusive) {
-        bool IsInput = System.IsSameFile(State.InputFile, Path.Bytes);
-        State.LastIoError = IsInput ? IoExists : System.CreateReplacing(Path.Bytes, State.OutFile);
-    }
+    if (State.LastIoError == IoExists && !Exclusive && !State.NoClobber && !IsAnInput(State, Path.Bytes))
+        State.LastIoError = System.CreateReplacing(Path.Bytes, State.OutFile);
     if (State.LastIoError != IoOk)
         return;
     NoteCreatedOutput(State, Name);

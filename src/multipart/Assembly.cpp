@@ -95,7 +95,7 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
     File.CalcSize += Section.Size;
     SystemName Path;
     MakeSystemName(State.TempInName.View(), Path);
-    if (System.OpenRead(Path.Bytes, State.TempInFile) != IoOk) {
+    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk) {
         PrintError(State, MessageId::ErrorOpeningTmp);
         return false;
     }

@@ -1,7 +1,8 @@
 // The seam between the decoder and the system it runs on.
 //
 // Everything the decoder takes from the outside world goes through one Platform object: the
-// console, files, the directory listing, file times, the clock, the random source and the heap.
+// console, inputs, outputs in their folder, the directory listing, file times, the clock, the
+// random source and the heap.
 // PlatformPosix implements it over POSIX; the tests plug in an in-memory platform with a fixed
 // clock and injected faults. This header includes no OS header, and nothing outside platform/
 // needs one. The platform never prints: callers report from the message catalogue.
@@ -29,7 +30,18 @@ struct ClockReading {
     int Hundredths;  // 0..99
 };
 
-// Called once per entry found by ListFiles.
+// What tells one file from another: device and inode, or volume serial number and file index.
+struct FileIdentity {
+    uint64_t Device = 0;
+    uint64_t Index = 0;
+};
+
+inline bool operator==(const FileIdentity& A, const FileIdentity& B)
+{
+    return A.Device == B.Device && A.Index == B.Index;
+}
+
+// Called once per entry found by ListFiles and per name found by ExpandInputName.
 using ListVisitor = void (*)(void* Context, const char* Name, size_t Length);
 
 class Platform {
@@ -40,28 +52,48 @@ public:
     virtual void WriteLine(const char* Bytes, size_t Count) = 0;
     // True when the console shows UTF-8 rather than code page 437.
     virtual bool Utf8Console() = 0;
+    // Standard error, for what is not part of the console report: one call per line.
+    virtual void WriteErrorLine(const char* Bytes, size_t Count) = 0;
+    // The system's words for a result code of an open or a read.
+    virtual const char* ErrorText(int Code) = 0;
 
+    // Inputs. Their names are taken relative to the folder the program was started in.
+    // Visits every input a command-line name stands for: the name itself where the shell
+    // expands wildcards, else each match in name order (none when nothing matches).
+    virtual void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) = 0;
     // True when an entry of that name exists and is not a directory.
     virtual bool EntryExists(const char* Name) = 0;
-
     // Opens an existing file for reading.
     virtual int OpenRead(const char* Name, FileHandle& File) = 0;
+    // Standard input, to be read like any other input.
+    virtual int OpenStandardInput(FileHandle& File) = 0;
+    // The identity of the file Name names, following links; false when there is none.
+    virtual bool IdentifyInput(const char* Name, FileIdentity& Id) = 0;
+    // The identity of an open input; false when it is no regular file (a pipe, a terminal).
+    virtual bool IdentifyOpen(FileHandle File, FileIdentity& Id) = 0;
+    // Bytes read (0 at the end), or minus the system's result code on failure.
+    virtual long Read(FileHandle File, void* Bytes, size_t Count) = 0;
+
+    // Outputs and temporary files. Their names are relative to the output folder, which is the
+    // start folder until SetOutputFolder names another.
+    // IoOk, or the system's code when Folder is no folder that can be used.
+    virtual int SetOutputFolder(const char* Folder) = 0;
     // Creates a file under Name, replacing a file or link of that name; never writes through a
     // link. Fails when Name is a directory.
     virtual int CreateReplacing(const char* Name, FileHandle& File) = 0;
     // Creates a new file under Name; IoExists when anything of that name is already there.
     virtual int CreateExclusive(const char* Name, FileHandle& File) = 0;
-    // Bytes read (0 at the end), or -1 on failure.
-    virtual long Read(FileHandle File, void* Bytes, size_t Count) = 0;
+    // The identity of the entry Name itself (a link is not its target); false when none.
+    virtual bool IdentifyEntry(const char* Name, FileIdentity& Id) = 0;
     // Bytes written, or -1 on failure.
     virtual long Write(FileHandle File, const void* Bytes, size_t Count) = 0;
     // Closes and forgets the handle; false when the data may not have reached the disk.
     virtual bool Close(FileHandle& File) = 0;
+    // Opens a file of the output folder for reading (a temporary file being joined).
+    virtual int OpenOutputRead(const char* Name, FileHandle& File) = 0;
     // Removes the file; errors are ignored.
     virtual void Erase(const char* Name) = 0;
-    // True when Name is the file already open as File (same device and inode).
-    virtual bool IsSameFile(FileHandle File, const char* Name) = 0;
-    // Visits every regular file of the current directory whose name starts with Prefix.
+    // Visits every regular file of the output folder whose name starts with Prefix.
     virtual void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) = 0;
     // Gives a file a DOS packed date-time (date high, time low), read as local time. A value
     // whose fields are no date leaves the file alone.

@@ -19,6 +19,7 @@ namespace {
 constexpr int64_t HeapBudget = int64_t{1} << 40;  // the notional free heap of a run
 constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
 constexpr size_t SpareMinimum = 64 * 1024;        // blocks worth keeping for reuse
+constexpr int PipeBufferSize = 1024 * 1024;       // asked for standard input when it is a pipe
 
 int ErrorCode()
 {
@@ -70,12 +71,14 @@ bool LocaleIsUtf8()
     return Utf8;
 }
 
-PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8) {}
+PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD) {}
 
 PlatformPosix::~PlatformPosix()
 {
     FlushConsole();
     free(Spare);
+    if (OutFolder != AT_FDCWD)
+        close(OutFolder);
 }
 
 void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
@@ -92,6 +95,26 @@ void PlatformPosix::FlushConsole()
 bool PlatformPosix::Utf8Console()
 {
     return Utf8;
+}
+
+void PlatformPosix::WriteErrorLine(const char* Bytes, size_t Count)
+{
+    // The report on standard output comes first where both go to one place.
+    fflush(stdout);
+    fwrite(Bytes, 1, Count, stderr);
+    fputc('\n', stderr);
+    fflush(stderr);
+}
+
+const char* PlatformPosix::ErrorText(int Code)
+{
+    return strerror(Code);
+}
+
+void PlatformPosix::ExpandInputName(const char* Name, ListVisitor Visit, void* Context)
+{
+    // The shell has expanded every pattern already.
+    Visit(Context, Name, strlen(Name));
 }
 
 bool PlatformPosix::EntryExists(const char* Name)
@@ -116,6 +139,58 @@ int PlatformPosix::OpenRead(const char* Name, FileHandle& File)
     return Opened(Fd, File);
 }
 
+int PlatformPosix::OpenStandardInput(FileHandle& File)
+{
+    // A larger pipe buffer means fewer wake-ups of the writer; refused is fine too.
+    fcntl(STDIN_FILENO, F_SETPIPE_SZ, PipeBufferSize);
+    File.Id = STDIN_FILENO;
+    return IoOk;
+}
+
+bool PlatformPosix::IdentifyInput(const char* Name, FileIdentity& Id)
+{
+    struct stat Info;
+    if (stat(Name, &Info) != 0)
+        return false;
+    Id = FileIdentity{static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
+    return true;
+}
+
+bool PlatformPosix::IdentifyOpen(FileHandle File, FileIdentity& Id)
+{
+    struct stat Info;
+    if (File.Id < 0 || fstat(File.Id, &Info) != 0 || !S_ISREG(Info.st_mode))
+        return false;
+    Id = FileIdentity{static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
+    return true;
+}
+
+int PlatformPosix::SetOutputFolder(const char* Folder)
+{
+    int Fd = open(Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return ErrorCode();
+    if (OutFolder != AT_FDCWD)
+        close(OutFolder);
+    OutFolder = Fd;
+    return IoOk;
+}
+
+bool PlatformPosix::IdentifyEntry(const char* Name, FileIdentity& Id)
+{
+    struct stat Info;
+    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    Id = FileIdentity{static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
+    return true;
+}
+
+int PlatformPosix::OpenOutputRead(const char* Name, FileHandle& File)
+{
+    errno = 0;
+    return Opened(openat(OutFolder, Name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), File);
+}
+
 int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
 {
     // Whatever stands under the name (a file, a link, a pipe) is removed, and a new file is
@@ -125,15 +200,15 @@ int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
     if (Result != IoExists)
         return Result;
     struct stat Info;
-    if (lstat(Name, &Info) == 0 && !S_ISDIR(Info.st_mode))
-        unlink(Name);
+    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(Info.st_mode))
+        unlinkat(OutFolder, Name, 0);
     return CreateExclusive(Name, File);
 }
 
 int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
 {
     errno = 0;
-    int Fd = open(Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+    int Fd = openat(OutFolder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
     if (Fd < 0 && errno == EEXIST) {
         File.Id = -1;
         return IoExists;
@@ -149,7 +224,7 @@ long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
         if (Got < 0 && errno == EINTR)
             continue;
         if (Got < 0)
-            return Done > 0 ? static_cast<long>(Done) : -1;
+            return Done > 0 ? static_cast<long>(Done) : -ErrorCode();
         if (Got == 0)
             break;
         Done += static_cast<size_t>(Got);
@@ -175,8 +250,6 @@ bool PlatformPosix::Close(FileHandle& File)
 {
     if (File.Id < 0)
         return true;
-    if (File.Id == KnownFile)
-        KnownFile = -1;
     int Result = close(File.Id);
     File.Id = -1;
     return Result == 0;
@@ -184,32 +257,18 @@ bool PlatformPosix::Close(FileHandle& File)
 
 void PlatformPosix::Erase(const char* Name)
 {
-    unlink(Name);
-}
-
-bool PlatformPosix::IsSameFile(FileHandle File, const char* Name)
-{
-    // The open file does not move: its identity is read once. A link to it is not the file.
-    if (File.Id < 0)
-        return false;
-    if (File.Id != KnownFile) {
-        struct stat Open;
-        if (fstat(File.Id, &Open) != 0)
-            return false;
-        KnownFile = File.Id;
-        KnownDevice = static_cast<uint64_t>(Open.st_dev);
-        KnownInode = static_cast<uint64_t>(Open.st_ino);
-    }
-    struct stat Named;
-    return lstat(Name, &Named) == 0 && static_cast<uint64_t>(Named.st_dev) == KnownDevice
-        && static_cast<uint64_t>(Named.st_ino) == KnownInode;
+    unlinkat(OutFolder, Name, 0);
 }
 
 void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)
 {
-    DIR* Folder = opendir(".");
-    if (Folder == nullptr)
+    int Fd = openat(OutFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* Folder = Fd >= 0 ? fdopendir(Fd) : nullptr;
+    if (Folder == nullptr) {
+        if (Fd >= 0)
+            close(Fd);
         return;
+    }
     size_t PrefixLength = strlen(Prefix);
     while (struct dirent* Entry = readdir(Folder)) {
         if (strncmp(Entry->d_name, Prefix, PrefixLength) != 0)
@@ -231,7 +290,7 @@ void PlatformPosix::SetFileTime(const char* Name, uint32_t DosTime)
     Times[0].tv_sec = Epoch;
     Times[0].tv_nsec = 0;
     Times[1] = Times[0];
-    utimensat(AT_FDCWD, Name, Times, AT_SYMLINK_NOFOLLOW);
+    utimensat(OutFolder, Name, Times, AT_SYMLINK_NOFOLLOW);
 }
 
 ClockReading PlatformPosix::ReadClock()

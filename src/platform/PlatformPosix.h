@@ -1,5 +1,6 @@
-// The platform over POSIX: the console is standard output, files are those of the current
-// directory, the heap count is kept here.
+// The platform over POSIX: the console is standard output; inputs are named from the start
+// folder, outputs live in the output folder, reached through its handle (openat and family)
+// so that the working folder never changes; the heap count is kept here.
 #pragma once
 
 #include "platform/Platform.h"
@@ -12,15 +13,23 @@ public:
 
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
+    void WriteErrorLine(const char* Bytes, size_t Count) override;
+    const char* ErrorText(int Code) override;
+    void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
     bool EntryExists(const char* Name) override;
     int OpenRead(const char* Name, FileHandle& File) override;
+    int OpenStandardInput(FileHandle& File) override;
+    bool IdentifyInput(const char* Name, FileIdentity& Id) override;
+    bool IdentifyOpen(FileHandle File, FileIdentity& Id) override;
+    int SetOutputFolder(const char* Folder) override;
+    bool IdentifyEntry(const char* Name, FileIdentity& Id) override;
+    int OpenOutputRead(const char* Name, FileHandle& File) override;
     int CreateReplacing(const char* Name, FileHandle& File) override;
     int CreateExclusive(const char* Name, FileHandle& File) override;
     long Read(FileHandle File, void* Bytes, size_t Count) override;
     long Write(FileHandle File, const void* Bytes, size_t Count) override;
     bool Close(FileHandle& File) override;
     void Erase(const char* Name) override;
-    bool IsSameFile(FileHandle File, const char* Name) override;
     void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) override;
     void SetFileTime(const char* Name, uint32_t DosTime) override;
     ClockReading ReadClock() override;
@@ -38,9 +47,7 @@ private:
     int64_t HeapTaken = 0;
     void* Spare = nullptr;  // the last large block released, kept for the next of its size
     size_t SpareSize = 0;
-    int KnownFile = -1;  // the handle whose identity IsSameFile has read
-    uint64_t KnownDevice = 0;
-    uint64_t KnownInode = 0;
+    int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
 };
 
 // True when the locale of the environment uses UTF-8.

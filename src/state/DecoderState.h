@@ -27,8 +27,19 @@ struct DecoderState {
 
     // ======== what lives for the whole run
 
+    // ---- what the command line asked for
+    bool NoClobber = false;  // an existing entry of a final output's name is never replaced
+    bool LongNames = false;  // outputs keep the names their headers give, case and length
+    bool Quiet = false;      // no banner, success lines or completion line
+
     // ---- the run's outcome
-    bool RunFailed = false;  // a file was not extracted whole and verified: exit status 1
+    bool RunFailed = false;    // a file was not extracted whole and verified: exit status 1
+    bool InputFailed = false;  // an input was not found or could not be read: exit status 1
+    bool SawEncoding = false;  // some encoding was met; a run without one fails
+
+    // ---- the inputs of the run, read or not: no output may replace any of them
+    FileIdentity* InputIds = nullptr;  // from the run's heap
+    uint32_t InputIdCount = 0;
 
     // ---- output
     FixedText<79> OutName;        // name of the output being written (final or temporary)

@@ -102,11 +102,17 @@ public:
         return true;
     }
 
-    bool IsSameFile(FileHandle Handle, const char* Name) override
+    bool IdentifyInput(const char* Name, FileIdentity& Id) override
     {
-        if (Handle.Id == StreamHandle)
-            return IsStream(Name);
-        return MemoryPlatform::IsSameFile(Handle, Name);
+        if (!IsStream(Name))
+            return MemoryPlatform::IdentifyInput(Name, Id);
+        Id = FileIdentity{2, 1};
+        return true;
+    }
+
+    bool IdentifyEntry(const char* Name, FileIdentity& Id) override
+    {
+        return IsStream(Name) ? IdentifyInput(Name, Id) : MemoryPlatform::IdentifyEntry(Name, Id);
     }
 
     void* TakeBlock(size_t Size) override
