@@ -8,8 +8,13 @@
 #include "text/Messages.h"
 #include "text/TextOps.h"
 
+#include <cstring>
+
 #ifndef UUVORN_CONTACT
 #define UUVORN_CONTACT "uuvorn@localhost"
+#endif
+#ifndef UUVORN_VERSION
+#define UUVORN_VERSION "0"
 #endif
 
 namespace {
@@ -34,11 +39,10 @@ void PrintBanner(DecoderState& State)
     PrintPlain(State, "");
 }
 
-// The whole name, however long, in upper case.
-void PrintNotFound(DecoderState& State)
+// "File " + the whole name, however long, in upper case + " not found".
+void PrintNotFound(DecoderState& State, std::string_view Name)
 {
     static constexpr std::string_view Prefix = "File ", Suffix = " not found";
-    std::string_view Name = State.InputName;
     size_t Length = Prefix.size() + Name.size() + Suffix.size();
     char* Text = static_cast<char*>(State.System->TakeBlock(Length));
     size_t At = 0;
@@ -50,6 +54,19 @@ void PrintNotFound(DecoderState& State)
         Text[At++] = C;
     State.System->WriteLine(Text, Length);
     State.System->ReleaseBlock(Text, Length);
+}
+
+// "uuvorn: " + the pieces, on standard error.
+void PrintProblem(Platform& System, std::string_view A, std::string_view B = {}, std::string_view C = {},
+                  std::string_view D = {})
+{
+    FixedText<1024> Line;
+    Assign(Line, "uuvorn: ");
+    Append(Line, A);
+    Append(Line, B);
+    Append(Line, C);
+    Append(Line, D);
+    System.WriteErrorLine(Line.Bytes, Line.Length);
 }
 
 void ReportHeapMismatch(DecoderState& State)
@@ -81,31 +98,148 @@ void PrintCompletion(DecoderState& State)
 
 }  // namespace
 
-void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder Decoder)
+namespace {
+
+// ---- The inputs of the run
+
+// Every input the command-line names stand for, in order, with its identity. The names are
+// copied into one block of the run's heap, since a platform's expansion of a pattern hands
+// them out only for the moment.
+struct InputEntry {
+    uint32_t At;       // its name in Bytes
+    uint32_t Length;
+    bool Standard;     // "-": standard input
+};
+
+struct InputList {
+    DecoderState* State = nullptr;
+    InputEntry* Entries = nullptr;
+    uint32_t Count = 0;
+    char* Bytes = nullptr;
+    size_t ByteCount = 0;
+    uint32_t Next = 0;          // the entry to open next
+    uint32_t Current = 0;       // the entry being read
+    bool Counting = true;       // the first walk only counts
+};
+
+std::string_view NameOf(const InputList& Inputs, uint32_t Index)
 {
-    DecoderState State;
-    State.System = &System;
-    State.InputName = InputName;
-    State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
+    return std::string_view(Inputs.Bytes + Inputs.Entries[Index].At, Inputs.Entries[Index].Length);
+}
 
-    SystemName Path;
-    bool Nameable = MakeSystemName(InputName, Path);
-    if (!Nameable || !System.EntryExists(Path.Bytes))
-        PrintNotFound(State);
-
-    State.HeapAtStart = System.FreeHeap();
-    State.OutBuffer = nullptr;
-    State.LastTempNumber = -1;
-    State.Skipping = false;
-    FileIdentity InputId;
-    if (Nameable && System.IdentifyInput(Path.Bytes, InputId)) {
-        State.InputIds = &InputId;
-        State.InputIdCount = 1;
+void VisitInputName(void* Context, const char* Name, size_t Length)
+{
+    InputList& Inputs = *static_cast<InputList*>(Context);
+    if (!Inputs.Counting) {
+        std::memcpy(Inputs.Bytes + Inputs.ByteCount, Name, Length);
+        Inputs.Entries[Inputs.Count] = InputEntry{static_cast<uint32_t>(Inputs.ByteCount),
+                                                  static_cast<uint32_t>(Length), false};
     }
-    if (!Nameable || System.OpenRead(Path.Bytes, State.InputFile) != IoOk)
-        return;
-    OpenReader(State.Reader, System, State.InputFile);
+    ++Inputs.Count;
+    Inputs.ByteCount += Length;
+}
 
+// Expands every name; a pattern that matches nothing stands for itself, and gets its
+// not-found line when its turn comes.
+void ExpandNames(InputList& Inputs, Platform& System, const char* const* Names, int NameCount)
+{
+    for (int Walk = 0; Walk < 2; ++Walk) {
+        Inputs.Counting = Walk == 0;
+        if (!Inputs.Counting) {
+            Inputs.Entries = static_cast<InputEntry*>(System.TakeBlock(sizeof(InputEntry) * Inputs.Count));
+            Inputs.Bytes = static_cast<char*>(System.TakeBlock(Inputs.ByteCount));
+        }
+        Inputs.Count = 0;
+        Inputs.ByteCount = 0;
+        for (int I = 0; I < NameCount; ++I) {
+            uint32_t Before = Inputs.Count;
+            if (std::strcmp(Names[I], "-") != 0)
+                System.ExpandInputName(Names[I], VisitInputName, &Inputs);
+            if (Inputs.Count == Before)
+                VisitInputName(&Inputs, Names[I], std::strlen(Names[I]));
+            if (!Inputs.Counting)
+                Inputs.Entries[Before].Standard = Inputs.Count == Before + 1 && std::strcmp(Names[I], "-") == 0;
+        }
+    }
+}
+
+void ReleaseInputs(InputList& Inputs, Platform& System)
+{
+    System.ReleaseBlock(Inputs.Entries, sizeof(InputEntry) * Inputs.Count);
+    System.ReleaseBlock(Inputs.Bytes, Inputs.ByteCount);
+}
+
+// The identities of every named input, read or not, so that no output replaces one.
+void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardInput)
+{
+    Platform& System = *State.System;
+    State.InputIds = static_cast<FileIdentity*>(System.TakeBlock(sizeof(FileIdentity) * Inputs.Count));
+    State.InputIdCount = 0;
+    for (uint32_t I = 0; I < Inputs.Count; ++I) {
+        SystemName Path;
+        FileIdentity& Id = State.InputIds[State.InputIdCount];
+        bool Known = Inputs.Entries[I].Standard ? System.IdentifyOpen(StandardInput, Id)
+                                                : MakeSystemName(NameOf(Inputs, I), Path) && System.IdentifyInput(Path.Bytes, Id);
+        if (Known)
+            ++State.InputIdCount;
+    }
+}
+
+// Opens the next input that can be opened, reporting those that cannot on the way.
+bool OpenNextInput(InputList& Inputs, FileHandle& File)
+{
+    DecoderState& State = *Inputs.State;
+    Platform& System = *State.System;
+    while (Inputs.Next < Inputs.Count) {
+        uint32_t Index = Inputs.Next++;
+        std::string_view Name = NameOf(Inputs, Index);
+        State.InputName = Name;
+        if (Inputs.Entries[Index].Standard) {
+            System.OpenStandardInput(File);
+            Inputs.Current = Index;
+            return true;
+        }
+        SystemName Path;
+        // A directory is no input: it gets the not-found line, as on DOS.
+        if (!MakeSystemName(Name, Path) || !System.EntryExists(Path.Bytes)) {
+            PrintNotFound(State, Name);
+            State.InputFailed = true;
+            continue;
+        }
+        int Result = System.OpenRead(Path.Bytes, File);
+        if (Result != IoOk) {
+            PrintProblem(System, Name, ": ", System.ErrorText(Result));
+            State.InputFailed = true;
+            continue;
+        }
+        Inputs.Current = Index;
+        return true;
+    }
+    return false;
+}
+
+// The reader's handler at the end of each input.
+bool InputEnded(void* Context, int Error, FileHandle& File)
+{
+    InputList& Inputs = *static_cast<InputList*>(Context);
+    DecoderState& State = *Inputs.State;
+    Platform& System = *State.System;
+    if (!Inputs.Entries[Inputs.Current].Standard)
+        System.Close(File);
+    if (Error != 0) {
+        PrintProblem(System, NameOf(Inputs, Inputs.Current), ": ", System.ErrorText(Error));
+        State.InputFailed = true;
+        // The output it cut short is incomplete.
+        if (State.Decoding)
+            State.OutputDamaged = true;
+    }
+    bool Opened = OpenNextInput(Inputs, File);
+    State.InputFile = File;
+    return Opened;
+}
+
+void DecodeInputs(DecoderState& State)
+{
     ResetHeaderState(State);
     ClearCounters(State);
     bool Pending = ScanToDataLine(State);
@@ -115,30 +249,124 @@ void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder D
         Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
     }
     CloseReader(State.Reader);
-    if (State.Decoding) {
-        // An input that could not be read to its end leaves the open output incomplete.
-        if (State.Reader.ReadFailed)
-            State.OutputDamaged = true;
+    if (State.Decoding)
         FinishOutput(State);
-    }
     AssembleRemaining(State);
-    // Closed only now: until every output exists, none may replace the input.
-    System.Close(State.InputFile);
+    ReleaseWrittenNames(State);
+}
+
+int ExitStatus(const DecoderState& State)
+{
+    return State.InputFailed || State.RunFailed || !State.SawEncoding ? 1 : 0;
+}
+
+}  // namespace
+
+int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder Decoder)
+{
+    DecoderState State;
+    State.System = &System;
+    State.NoClobber = Options.NoClobber;
+    State.LongNames = Options.LongNames;
+    State.Quiet = Options.Quiet;
+    State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
+    State.HeapAtStart = System.FreeHeap();
+    State.OutBuffer = nullptr;
+    State.LastTempNumber = -1;
+    State.Skipping = false;
+
+    InputList Inputs;
+    Inputs.State = &State;
+    ExpandNames(Inputs, System, Options.Names, Options.NameCount);
+    FileHandle StandardInput;
+    for (uint32_t I = 0; I < Inputs.Count; ++I)
+        if (Inputs.Entries[I].Standard)
+            System.OpenStandardInput(StandardInput);
+    IdentifyInputs(State, Inputs, StandardInput);
+
+    FileHandle First;
+    bool Opened = OpenNextInput(Inputs, First);
+    if (Opened) {
+        State.InputFile = First;
+        OpenReader(State.Reader, System, First, InputEnded, &Inputs);
+        DecodeInputs(State);
+    }
+    System.ReleaseBlock(State.InputIds, sizeof(FileIdentity) * Inputs.Count);
+    State.InputIds = nullptr;
+    ReleaseInputs(Inputs, System);
+    // With no input to read, the run ends after the lines that said so.
+    if (!Opened)
+        return 1;
 
     State.HeapAtEnd = System.FreeHeap();
     if (State.HeapAtEnd != State.HeapAtStart)
         ReportHeapMismatch(State);
-    PrintCompletion(State);
+    if (!State.Quiet)
+        PrintCompletion(State);
+    return ExitStatus(State);
 }
 
-int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments)
+namespace {
+
+void PrintHelp(Platform& System)
+{
+    std::string_view Text = HelpText;
+    while (!Text.empty()) {
+        size_t End = Text.find('\n');
+        std::string_view Line = Text.substr(0, End);
+        System.WriteLine(Line.data(), Line.size());
+        Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
+    }
+}
+
+int UsageError(Platform& System, const ProgramOptions& Options)
+{
+    PrintProblem(System, Options.Problem.View());
+    PrintProblem(System, "try 'uuvorn --help' for more information");
+    return 2;
+}
+
+int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions& Options)
 {
     DecoderState Console;
     Console.System = &System;
-    PrintBanner(Console);
-    if (ArgumentCount == 1)
-        RunDecoder(System, Arguments[0]);
-    else
+    switch (Outcome) {
+    case ParseOutcome::UsageError: return UsageError(System, Options);
+    case ParseOutcome::Help: PrintHelp(System); return 0;
+    case ParseOutcome::Version: PrintPlain(Console, "uuvorn " UUVORN_VERSION); return 0;
+    case ParseOutcome::NoArguments:
+        PrintBanner(Console);
         PrintPlain(Console, "Usage: UUVORN <FILE.UUE>");
-    return 0;
+        return 2;
+    case ParseOutcome::Run: break;
+    }
+    if (Options.Folder != nullptr) {
+        int Result = System.SetOutputFolder(Options.Folder);
+        if (Result != IoOk) {
+            PrintProblem(System, Options.Folder, ": ", System.ErrorText(Result));
+            return 2;
+        }
+    }
+    if (!Options.Quiet)
+        PrintBanner(Console);
+    return RunDecoder(System, Options);
+}
+
+}  // namespace
+
+int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments)
+{
+    // getopt_long reorders the arguments: it gets a copy of the vector, the program name first.
+    size_t Size = sizeof(char*) * (static_cast<size_t>(ArgumentCount) + 2);
+    char** Vector = static_cast<char**>(System.TakeBlock(Size));
+    char ProgramName[] = "uuvorn";
+    Vector[0] = ProgramName;
+    for (int I = 0; I < ArgumentCount; ++I)
+        Vector[I + 1] = const_cast<char*>(Arguments[I]);
+    Vector[ArgumentCount + 1] = nullptr;
+    ProgramOptions Options;
+    ParseOutcome Outcome = ParseOptions(ArgumentCount + 1, Vector, Options);
+    int Status = RunWithOptions(System, Outcome, Options);
+    System.ReleaseBlock(Vector, Size);
+    return Status;
 }

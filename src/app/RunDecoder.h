@@ -3,13 +3,16 @@
 
 #include <string_view>
 
+#include "app/Options.h"
 #include "decode/FullLines.h"
 
 class Platform;
 
-// Prints the banner, then runs the decoder on the one argument or prints the usage line.
-// Arguments are the command line without the program name. Returns the exit code.
+// Parses the command line (without the program name) and acts on it: help, version, a usage
+// error, or the banner and the decoding run. Returns the exit status: 0 clean, 1 when an input
+// or a file failed or no encoding was found, 2 for a usage error.
 int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments);
-// Decodes every file of the input named InputName; all reporting goes to the console.
-// Decoder chooses how standard lines are decoded; null takes the fastest this processor runs.
-void RunDecoder(Platform& System, std::string_view InputName, FullLinesDecoder Decoder = nullptr);
+// Decodes every file of the inputs Options names, read as one stream; all reporting goes to
+// the console. Decoder chooses how standard lines are decoded; null takes the fastest this
+// processor runs. Returns the exit status.
+int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder Decoder = nullptr);

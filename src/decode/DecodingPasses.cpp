@@ -78,6 +78,7 @@ void StartOutput(DecoderState& State)
 {
     ArmDecoding(State);
     State.DecodedSize = 0;
+    State.SawEncoding = true;
     if (State.Skipping)
         return;
     if (State.SectionMode) {
@@ -88,16 +89,24 @@ void StartOutput(DecoderState& State)
         }
         return;
     }
-    if (!OpenFinalOutput(State))
+    if (!OpenFinalOutput(State)) {
         State.Skipping = true;
+        return;
+    }
+    if (State.HaveName)
+        NoteSingleOutput(State);
 }
 
 bool DecodeSingle(DecoderState& State)
 {
-    if (State.HaveName)
-        Assign(State.OutName, State.FileName.View());
-    else
+    if (!State.HaveName)
         State.OutName = UnknownFileName(State);
+    else if (!ChooseSingleName(State)) {
+        ArmDecoding(State);
+        State.SawEncoding = true;
+        CannotCreate(State);
+        return RunPass(State);
+    }
     StartOutput(State);
     return RunPass(State);
 }
@@ -125,7 +134,9 @@ void FinishOutput(DecoderState& State)
         return;
     }
     if (State.OutputDamaged) {
-        // Bytes of the section were lost: it counts as never received.
+        // Bytes of the section were lost: it counts as never received, and is reported now,
+        // since the missing-sections line would read as if the input lacked it.
+        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
         DeleteFile(State, State.OutName.View());
         DropCurrentSection(State);
         return;

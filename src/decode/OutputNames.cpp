@@ -1,5 +1,9 @@
 #include "decode/OutputNames.h"
 
+#include <cstring>
+
+#include "decode/OutputWriter.h"
+#include "multipart/HashSlots.h"
 #include "state/DecoderState.h"
 #include "text/TextOps.h"
 #include "text/Tokenizer.h"
@@ -21,13 +25,13 @@ void NoteUnknownNumber(void* Context, const char* Name, size_t Length)
 
 }  // namespace
 
-FixedText<79> UnknownFileName(DecoderState& State)
+NameText UnknownFileName(DecoderState& State)
 {
     if (!State.UnknownListed) {
         State.System->ListFiles(UnknownBase.data(), NoteUnknownNumber, &State.UnknownHighest);
         State.UnknownListed = true;
     }
-    FixedText<79> Name;
+    NameText Name;
     Assign(Name, UnknownBase);
     Append(Name, PaddedNumber(static_cast<uint16_t>(State.UnknownHighest + 1), 3, '0').View());
     return Name;
@@ -37,6 +41,130 @@ void NoteCreatedOutput(DecoderState& State, std::string_view Name)
 {
     if (State.UnknownListed && Name.substr(0, UnknownBase.size()) == UnknownBase)
         NoteUnknownNumber(&State.UnknownHighest, Name.data(), Name.size());
+}
+
+namespace {
+
+std::string_view FinalOf(const WrittenNames& Names, int32_t Index)
+{
+    const WrittenName& Entry = Names.Entries.Items[Index];
+    return std::string_view(Names.Bytes + Entry.At, Entry.FinalLength);
+}
+
+std::string_view BeginOf(const WrittenNames& Names, int32_t Index)
+{
+    const WrittenName& Entry = Names.Entries.Items[Index];
+    return std::string_view(Names.Bytes + Entry.At + Entry.FinalLength, Entry.BeginLength);
+}
+
+int32_t FindWritten(const WrittenNames& Names, std::string_view Final)
+{
+    if (Names.ByFinal.Capacity == 0)
+        return NoEntry;
+    uint32_t Mask = Names.ByFinal.Capacity - 1;
+    for (uint32_t At = static_cast<uint32_t>(HashName(Final)) & Mask;; At = (At + 1) & Mask) {
+        int32_t Index = Names.ByFinal.Slots[At];
+        if (Index == NoEntry || FinalOf(Names, Index) == Final)
+            return Index;
+    }
+}
+
+void StoreBytes(Platform& System, WrittenNames& Names, std::string_view Text)
+{
+    if (Names.Used + Text.size() > Names.Capacity) {
+        uint32_t Capacity = Names.Capacity == 0 ? 4096 : Names.Capacity;
+        while (Names.Used + Text.size() > Capacity)
+            Capacity *= 2;
+        char* Bytes = static_cast<char*>(System.TakeBlock(Capacity));
+        if (Names.Used > 0)
+            std::memcpy(Bytes, Names.Bytes, Names.Used);
+        if (Names.Bytes != nullptr)
+            System.ReleaseBlock(Names.Bytes, Names.Capacity);
+        Names.Bytes = Bytes;
+        Names.Capacity = Capacity;
+    }
+    if (!Text.empty())
+        std::memcpy(Names.Bytes + Names.Used, Text.data(), Text.size());
+    Names.Used += static_cast<uint32_t>(Text.size());
+}
+
+bool Taken(DecoderState& State, std::string_view Name)
+{
+    if (FindWritten(State.Written, Name) != NoEntry)
+        return true;
+    SystemName Path;
+    FileIdentity Unused;
+    return !MakeSystemName(Name, Path) || State.System->IdentifyEntry(Path.Bytes, Unused);
+}
+
+// BASE~N.EXT from Name.
+NameText NumberedName(DecoderState& State, std::string_view Name, uint32_t Number)
+{
+    // A final name has no directory; its base ends at the first dot, as in SplitName.
+    size_t Dot = Name.find('.');
+    std::string_view Base = Name.substr(0, Dot);
+    std::string_view Extension = Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot);
+    FixedText<12> Suffix;
+    Assign(Suffix, "~");
+    Append(Suffix, PaddedNumber(Number, 1, '0').View());
+    if (!State.LongNames && Base.size() + Suffix.Length > 8)
+        Base = Base.substr(0, Suffix.Length >= 8 ? 0 : 8 - Suffix.Length);
+    NameText Numbered;
+    Assign(Numbered, Base);
+    Append(Numbered, Suffix.View());
+    Append(Numbered, Extension);
+    return Numbered;
+}
+
+constexpr uint32_t MaxNumberedNames = 9999999;  // BASE~N: N keeps to 7 digits
+
+}  // namespace
+
+bool ChooseSingleName(DecoderState& State)
+{
+    Assign(State.OutName, State.FileName.View());
+    int32_t Earlier = FindWritten(State.Written, State.OutName.View());
+    if (Earlier == NoEntry || BeginOf(State.Written, Earlier) == State.BeginName.View())
+        return true;
+    for (uint32_t Number = 1; Number <= MaxNumberedNames; ++Number) {
+        NameText Candidate = NumberedName(State, State.FileName.View(), Number);
+        if (!Taken(State, Candidate.View())) {
+            State.OutName = Candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void NoteSingleOutput(DecoderState& State)
+{
+    WrittenNames& Names = State.Written;
+    std::string_view Final = State.OutName.View();
+    if (FindWritten(Names, Final) != NoEntry)
+        return;
+    Platform& System = *State.System;
+    uint32_t At = Names.Used;
+    StoreBytes(System, Names, Final);
+    StoreBytes(System, Names, State.BeginName.View());
+    int32_t Index = static_cast<int32_t>(GrowByOne(System, Names.Entries));
+    Names.Entries.Items[Index] = WrittenName{At, static_cast<uint16_t>(Final.size()),
+                                             static_cast<uint16_t>(State.BeginName.Length)};
+    auto HomeOf = [&Names](int32_t Entry) { return HashName(FinalOf(Names, Entry)); };
+    MakeRoom(System, Names.ByFinal, NoEntry, HomeOf);
+    PlaceEntry(Names.ByFinal.Slots, Names.ByFinal.Capacity, NoEntry, HomeOf(Index), Index);
+    ++Names.ByFinal.Used;
+}
+
+void ReleaseWrittenNames(DecoderState& State)
+{
+    WrittenNames& Names = State.Written;
+    Platform& System = *State.System;
+    ReleaseArray(System, Names.Entries);
+    if (Names.ByFinal.Slots != nullptr)
+        System.ReleaseBlock(Names.ByFinal.Slots, sizeof(int32_t) * Names.ByFinal.Capacity);
+    if (Names.Bytes != nullptr)
+        System.ReleaseBlock(Names.Bytes, Names.Capacity);
+    Names = WrittenNames{};
 }
 
 int32_t TimeStamp(DecoderState& State)

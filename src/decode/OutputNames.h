@@ -5,14 +5,41 @@
 #include <cstdint>
 #include <string_view>
 
+#include "multipart/FileTable.h"
+#include "multipart/GrowableArray.h"
 #include "text/FixedText.h"
 
 struct DecoderState;
 
+// The final names the single-part outputs of this run were written under, each with the name
+// its begin line gave: a different file that reduces to the same name must not replace one.
+struct WrittenName {
+    uint32_t At;            // its two names in Bytes: the final name, then the begin line's
+    uint16_t FinalLength;
+    uint16_t BeginLength;
+};
+
+struct WrittenNames {
+    GrowableArray<WrittenName> Entries;
+    NameIndex ByFinal;        // finds an entry by its final name
+    char* Bytes = nullptr;    // the names, back to back, from the run's heap
+    uint32_t Capacity = 0;
+    uint32_t Used = 0;
+};
+
 // "UNKNOWN." + one more than the highest number among the extensions of the existing
 // UNKNOWN.* files, at least three digits. The folder is searched once; after that the outputs
 // the run creates keep the number current, so many nameless files cost no repeated searches.
-FixedText<79> UnknownFileName(DecoderState& State);
+NameText UnknownFileName(DecoderState& State);
+// OutName for a single-part output of FileName: FileName itself, unless another single-part
+// output of this run, from a different begin-line name, was written under it. Then the first
+// BASE~N.EXT (N from 1; in 8.3 names the base cut so that BASE~N keeps to 8 characters) that
+// neither exists nor was written in this run. False when no such name is left.
+bool ChooseSingleName(DecoderState& State);
+// Records that a single-part output was written under OutName from BeginName.
+void NoteSingleOutput(DecoderState& State);
+// Releases the table of written names.
+void ReleaseWrittenNames(DecoderState& State);
 // Tells the UNKNOWN.* bookkeeping that an output of that name now exists.
 void NoteCreatedOutput(DecoderState& State, std::string_view Name);
 // Hundredths of a second within a cycle of eight 30-day months, plus a small random term,

@@ -21,7 +21,7 @@ struct SectionEntry {
 using SectionTable = GrowableArray<SectionEntry>;
 
 struct FileEntry {
-    FixedText<12> Name;     // normalised file name, the key of the table
+    NameText Name;          // normalised file name, the key of the table
     bool Terminated;        // a terminator line was met in one of its sections
     bool HasEntireSum;      // ListedSize and ListedSum hold an "entire" checksum line
     bool Assembled;         // the file has been joined (or joining was attempted)

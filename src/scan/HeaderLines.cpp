@@ -51,10 +51,33 @@ void NormalizeName(TokenText& Token)
     Append(Token, Parts.Extension.View());
 }
 
+void KeepLongName(TokenText& Token)
+{
+    std::string_view Name = Token.View();
+    size_t Cut = Name.find_last_of("\\/:");
+    if (Cut != std::string_view::npos) {
+        TokenText Leaf;
+        Assign(Leaf, Name.substr(Cut + 1));
+        Token = Leaf;
+    }
+}
+
+namespace {
+
+void MakeOutputName(DecoderState& State)
+{
+    if (State.LongNames)
+        KeepLongName(State.Token);
+    else
+        NormalizeName(State.Token);
+}
+
+}  // namespace
+
 void TakeFileName(DecoderState& State)
 {
     TakeToken(State);
-    NormalizeName(State.Token);
+    MakeOutputName(State);
     Assign(State.FileName, State.Token.View());
     State.HaveName = true;
     State.ExpectFiletime = true;
@@ -68,7 +91,8 @@ void ParseBeginLine(DecoderState& State)
         return;
     }
     TakeToken(State);
-    NormalizeName(State.Token);
+    Assign(State.BeginName, State.Token.View());
+    MakeOutputName(State);
     if (State.HaveName && !(State.FileName == State.Token.View()))
         PrintError(State, MessageId::NamesMismatch);
     Assign(State.FileName, State.Token.View());

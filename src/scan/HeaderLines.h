@@ -12,7 +12,10 @@ struct DecoderState;
 bool ParseSectionHeader(DecoderState& State);
 // Upper case, directory dropped, base cut to 8 and extension to 4 with its dot.
 void NormalizeName(TokenText& Token);
-// TakeToken, NormalizeName, FileName := Token, HaveName and ExpectFiletime true.
+// With long names: only the directory dropped, case and length kept.
+void KeepLongName(TokenText& Token);
+// TakeToken, NormalizeName (KeepLongName with long names), FileName := Token, HaveName and
+// ExpectFiletime true.
 void TakeFileName(DecoderState& State);
 // "MODE NAME ...": reports a missing name and a name that differs from the header's.
 void ParseBeginLine(DecoderState& State);

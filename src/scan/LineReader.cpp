@@ -8,25 +8,57 @@ namespace {
 
 constexpr size_t TailGuard = 64;  // lets bulk loops read a little past the data
 
-// Keeps the unconsumed bytes, moved to the front, and reads more after them. False when
-// nothing more could be read.
+// Moves on to the next input once the one being read is done; false when none is left.
+bool NextInput(LineReader& Reader)
+{
+    int Error = Reader.ReadError;
+    Reader.ReadError = 0;
+    if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+        Reader.Stopped = true;
+        return false;
+    }
+    Reader.FileDone = false;
+    return true;
+}
+
+// Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
+// input when this one is done. False when nothing more could be read.
+//
+// A Ctrl-Z in the kept bytes belongs to the input being read; the next input's bytes are never
+// put after one, so every Ctrl-Z in the buffer lies in the input being read.
 bool Refill(LineReader& Reader)
 {
-    if (Reader.FileDone || Reader.Stopped)
+    if (Reader.Stopped)
         return false;
     size_t Kept = Reader.End - Reader.Start;
     if (Kept > 0 && Reader.Start > 0)
         std::memmove(Reader.Buffer, Reader.Buffer + Reader.Start, Kept);
     Reader.Start = 0;
     Reader.End = Kept;
-    long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
-    if (Got <= 0) {
+    for (;;) {
+        if (Reader.FileDone) {
+            if (std::memchr(Reader.Buffer, 26, Kept) != nullptr || !NextInput(Reader))
+                return false;
+        }
+        long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
+        if (Got > 0) {
+            Reader.End += static_cast<size_t>(Got);
+            return true;
+        }
         Reader.FileDone = true;
-        Reader.ReadFailed = Got < 0;
-        return false;
+        if (Got < 0) {
+            Reader.ReadFailed = true;
+            Reader.ReadError = static_cast<int>(-Got);
+        }
     }
-    Reader.End += static_cast<size_t>(Got);
-    return true;
+}
+
+// A Ctrl-Z at Start: the rest of the input being read is dropped unread.
+void DropRestOfInput(LineReader& Reader)
+{
+    Reader.Start = Reader.End;
+    Reader.FileDone = true;
+    Reader.SkipLineFeed = false;
 }
 
 // Consumes the line end at At; a Ctrl-Z is left in place to stop the input.
@@ -59,10 +91,14 @@ void SkipRestOfLine(LineReader& Reader)
 
 }  // namespace
 
-void OpenReader(LineReader& Reader, Platform& System, FileHandle File)
+void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInputHandler NextInput,
+                void* Context)
 {
     Reader.System = &System;
     Reader.File = File;
+    Reader.NextInput = NextInput;
+    Reader.Context = Context;
+    Reader.ReadError = 0;
     Reader.Buffer = static_cast<char*>(System.TakeBlock(ReadBlockSize + TailGuard));
     // Bulk loops read a few bytes past the data; they must never see uninitialised memory.
     std::memset(Reader.Buffer, 0, ReadBlockSize + TailGuard);
@@ -84,8 +120,6 @@ void CloseReader(LineReader& Reader)
 bool ReaderAtEnd(LineReader& Reader)
 {
     for (;;) {
-        if (Reader.Stopped)
-            return true;
         if (Reader.Start < Reader.End) {
             char C = Reader.Buffer[Reader.Start];
             if (Reader.SkipLineFeed) {
@@ -96,8 +130,8 @@ bool ReaderAtEnd(LineReader& Reader)
                 }
             }
             if (C == 26) {
-                Reader.Stopped = true;
-                return true;
+                DropRestOfInput(Reader);
+                continue;
             }
             return false;
         }

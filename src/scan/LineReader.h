@@ -1,8 +1,11 @@
 // LineReader: the input read in large blocks and cut into lines without copying them.
 //
 // A line ends at a carriage return, a carriage return with its line feed, or a line feed alone;
-// the last line needs no line end. The input ends at the end of the file or at the first byte
-// 26 (Ctrl-Z). A line longer than 255 characters keeps its first 255, and the rest up to its
+// the last line needs no line end. The inputs of a run are read as one stream, as cat joins
+// them, so a line may run on from one input into the next; only a byte 26 (Ctrl-Z) ends just
+// the input that holds it: the line before it ends there, the rest of that input is never
+// read, and reading goes on with the next input. The reader asks its owner for the next input;
+// the scanner never notices the change. A line longer than 255 characters keeps its first 255, and the rest up to its
 // line end is skipped. Lines are handed out as spans into the block buffer, valid until the
 // next read; the rare cut line is kept in a side buffer instead.
 #pragma once
@@ -16,21 +19,31 @@
 constexpr size_t MaxLineLength = 255;
 constexpr size_t ReadBlockSize = 1024 * 1024;
 
+// Called when the input being read has ended: at its end or a Ctrl-Z (Error 0), or at a failed
+// read (Error the system's code). Closes it, and opens the next input into File; false when
+// no input is left.
+using NextInputHandler = bool (*)(void* Context, int Error, FileHandle& File);
+
 struct LineReader {
     Platform* System = nullptr;
     FileHandle File;
+    NextInputHandler NextInput = nullptr;  // null: the one input is all there is
+    void* Context = nullptr;
     char* Buffer = nullptr;   // ReadBlockSize bytes plus a small tail guard, from the run's heap
     size_t Start = 0;         // first byte not yet consumed
     size_t End = 0;           // one past the last byte read
-    bool FileDone = false;    // the platform has no more bytes (end, or a failed read)
-    bool ReadFailed = false;  // a read failed: the input ended before its end
-    bool Stopped = false;     // a Ctrl-Z was met: nothing after it is ever read
+    bool FileDone = false;    // the input being read has no more bytes (end, failed read, Ctrl-Z)
+    int ReadError = 0;        // why it has none: 0, or the system's code of a failed read
+    bool ReadFailed = false;  // some read failed: an input ended before its end
+    bool Stopped = false;     // no input is left
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
     char CutLine[MaxLineLength];
 };
 
-// Takes the block buffer; the file must be open.
-void OpenReader(LineReader& Reader, Platform& System, FileHandle File);
+// Takes the block buffer; the file must be open. NextInput, when given, supplies the inputs
+// that follow.
+void OpenReader(LineReader& Reader, Platform& System, FileHandle File,
+                NextInputHandler NextInput = nullptr, void* Context = nullptr);
 // Releases the block buffer; the file stays open.
 void CloseReader(LineReader& Reader);
 // True when no line is left.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "decode/FullLines.h"
+#include "decode/OutputNames.h"
 #include "multipart/FileTable.h"
 #include "platform/Platform.h"
 #include "scan/LineReader.h"
@@ -42,7 +43,7 @@ struct DecoderState {
     uint32_t InputIdCount = 0;
 
     // ---- output
-    FixedText<79> OutName;        // name of the output being written (final or temporary)
+    NameText OutName;             // name of the output being written (final or temporary)
     FileHandle OutFile;           // the output being written
     uint8_t* OutBuffer = nullptr;  // OutBufferSize bytes while an output is open, else null
     uint32_t BufferFill = 0;      // bytes pending in OutBuffer
@@ -55,6 +56,7 @@ struct DecoderState {
     bool UnknownListed = false;   // the folder was searched for UNKNOWN.* once
     uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
     FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
+    WrittenNames Written;         // final names of the single-part outputs written so far
 
     // ---- multi-part tables
     FileTable Files;                    // every multi-part file met so far
@@ -87,7 +89,8 @@ struct DecoderState {
     uint16_t SectionSum = 0;  // TextSum frozen at the "end" line or the first checksum line
 
     // ---- header flags
-    FixedText<12> FileName;           // normalised name from the section header or begin line
+    NameText FileName;                // normalised name from the section header or begin line
+    NameText BeginName;               // the name as the begin line writes it
     bool Skipping = false;            // the current section or file is rejected
     bool Decoding = false;            // a decoding pass is active
     bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable

@@ -55,6 +55,10 @@ bool operator==(const FixedText<A>& Left, const FixedText<B>& Right)
     return Left.View() == Right.View();
 }
 
+// A file name: an 8.3 name holds 12 bytes, a long name (kept as its header gives it) up to
+// the length of a line.
+using NameText = FixedText<255>;
+
 // A writable window on bytes owned elsewhere (the reader's block buffer). The scanner consumes
 // the working line from the front, and the data-line test converts it in place, so a view is
 // all it needs: no line is copied on the way in.

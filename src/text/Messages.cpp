@@ -55,9 +55,26 @@ void Add(ConsoleLine& Line, std::string_view Text)
     Append(Line.Text, Text);
 }
 
+bool MarksFailure(MessageId Id)
+{
+    switch (Id) {
+    case MessageId::CanNotCreate:
+    case MessageId::FailedToDecode:
+    case MessageId::ErrorOpeningTmp:
+    case MessageId::CrcError:
+    case MessageId::SizeMismatch:
+    case MessageId::CrcMismatchOfFile:
+    case MessageId::SizeMismatchOfFile:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Add(ConsoleLine& Line, MessageId Id)
 {
     Append(Line.Text, Message(Id));
+    Line.Failure = Line.Failure || MarksFailure(Id);
 }
 
 void AddNumber(ConsoleLine& Line, int64_t Value)
@@ -80,6 +97,8 @@ void PrintLine(DecoderState& State, const ConsoleLine& Line)
 
 void PrintError(DecoderState& State, const ConsoleLine& Line)
 {
+    if (Line.Failure)
+        State.RunFailed = true;
     ConsoleLine Full = StartLine(State);
     Add(Full, " * ");
     Add(Full, Line.Text.View());
@@ -104,11 +123,16 @@ void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name
 
 void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix)
 {
+    if (State.Quiet)
+        return;
     ConsoleLine Line = StartLine(State);
     Add(Line, " ");
     AddGlyph(Line, Glyph::Square);
     Add(Line, " ");
-    Add(Line, DisplayName(Name).View());
+    if (State.LongNames)
+        Add(Line, Name);
+    else
+        Add(Line, DisplayName(Name).View());
     Add(Line, Suffix);
     PrintLine(State, Line);
 }

@@ -50,7 +50,12 @@ enum class Glyph : uint8_t { Box, Square };  // "─" and "■"
 struct ConsoleLine {
     FixedText<1024> Text;
     bool Utf8 = false;
+    bool Failure = false;  // it holds a message that says a file was not extracted whole
 };
+
+// True for the messages that say a file was not extracted whole and verified: an error line
+// holding one of them makes the run's exit status 1.
+bool MarksFailure(MessageId Id);
 
 ConsoleLine StartLine(DecoderState& State);
 void Add(ConsoleLine& Line, std::string_view Text);
@@ -60,12 +65,13 @@ void AddGlyph(ConsoleLine& Line, Glyph Which);
 
 // Writes the line as it is.
 void PrintLine(DecoderState& State, const ConsoleLine& Line);
-// Writes " * " and the line.
+// Writes " * " and the line; a failure line sets RunFailed.
 void PrintError(DecoderState& State, const ConsoleLine& Line);
 void PrintError(DecoderState& State, MessageId Id);
 // " * " + Message(Id) + " " + Name.
 void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name);
-// " ■ " + DisplayName(Name) + Suffix.
+// " ■ " + DisplayName(Name) + Suffix; with long names the name as it is on disk. Nothing
+// when the run is quiet.
 void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix);
 
 // The whole-file reports for CurrentFile; equal values print nothing.

@@ -81,7 +81,11 @@ RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
 {
     MemoryPlatform System;
     System.Files["IN.UUE"].Bytes = Input;
-    RunDecoder(System, "IN.UUE", Decoder);
+    const char* Names[] = {"IN.UUE"};
+    ProgramOptions Options;
+    Options.Names = Names;
+    Options.NameCount = 1;
+    RunDecoder(System, Options, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;

@@ -84,8 +84,8 @@ TEST_F(SectionFaults, SectionLostOnTheWayToItsTempFile)
         };
         RunOn(Fresh, Input());
         std::vector<std::string> Expected = {" \xFE first    bin"};
-        if (C.CannotCreate)
-            Expected.push_back(" * Can not create " + Second);
+        // Reported where it happens, so the absent line does not read as if the input lacked it.
+        Expected.push_back((C.CannotCreate ? " * Can not create " : " * Failed to decode completely ") + Second);
         Expected.push_back(" * Section 2 of file DATA.ZIP (3) is absent");
         Expected.push_back(" * Failed to decode completely DATA.ZIP");
         EXPECT_EQ(Report(Fresh), Expected);
@@ -98,11 +98,16 @@ TEST_F(SectionFaults, SectionLostOnTheWayToItsTempFile)
 
 TEST_F(SectionFaults, SectionSentAgainAfterALossCompletesTheFile)
 {
-    AtTempCreate(2, [this](const std::string& Name) { System.WriteLimit[Name] = 100; });
+    std::string Lost;
+    AtTempCreate(2, [this, &Lost](const std::string& Name) {
+        System.WriteLimit[Name] = 100;
+        Lost = Name;
+    });
     RunOn(System, Input() + EncodeSection(Sections[1]));
     std::vector<std::string> Lines = Report(System);
     ExpectFirstWhole(Lines);
-    EXPECT_EQ(Lines, (std::vector<std::string>{" \xFE first    bin", " \xFE data     zip (3)"}));
+    EXPECT_EQ(Lines, (std::vector<std::string>{" \xFE first    bin", " * Failed to decode completely " + Lost,
+                                               " \xFE data     zip (3)"}));
     EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
     EXPECT_TRUE(TempFiles(System).empty());
 }
@@ -231,8 +236,13 @@ TEST_F(SectionFaults, EveryCloseFailing)
 {
     System.FailClose = true;
     RunOn(System, InOrder(Sections, {1, 2, 3}));
-    EXPECT_EQ(Report(System), (std::vector<std::string>{" * Sections 1-3 of file DATA.ZIP (3) are absent",
-                                                        " * Failed to decode completely DATA.ZIP"}));
+    std::vector<std::string> Lines = Report(System);
+    ASSERT_EQ(Lines.size(), 5u);
+    for (size_t I = 0; I < 3; ++I)
+        EXPECT_TRUE(Lines[I].starts_with(" * Failed to decode completely ") && IsTempName(Lines[I].substr(31))) << Lines[I];
+    EXPECT_EQ(std::vector<std::string>(Lines.begin() + 3, Lines.end()),
+              (std::vector<std::string>{" * Sections 1-3 of file DATA.ZIP (3) are absent",
+                                        " * Failed to decode completely DATA.ZIP"}));
     EXPECT_TRUE(TempFiles(System).empty());
 }
 

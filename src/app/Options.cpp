@@ -1,0 +1,103 @@
+#include "app/Options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+const char HelpText[] =
+    "Usage: uuvorn [OPTION]... FILE...\n"
+    "Extract every file carried inside UU-encoded text: single-part encodings and multi-part\n"
+    "files split into numbered sections, in any order and across several inputs.\n"
+    "The inputs are read as one stream, in the order given; FILE - is standard input.\n"
+    "\n"
+    "  -d, --directory=DIR  write outputs and temporary files into DIR, which must exist\n"
+    "  -n, --no-clobber     never replace an existing file: its output gets \"Can not create\"\n"
+    "  -l, --long-names     keep the names the input gives, case and length, not 8.3 names\n"
+    "  -q, --quiet          print only error lines: no banner, success or completion lines\n"
+    "  -h, --help           print this help and exit\n"
+    "  -V, --version        print the version and exit\n"
+    "\n"
+    "Exit status: 0 when every input was read and every file extracted whole and verified;\n"
+    "1 when an input was missing or unreadable, a file failed, or no encoding was found;\n"
+    "2 for a usage error.";
+
+namespace {
+
+const struct option LongOptions[] = {
+    {"directory", required_argument, nullptr, 'd'},
+    {"no-clobber", no_argument, nullptr, 'n'},
+    {"long-names", no_argument, nullptr, 'l'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A leading ":" makes a missing argument ':' rather than '?'; "+" is not given, so options may
+// come among the names.
+constexpr char ShortOptions[] = ":d:nlqhV";
+
+ParseOutcome Problem(ProgramOptions& Options, std::string_view A, std::string_view B = {},
+                     std::string_view C = {})
+{
+    Assign(Options.Problem, A);
+    Append(Options.Problem, B);
+    Append(Options.Problem, C);
+    return ParseOutcome::UsageError;
+}
+
+// The option a failed call was looking at, as the user wrote it.
+ParseOutcome BadOption(ProgramOptions& Options, int Result, int Count, char** Arguments)
+{
+    const char* Written = optind >= 1 && optind - 1 < Count ? Arguments[optind - 1] : "";
+    bool Long = std::strncmp(Written, "--", 2) == 0;
+    char Short[2] = {static_cast<char>(optopt), '\0'};
+    if (Result == ':')
+        return Long ? Problem(Options, "option '", Written, "' requires an argument")
+                    : Problem(Options, "option requires an argument -- '", Short, "'");
+    return Long || optopt == 0 ? Problem(Options, "unrecognized option '", Written, "'")
+                               : Problem(Options, "invalid option -- '", Short, "'");
+}
+
+}  // namespace
+
+ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
+{
+    Options = ProgramOptions{};
+    if (Count <= 1)
+        return ParseOutcome::NoArguments;
+    // 0 starts the scan afresh, so the parser can run more than once in a process.
+    optind = 0;
+    opterr = 0;
+    bool Help = false, Version = false;
+    for (;;) {
+        int Result = getopt_long(Count, Arguments, ShortOptions, LongOptions, nullptr);
+        if (Result == -1)
+            break;
+        switch (Result) {
+        case 'd': Options.Folder = optarg; break;
+        case 'n': Options.NoClobber = true; break;
+        case 'l': Options.LongNames = true; break;
+        case 'q': Options.Quiet = true; break;
+        case 'h': Help = true; break;
+        case 'V': Version = true; break;
+        default: return BadOption(Options, Result, Count, Arguments);
+        }
+    }
+    if (Help)
+        return ParseOutcome::Help;
+    if (Version)
+        return ParseOutcome::Version;
+    Options.Names = Arguments + optind;
+    Options.NameCount = Count - optind;
+    if (Options.NameCount == 0)
+        return Problem(Options, "no FILE given");
+    int StandardInputs = 0;
+    for (int I = 0; I < Options.NameCount; ++I)
+        StandardInputs += std::strcmp(Options.Names[I], "-") == 0 ? 1 : 0;
+    if (StandardInputs > 1)
+        return Problem(Options, "standard input (-) can be read only once");
+    if (Options.Folder != nullptr && Options.Folder[0] == '\0')
+        return Problem(Options, "option '-d' needs a folder name");
+    return ParseOutcome::Run;
+}

@@ -1,0 +1,35 @@
+// The command line: options and input names, parsed with getopt_long.
+//
+//   uuvorn [OPTION]... FILE...
+//
+// Options may come before or among the names, "--" ends them, short options combine ("-nq"),
+// "-d" takes its argument attached or separate, long options "=" or a separate argument.
+#pragma once
+
+#include "text/FixedText.h"
+
+enum class ParseOutcome : uint8_t {
+    Run,          // decode the inputs
+    NoArguments,  // nothing at all was given: the usage line
+    Help,         // --help
+    Version,      // --version
+    UsageError,   // Problem says what was wrong
+};
+
+struct ProgramOptions {
+    const char* Folder = nullptr;  // -d DIR: where outputs and temporary files go
+    bool NoClobber = false;        // -n
+    bool LongNames = false;        // -l
+    bool Quiet = false;            // -q
+    const char* const* Names = nullptr;  // the FILE operands, in order; "-" is standard input
+    int NameCount = 0;
+    FixedText<300> Problem;        // for a usage error: the line after "uuvorn: "
+};
+
+// Parses the Count arguments of a command line, the program name first. Arguments is
+// reordered so that the operands come last, as getopt_long leaves them; Options.Names points
+// into it.
+ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options);
+
+// The text of --help, lines separated by "\n".
+extern const char HelpText[];
