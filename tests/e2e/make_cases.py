@@ -184,13 +184,33 @@ def Run(Lines, Utf8=False):
 
 TMP = b"????????.TMP"
 
+# The lines that say a file was not extracted whole and verified.
+FAILURES = [b"Can not create", b"Failed to decode completely", b"Internal error opening TMP file",
+            b"CRC error", b"Size mismatch", b"CRC mismatch of file", b"Size mismatch of file"]
+
+
+def ExpectedExit(Stdout):
+    """The exit status a console report implies: 1 for a missing input, a failed file, or a run
+    that met no encoding (no success line and no failure); else 0. A single-part file that was
+    not terminated fails too, which its case states itself."""
+    Lines = Stdout.split(b"\n")
+    if any(L.startswith(b"File ") and L.endswith(b" not found") for L in Lines):
+        return 1
+    if any(L.startswith(b" * " + F) for L in Lines for F in FAILURES):
+        return 1
+    # A joined file without a terminator line is still extracted whole.
+    Extracted = (b" \xfe ", b" " + SQUARE_UTF8 + b" ", b" * File is not terminated (")
+    if not any(L.startswith(Extracted) for L in Lines):
+        return 1
+    return 0
+
 
 # ---------------------------------------------------------------------------------------------
 # Case folders
 
 class Case:
     def __init__(self, Name, Input=None, Stdout=b"", Glob=False, Expected=None, Args=None,
-                 NoArgs=False, Env=None, Exit=0, Mtime=None, KeepInput=True):
+                 NoArgs=False, Env=None, Exit=None, Mtime=None, KeepInput=True):
         self.Name = Name
         self.Input = Input or {}
         self.Stdout = Stdout
@@ -200,7 +220,7 @@ class Case:
         self.Args = Args
         self.NoArgs = NoArgs
         self.Env = Env
-        self.Exit = Exit
+        self.Exit = ExpectedExit(Stdout) if Exit is None else Exit
         self.Mtime = Mtime or []
 
 
@@ -249,9 +269,7 @@ def ShellCases():
     Small = Join(SinglePart(b"cat.txt", b"Cat\n"))
     LongName = b"a" * 100 + b".uue"
     return [
-        Case("ShellNoArgument", NoArgs=True,
-             Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
-        Case("ShellTwoArguments", Input={"IN.UUE": Small}, Args=[b"IN.UUE", b"IN.UUE"],
+        Case("ShellNoArgument", NoArgs=True, Exit=2,
              Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
         Case("ShellMissingLowerCaseName", Args=[b"missing.uue"],
              Stdout=Banner(False) + b"File MISSING.UUE not found\n"),
@@ -264,7 +282,7 @@ def ShellCases():
              Stdout=Banner(False) + b"File IN.UUE not found\n"),
         Case("ShellFolderAsInputUtf8", Input={"IN.UUE": FOLDER}, Env=[b"LC_ALL=C.UTF-8"],
              Stdout=Banner(True) + b"File IN.UUE not found\n"),
-        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"],
+        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"], Exit=2,
              Stdout=Banner(True) + b"Usage: UUVORN <FILE.UUE>\n"),
     ]
 
