@@ -24,8 +24,10 @@ bool NextInput(LineReader& Reader)
 // Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
 // input when this one is done. False when nothing more could be read.
 //
-// A Ctrl-Z in the kept bytes belongs to the input being read; the next input's bytes are never
-// put after one, so every Ctrl-Z in the buffer lies in the input being read.
+// The next input is opened only when the kept bytes hold no line end: only then does the line
+// being read run on into it. So every line of an input is handled before the next input is
+// opened (and, if missing, reported), and every Ctrl-Z in the buffer lies in the input being
+// read.
 bool Refill(LineReader& Reader)
 {
     if (Reader.Stopped)
@@ -37,7 +39,7 @@ bool Refill(LineReader& Reader)
     Reader.End = Kept;
     for (;;) {
         if (Reader.FileDone) {
-            if (std::memchr(Reader.Buffer, 26, Kept) != nullptr || !NextInput(Reader))
+            if (FindLineEnd(Reader.Buffer, 0, Kept) < Kept || !NextInput(Reader))
                 return false;
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);

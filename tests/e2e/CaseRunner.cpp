@@ -7,7 +7,9 @@
 // default 0) and the folder's whole content (`expected/`, byte for byte, no stray and no
 // missing entry) must match. An expected name holding `*` or `?` stands for exactly one file
 // whose name matches it, for names made from the clock. An optional `mtime` file holds lines
-// "NAME SECONDS" for files whose modification time must be exactly that.
+// "NAME SECONDS" for files whose modification time must be exactly that. Standard input is
+// /dev/null, or the file `stdin.file` opened for it, or the bytes of `stdin.pipe` fed through a
+// pipe; standard error must equal `stderr.exact` (absent: stay empty).
 //
 // The scratch folder sits alone inside a watched parent folder, so an output that escapes
 // the folder (a name like ../x) shows as a stray entry of the parent. A failed case keeps
@@ -184,8 +186,15 @@ void Drain(int OutFd, int ErrFd, RunResult& Result)
 }
 
 // Runs the binary without a shell, in Folder, with exactly the given arguments and environment.
+// Standard input of a run: /dev/null, a file opened for it, or bytes fed through a pipe.
+struct StandardInput {
+    std::string FromFile;  // a path, or empty
+    bool Piped = false;
+    std::string Bytes;     // what the pipe carries; small enough for the pipe's buffer
+};
+
 RunResult RunBinary(const fs::path& Folder, std::vector<std::string> Arguments,
-                    std::vector<std::string> Environment)
+                    std::vector<std::string> Environment, const StandardInput& Input)
 {
     RunResult Result;
     Arguments.insert(Arguments.begin(), UUVORN_BINARY);
@@ -202,6 +211,9 @@ RunResult RunBinary(const fs::path& Folder, std::vector<std::string> Arguments,
         close(OutPipe[1]);
         return Result;
     }
+    int InPipe[2] = {-1, -1};
+    if (Input.Piped && pipe(InPipe) != 0)
+        return Result;
     pid_t Child = fork();
     if (Child == 0) {
         dup2(OutPipe[1], 1);
@@ -210,9 +222,15 @@ RunResult RunBinary(const fs::path& Folder, std::vector<std::string> Arguments,
         close(OutPipe[1]);
         close(ErrPipe[0]);
         close(ErrPipe[1]);
-        int Null = open("/dev/null", O_RDONLY);
-        if (Null >= 0)
-            dup2(Null, 0);
+        if (Input.Piped) {
+            dup2(InPipe[0], 0);
+            close(InPipe[0]);
+            close(InPipe[1]);
+        } else {
+            int In = open(Input.FromFile.empty() ? "/dev/null" : Input.FromFile.c_str(), O_RDONLY);
+            if (In >= 0)
+                dup2(In, 0);
+        }
         if (chdir(FolderText.c_str()) != 0)
             _exit(126);
         execve(Argv[0], Argv.data(), Envp.data());
@@ -220,6 +238,12 @@ RunResult RunBinary(const fs::path& Folder, std::vector<std::string> Arguments,
     }
     close(OutPipe[1]);
     close(ErrPipe[1]);
+    if (Input.Piped) {
+        close(InPipe[0]);
+        if (Child > 0 && write(InPipe[1], Input.Bytes.data(), Input.Bytes.size()) < 0)
+            ADD_FAILURE() << "cannot feed standard input";
+        close(InPipe[1]);
+    }
     if (Child > 0)
         Drain(OutPipe[0], ErrPipe[0], Result);
     close(OutPipe[0]);
@@ -389,12 +413,18 @@ TEST_P(CaseRunner, Run)
     if (fs::exists(CaseDir / "input"))
         fs::copy(CaseDir / "input", Folder, fs::copy_options::recursive);
 
-    RunResult Result = RunBinary(Folder, ReadArguments(CaseDir), ReadEnvironment(CaseDir));
+    StandardInput Input;
+    if (fs::exists(CaseDir / "stdin.file"))
+        Input.FromFile = (CaseDir / "stdin.file").string();
+    Input.Piped = ReadFile(CaseDir / "stdin.pipe", Input.Bytes);
+    RunResult Result = RunBinary(Folder, ReadArguments(CaseDir), ReadEnvironment(CaseDir), Input);
     ASSERT_FALSE(Result.TimedOut) << "no end after " << TimeoutSeconds << " s; kept " << Parent;
 
     CheckStdout(CaseDir, Result.Stdout);
     EXPECT_EQ(Result.ExitCode, ExpectedExit(CaseDir)) << "exit code";
-    EXPECT_EQ(Result.Stderr, "") << "stderr";
+    std::string ExpectedStderr;
+    ReadFile(CaseDir / "stderr.exact", ExpectedStderr);
+    EXPECT_EQ(Result.Stderr, ExpectedStderr) << "stderr";
     CheckTree(CaseDir / "expected", Folder);
     CheckTimes(CaseDir, Folder);
     std::map<std::string, bool> Around = ListTree(Parent);

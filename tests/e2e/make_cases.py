@@ -16,6 +16,7 @@ import binascii
 import calendar
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -184,6 +185,9 @@ def Run(Lines, Utf8=False):
 
 TMP = b"????????.TMP"
 
+# The version the build reports, from the one place it is kept.
+VERSION = re.search(rb"project\(uuvorn VERSION ([0-9.]+)", open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt"), "rb").read()).group(1)
+
 # The lines that say a file was not extracted whole and verified.
 FAILURES = [b"Can not create", b"Failed to decode completely", b"Internal error opening TMP file",
             b"CRC error", b"Size mismatch", b"CRC mismatch of file", b"Size mismatch of file"]
@@ -210,7 +214,8 @@ def ExpectedExit(Stdout):
 
 class Case:
     def __init__(self, Name, Input=None, Stdout=b"", Glob=False, Expected=None, Args=None,
-                 NoArgs=False, Env=None, Exit=None, Mtime=None, KeepInput=True):
+                 NoArgs=False, Env=None, Exit=None, Mtime=None, KeepInput=True, StdinFile=None,
+                 StdinPipe=None, Stderr=b""):
         self.Name = Name
         self.Input = Input or {}
         self.Stdout = Stdout
@@ -222,6 +227,9 @@ class Case:
         self.Env = Env
         self.Exit = ExpectedExit(Stdout) if Exit is None else Exit
         self.Mtime = Mtime or []
+        self.StdinFile = StdinFile
+        self.StdinPipe = StdinPipe
+        self.Stderr = Stderr
 
 
 FOLDER = object()  # an entry that is a folder (stored with a .keep file inside)
@@ -257,6 +265,11 @@ def WriteCase(C):
     if C.Exit:
         with open(os.path.join(Dir, "exit"), "w") as S:
             S.write("%d\n" % C.Exit)
+    for Name, Content in (("stdin.file", C.StdinFile), ("stdin.pipe", C.StdinPipe),
+                          ("stderr.exact", C.Stderr or None)):
+        if Content is not None:
+            with open(os.path.join(Dir, Name), "wb") as S:
+                S.write(Content)
     if C.Mtime:
         with open(os.path.join(Dir, "mtime"), "w") as S:
             S.write("".join("%s %d\n" % (N, T) for N, T in C.Mtime))
@@ -745,12 +758,142 @@ def EmptyLastSectionCase():
         Expected={"TAIL.BIN": Data}, Stdout=Run([Ok(b"TAIL.BIN", 2)]))
 
 
+# ---------------------------------------------------------------------------------------------
+# The command line
+
+HELP_FIRST = b"Usage: uuvorn [OPTION]... FILE..."
+
+
+def Quiet(Lines):
+    """A quiet run prints the error lines alone."""
+    return b"".join(L + b"\n" for L in Lines if not L.startswith(b" \xfe "))
+
+
+def CommandLineCases():
+    Cases = []
+    Three = Payload(200, 45 * 9 + 7)
+    Secs, _ = MultiPart(b"three.bin", Three, 3)
+    Cases.append(Case(
+        "CliSectionsOnePerInput", Args=[b"P1.UUE", b"P2.UUE", b"P3.UUE"],
+        Input={"P1.UUE": Join(Secs[2]), "P2.UUE": Join(Secs[0]), "P3.UUE": Join(Secs[1])},
+        Expected={"THREE.BIN": Three}, Stdout=Run([Ok(b"THREE.BIN", 3)])))
+
+    Big = Payload(201, 45 * 40 + 11)
+    Whole = Join(SinglePart(b"split.bin", Big), b"\n")
+    AtLineEnd = Whole.index(b"\n", len(Whole) // 2) + 1
+    for Name, Cut in (("CliEncodingCutAtALineEnd", AtLineEnd), ("CliEncodingCutInsideALine", AtLineEnd + 20)):
+        Cases.append(Case(
+            Name, Args=[b"A.UUE", b"B.UUE"], Input={"A.UUE": Whole[:Cut], "B.UUE": Whole[Cut:]},
+            Expected={"SPLIT.BIN": Big}, Stdout=Run([Ok(b"SPLIT.BIN")])))
+
+    # The Ctrl-Z ends the first input only; its line before it ends there.
+    First, Second = Payload(202, 100), Payload(203, 90)
+    Cases.append(Case(
+        "CliCtrlZEndsOnlyItsInput", Args=[b"A.UUE", b"B.UUE"],
+        Input={"A.UUE": Join(SinglePart(b"first.bin", First))[:-2] + b"\x1aend of mail\r\nbegin 644 lost\r\n",
+               "B.UUE": b"prose that a line run on would have swallowed\r\n" + Join(SinglePart(b"second.bin", Second))},
+        Expected={"FIRST.BIN": First, "SECOND.BIN": Second},
+        Stdout=Run([Ok(b"FIRST.BIN"), Ok(b"SECOND.BIN")])))
+
+    One, Two = Payload(204, 70), Payload(205, 80)
+    Cases.append(Case(
+        "CliOneInputMissing", Args=[b"a.uue", b"gone.uue", b"b.uue"],
+        Input={"a.uue": Join(SinglePart(b"one.bin", One)), "b.uue": Join(SinglePart(b"two.bin", Two))},
+        Expected={"ONE.BIN": One, "TWO.BIN": Two}, Exit=1,
+        Stdout=Banner(False) + Ok(b"ONE.BIN") + b"\nFile GONE.UUE not found\n" + Ok(b"TWO.BIN") + b"\n" + Complete(False)))
+    Cases.append(Case(
+        "CliNoInputOpens", Args=[b"gone.uue", b"nothing.uue"], Exit=1,
+        Stdout=Banner(False) + b"File GONE.UUE not found\nFile NOTHING.UUE not found\n"))
+
+    Piped = Payload(206, 3000)
+    Encoded = Join(SinglePart(b"piped.bin", Piped), b"\n")
+    Cases.append(Case(
+        "CliStandardInputPipe", Args=[b"-"], StdinPipe=Encoded,
+        Expected={"PIPED.BIN": Piped}, Stdout=Run([Ok(b"PIPED.BIN")])))
+    Cases.append(Case(
+        "CliStandardInputFile", Args=[b"-"], StdinFile=Encoded,
+        Expected={"PIPED.BIN": Piped}, Stdout=Run([Ok(b"PIPED.BIN")])))
+    Cases.append(Case(
+        "CliStandardInputTwice", Args=[b"-", b"-"], StdinFile=Encoded, Exit=2,
+        Stderr=b"uuvorn: standard input (-) can be read only once\n"
+               b"uuvorn: try 'uuvorn --help' for more information\n"))
+
+    Hostile = Payload(207, 60)
+    Cases.append(Case(
+        "CliOutputFolder", Args=[b"-d", b"out", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"../../evil.txt", Hostile) + SinglePart(b"/etc/x", Hostile)
+                              + Secs[1] + Secs[0] + Secs[2]),
+               "out": FOLDER},
+        Expected={"out/EVIL.TXT": Hostile, "out/X": Hostile, "out/THREE.BIN": Three, "out/.keep": b""},
+        Stdout=Run([Ok(b"EVIL.TXT"), Ok(b"X"), Ok(b"THREE.BIN", 3)])))
+    Cases.append(Case(
+        "CliOutputFolderMissing", Args=[b"--directory=out", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"x.bin", Hostile))}, Exit=2,
+        Stderr=b"uuvorn: out: No such file or directory\n"))
+
+    Old, New = b"keep me\n", Payload(208, 50)
+    Cases.append(Case(
+        "CliNoClobberExisting", Args=[b"-n", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"old.txt", New) + SinglePart(b"new.txt", New)), "OLD.TXT": Old},
+        Expected={"NEW.TXT": New},
+        Stdout=Run([Err(b"Can not create OLD.TXT"), Ok(b"NEW.TXT")])))
+    Again = Payload(209, 40)
+    Cases.append(Case(
+        "CliNoClobberSameNameTwice", Args=[b"IN.UUE", b"--no-clobber"],
+        Input={"IN.UUE": Join(SinglePart(b"twice.bin", New) + SinglePart(b"twice.bin", Again))},
+        Expected={"TWICE.BIN": New},
+        Stdout=Run([Ok(b"TWICE.BIN"), Err(b"Can not create TWICE.BIN")])))
+
+    Missing = Join(Secs[0] + Secs[2])
+    Lines = [Ok(b"ONE.BIN"), Err(b"Section 2 of file THREE.BIN (3) is absent"),
+             Err(b"Failed to decode completely THREE.BIN")]
+    Cases.append(Case(
+        "CliQuiet", Args=[b"-q", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"one.bin", One)) + Missing},
+        Expected={"ONE.BIN": One, "THREE.BIN": Three[:45 * 4] + Three[45 * 8:]}, Exit=1,
+        Stdout=Quiet(Lines)))
+
+    Dash = Payload(210, 30)
+    Cases.append(Case(
+        "CliDoubleDashAndDashName", Args=[b"-l", b"--", b"-x"],
+        Input={"-x": Join(SinglePart(b"dash.bin", Dash))},
+        Expected={"dash.bin": Dash}, Stdout=Run([b" \xfe dash.bin"])))
+    Cases.append(Case(
+        "CliUnknownOption", Args=[b"--frobnicate", b"IN.UUE"], Exit=2,
+        Stderr=b"uuvorn: unrecognized option '--frobnicate'\n"
+               b"uuvorn: try 'uuvorn --help' for more information\n"))
+    Cases.append(Case(
+        "CliMissingOptionArgument", Args=[b"IN.UUE", b"-d"], Exit=2,
+        Stderr=b"uuvorn: option requires an argument -- 'd'\n"
+               b"uuvorn: try 'uuvorn --help' for more information\n"))
+    Cases.append(Case(
+        "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
+        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
+               b"  -q, --quiet*\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
+    Cases.append(Case(
+        "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
+
+    # Two names that reduce to one 8.3 name: the second gets a name of its own.
+    R23, R24 = Payload(211, 120), Payload(212, 130)
+    Reports = Join(SinglePart(b"report-2023-final.txt", R23) + SinglePart(b"report-2024-final.txt", R24))
+    Cases.append(Case(
+        "CliNamesThatCollide", Input={"IN.UUE": Reports},
+        Expected={"REPORT-2.TXT": R23, "REPORT~1.TXT": R24},
+        Stdout=Run([Ok(b"REPORT-2.TXT"), Ok(b"REPORT~1.TXT")])))
+    Cases.append(Case(
+        "CliLongNames", Args=[b"--long-names", b"IN.UUE"],
+        Input={"IN.UUE": Reports + Join(Flat(MultiPart(b"Three_Parts.tar.gz", Three, 3)[0], [2, 3, 1]))},
+        Expected={"report-2023-final.txt": R23, "report-2024-final.txt": R24, "Three_Parts.tar.gz": Three},
+        Stdout=Run([b" \xfe report-2023-final.txt", b" \xfe report-2024-final.txt", b" \xfe Three_Parts.tar.gz (3)"])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
-    Cases = ShellCases() + SingleCases() + MultiCases()
+    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
