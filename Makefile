@@ -28,12 +28,14 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The build's own output goes to a log, shown only when the build fails: the demo shows the demo.
+demo:
+	@$(MAKE) --no-print-directory build >$(BUILD)-demo.log 2>&1 || { cat $(BUILD)-demo.log; exit 1; }
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@for f in examples/*.uue; do \
 	  cp "$$f" $(BUILD)/demo/; \
 	  echo "\$$ uuvorn $$(basename $$f)"; \
-	  (cd $(BUILD)/demo && ../uuvorn "$$(basename $$f)"); \
+	  (cd $(BUILD)/demo && ../uuvorn "$$(basename $$f)") || true; \
 	done
 	@echo; echo "Files in $(BUILD)/demo:"; ls -l $(BUILD)/demo
 
