@@ -11,9 +11,10 @@
 
 namespace {
 
-// A one-byte line ends only a file of 1 more than a multiple of 45 bytes, so it counts only
-// inside an announced encoding, never in the prose around one.
-bool SingleByteLinesAllowed(const DecoderState& State)
+// A one-byte line (it ends only a file of 1 more than a multiple of 45 bytes) and a blank for
+// the value 0 count only inside an announced encoding, never in the prose around one, where
+// nearly every line holds blanks.
+bool InsideEncoding(const DecoderState& State)
 {
     return State.HaveName || State.Decoding;
 }
@@ -27,13 +28,13 @@ bool ChecksumLive(const DecoderState& State)
 
 bool AcceptDataLine(DecoderState& State)
 {
-    bool AllowSingle = SingleByteLinesAllowed(State);
+    bool Inside = InsideEncoding(State);
     if (!ChecksumLive(State)) {
-        if (!CheckDataLineUnsummed(State.Work, AllowSingle))
+        if (!CheckDataLineUnsummed(State.Work, Inside))
             return false;
     } else {
         State.LineSum = State.TextSum;
-        if (!CheckDataLine(State.Work, State.LineSum, AllowSingle))
+        if (!CheckDataLine(State.Work, State.LineSum, Inside))
             return false;
         State.TextSum = State.LineSum;
     }
