@@ -67,6 +67,7 @@ void HandleTerminator(DecoderState& State)
     if (State.SectionMode && State.CurrentFile != NoEntry)
         MarkTerminated(State, State.CurrentFile, State.SectionNumber);
     AddLineToChecksum(State);
+    State.OutputTerminated = true;
     FinishOutput(State);
     ResetHeaderState(State);
     State.ExpectEnd = true;
@@ -104,8 +105,18 @@ void HandleEnd(DecoderState& State)
     AddLineToChecksum(State);
     State.SectionSum = State.TextSum;
     State.ExpectEnd = false;
-    // A single-part encoding has no file entry to consult.
-    if (!State.SectionMode || State.CurrentFile == NoEntry)
+    if (!State.SectionMode) {
+        // A single-part encoding ends here as at a terminator: one written as a blank (or
+        // stripped to an empty line) is no terminator line, and data-like lines after "end"
+        // must not be appended. No data line starts with "end", so nothing of the file is lost.
+        if (State.Decoding) {
+            State.OutputTerminated = true;
+            FinishIfDecoding(State);
+        }
+        return;
+    }
+    // A single-part encoding has no file entry to consult; a section may have none either.
+    if (State.CurrentFile == NoEntry)
         return;
     if (!State.Files.Entries.Items[State.CurrentFile].Terminated)
         PrintError(State, MessageId::UnexpectedEnd);

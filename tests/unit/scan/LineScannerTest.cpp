@@ -181,7 +181,10 @@ TEST_F(LineScanner, SectionOfTheManualFinishesTheOutputThenReports)
     StartSingleOutput("A.TXT");
     Start("section of the manual\r\n" + Short + "\r\n");
     ASSERT_TRUE(ScanToDataLine(State));
-    EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt", " * Can not interpret section header"}));
+    // The output ended without its terminator: kept, but no success.
+    EXPECT_EQ(System.Console,
+              (ConsoleLines{" * File is not terminated (A.TXT)", " * Can not interpret section header"}));
+    EXPECT_TRUE(State.RunFailed);
     EXPECT_TRUE(State.Skipping);
     EXPECT_FALSE(State.Decoding);
     EXPECT_FALSE(State.SectionMode);
@@ -278,6 +281,30 @@ TEST_F(LineScanner, OneByteLinesAndBlanksCountOnlyInsideAnAnnouncedEncoding)
             const uint8_t Values[] = {3, 24, 0, 0, 0, 24, 16};
             EXPECT_EQ(State.Work.View(), std::string_view(reinterpret_cast<const char*>(Values), 7));
         }
+    }
+}
+
+// In a single-part encoding "end" ends the output as a terminator does: one whose terminator
+// was written as a blank, or stripped to an empty line, is not kept open past it.
+TEST_F(LineScanner, EndFinishesASinglePartOutput)
+{
+    for (const char* Terminator : {" ", ""}) {
+        SCOPED_TRACE(Terminator[0] == ' ' ? "blank terminator" : "stripped terminator");
+        Reset();
+        StartSingleOutput("A.TXT");
+        Start(Short + "\r\n" + Terminator + "\r\nend\r\nMORE LINES OF THE LETTER \r\n" + Short + "\r\n");
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_TRUE(System.Console.empty());
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt"}));
+        EXPECT_FALSE(State.RunFailed);
+        // The header state is reset: the line after is no part of A.TXT.
+        EXPECT_FALSE(State.Decoding);
+        EXPECT_FALSE(State.HaveName);
+        EXPECT_TRUE(State.ExpectBegin);
+        EXPECT_FALSE(State.ExpectEnd);
+        EXPECT_EQ(State.OutBuffer, nullptr);
+        EXPECT_EQ(State.Line.Length, Short.size());
     }
 }
 
