@@ -1,5 +1,6 @@
 // The data-line test, summed and unsummed, on the input as one line (after a first byte that
-// picks whether a one-byte count is allowed), then group decoding of an accepted line.
+// picks whether the line is inside an announced encoding, where a one-byte count and blanks
+// for 0 are allowed), then group decoding of an accepted line.
 //
 // The two tests must agree on acceptance and on the converted bytes; the summed one must fold
 // exactly the line and a line feed, or nothing when it rejects. An accepted line decodes to
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     if (Size == 0)
         return 0;
-    bool AllowSingle = (Data[0] & 1) != 0;
+    bool Inside = (Data[0] & 1) != 0;
     const uint8_t* Text = Data + 1;
     size_t Length = Size - 1;
     if (Length > 255)
@@ -29,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     uint16_t Start = static_cast<uint16_t>(Data[0] * 0x9E37u);
     uint16_t Sum = Start;
-    bool A = CheckDataLine(TextSpan{Summed.get(), static_cast<uint32_t>(Length)}, Sum, AllowSingle);
-    bool B = CheckDataLineUnsummed(TextSpan{Unsummed.get(), static_cast<uint32_t>(Length)}, AllowSingle);
+    bool A = CheckDataLine(TextSpan{Summed.get(), static_cast<uint32_t>(Length)}, Sum, Inside);
+    bool B = CheckDataLineUnsummed(TextSpan{Unsummed.get(), static_cast<uint32_t>(Length)}, Inside);
     FUZZ_CHECK(A == B, "summed and unsummed tests disagree");
     if (!A) {
         FUZZ_CHECK(Sum == Start, "a rejected line changed the checksum");
@@ -44,15 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     Expected = ReferenceFold(Expected, '\n');
     FUZZ_CHECK(Sum == Expected, "checksum of an accepted line");
 
-    // Every character of an accepted line stands for a value.
+    // Every character of an accepted line stands for a value; a blank does only after the count
+    // character of a line inside an encoding.
     FUZZ_CHECK(Length >= 2, "an accepted line without values");
-    for (size_t I = 0; I < Length; ++I)
-        FUZZ_CHECK(Text[I] >= 33 && Text[I] <= 96, "accepted a byte that is no value character");
+    FUZZ_CHECK(Text[0] >= 33 && Text[0] <= 96, "accepted a count character out of range");
+    for (size_t I = 1; I < Length; ++I)
+        FUZZ_CHECK((Text[I] >= 33 && Text[I] <= 96) || (Inside && Text[I] == ' '),
+                   "accepted a byte that is no value character");
     const uint8_t* Values = reinterpret_cast<const uint8_t*>(Summed.get());
     unsigned Count = (Text[0] - 32u) & 63u;
     FUZZ_CHECK(Values[0] == Count, "count after conversion");
     FUZZ_CHECK(Count >= 1, "accepted a count of 0");
-    FUZZ_CHECK(Count != 1 || AllowSingle, "accepted a count of 1 where it is not allowed");
+    FUZZ_CHECK(Count != 1 || Inside, "accepted a count of 1 where it is not allowed");
     for (size_t I = 1; I < Length; ++I)
         FUZZ_CHECK(Values[I] == ((Text[I] - 32u) & 63u), "value after conversion");
 

@@ -54,6 +54,29 @@ bool RunPass(DecoderState& State)
     return true;
 }
 
+// A single-part output is a success only when all of it reached the disk and it ended at its
+// terminator or "end" line; one that ended anywhere else may be cut short (a download that
+// stopped, a message a gateway truncated): it is kept, but reported as not terminated.
+void FinishSingleOutput(DecoderState& State)
+{
+    if (State.OutputDamaged) {
+        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+        State.RunFailed = true;
+        return;
+    }
+    if (!State.OutputTerminated) {
+        ConsoleLine Line = StartLine(State);
+        Add(Line, MessageId::NotTerminated);
+        Add(Line, " (");
+        Add(Line, State.OutName.View());
+        Add(Line, ")");
+        PrintError(State, Line);
+        State.RunFailed = true;
+        return;
+    }
+    PrintSuccess(State, State.OutName.View(), "");
+}
+
 }  // namespace
 
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
@@ -79,6 +102,7 @@ void StartOutput(DecoderState& State)
     ArmDecoding(State);
     State.DecodedSize = 0;
     State.SawEncoding = true;
+    State.OutputTerminated = false;
     if (State.Skipping)
         return;
     if (State.SectionMode) {
@@ -127,10 +151,7 @@ void FinishOutput(DecoderState& State)
     }
     CloseOutput(State);
     if (!State.SectionMode) {
-        if (State.OutputDamaged)
-            PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-        else
-            PrintSuccess(State, State.OutName.View(), "");
+        FinishSingleOutput(State);
         return;
     }
     if (State.OutputDamaged) {

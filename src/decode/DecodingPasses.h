@@ -15,8 +15,9 @@ void StartOutput(DecoderState& State);
 bool DecodeSingle(DecoderState& State);
 bool DecodeSection(DecoderState& State);
 // Ends the current output: a single-part output gets its success line (or, when not all of
-// its bytes reached the disk, "Failed to decode completely"); a section records its size and
-// starts the join of its file once every section is there.
+// its bytes reached the disk, "Failed to decode completely", and when it ended without its
+// terminator or "end" line, "File is not terminated"); a section records its size and starts
+// the join of its file once every section is there.
 void FinishOutput(DecoderState& State);
 // True when the file's total is known and every number from 1 to it has arrived.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);

@@ -7,8 +7,8 @@ bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out)
 {
     uint8_t Seen = 0;
     for (size_t Group = 0; Group < 15; ++Group) {
-        uint8_t A = ValueTable[Values[0]], B = ValueTable[Values[1]];
-        uint8_t C = ValueTable[Values[2]], D = ValueTable[Values[3]];
+        uint8_t A = EncodingValueTable[Values[0]], B = EncodingValueTable[Values[1]];
+        uint8_t C = EncodingValueTable[Values[2]], D = EncodingValueTable[Values[3]];
         Seen |= A | B | C | D;
         Out[0] = static_cast<uint8_t>(A << 2 | B >> 4);
         Out[1] = static_cast<uint8_t>(B << 4 | C >> 2);

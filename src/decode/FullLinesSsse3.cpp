@@ -6,11 +6,13 @@
 
 namespace {
 
-// Sixteen characters to twelve bytes: range test, (c - 32) AND 63, then the 6-bit values
-// packed pairwise by multiply-add and the three bytes of each group shuffled into order.
+// Sixteen characters to twelve bytes: range test (32 to 96, the blank standing for 0 as the
+// grave accent does), (c - 32) AND 63, then the 6-bit values packed pairwise by multiply-add and
+// the three bytes of each group shuffled into order. The compares are signed, so bytes from 128
+// up are below the range.
 __attribute__((target("ssse3"))) inline __m128i DecodeSixteen(__m128i Chars, int& Bad, int Lanes)
 {
-    __m128i InRange = _mm_and_si128(_mm_cmpgt_epi8(Chars, _mm_set1_epi8(32)),
+    __m128i InRange = _mm_and_si128(_mm_cmpgt_epi8(Chars, _mm_set1_epi8(31)),
                                     _mm_cmplt_epi8(Chars, _mm_set1_epi8(97)));
     Bad |= ~_mm_movemask_epi8(InRange) & Lanes;
     __m128i Values = _mm_and_si128(_mm_sub_epi8(Chars, _mm_set1_epi8(32)), _mm_set1_epi8(63));

@@ -26,9 +26,9 @@ namespace {
 
 // The length bound of a line with count N, computed in 8 bits as the original did: for N >= 2
 // it admits q - 2 <= L <= q + 6 with q = 4N / 3; for N = 0 and 1 nothing.
-bool LengthFits(uint8_t N, uint32_t Length, bool AllowSingleByte)
+bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
 {
-    if (N == 1 && AllowSingleByte)
+    if (N == 1 && InsideEncoding)
         return Length >= 2 && Length <= 7;
     uint8_t Q = static_cast<uint8_t>(4 * N / 3);
     uint8_t Lower = static_cast<uint8_t>(Q - 2);
@@ -37,7 +37,7 @@ bool LengthFits(uint8_t N, uint32_t Length, bool AllowSingleByte)
 }
 
 template <bool Summed>
-bool TestLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
+bool TestLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
 {
     if (Work.Length == 0)
         return false;
@@ -50,14 +50,15 @@ bool TestLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
         return false;
     uint8_t N = static_cast<uint8_t>((Count - 32) & 63);
     // A count of 2 admits a line of one character: the count alone, which is no data line.
-    if (!LengthFits(N, Work.Length, AllowSingleByte) || Work.Length == 1)
+    if (!LengthFits(N, Work.Length, InsideEncoding) || Work.Length == 1)
         return false;
+    const uint8_t* Values = InsideEncoding ? EncodingValueTable.data() : ValueTable.data();
     Bytes[0] = N;
     for (uint32_t I = 1; I < Work.Length; ++I) {
         uint8_t C = Bytes[I];
         if constexpr (Summed)
             S = FoldByte(S, C);
-        uint8_t Value = ValueTable[C];
+        uint8_t Value = Values[C];
         if (Value == NotAValue)
             return false;
         Bytes[I] = Value;
@@ -69,13 +70,13 @@ bool TestLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
 
 }  // namespace
 
-bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte)
+bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
 {
-    return TestLine<true>(Work, Sum, AllowSingleByte);
+    return TestLine<true>(Work, Sum, InsideEncoding);
 }
 
-bool CheckDataLineUnsummed(TextSpan Work, bool AllowSingleByte)
+bool CheckDataLineUnsummed(TextSpan Work, bool InsideEncoding)
 {
     uint16_t Unused = 0;
-    return TestLine<false>(Work, Unused, AllowSingleByte);
+    return TestLine<false>(Work, Unused, InsideEncoding);
 }

@@ -1,8 +1,11 @@
 // The data-line test and the BSD "sum -r" checksum.
 //
 // A data line is a count character followed by value characters, each in the range 33 ("!")
-// to 96 ("`"), standing for ((c - 32) AND 63). The test checks a line and converts it in place
-// into 6-bit values in the same pass that folds it into the checksum.
+// to 96 ("`"), standing for ((c - 32) AND 63). Inside an announced encoding a blank is a value
+// character too: the first encoders wrote it for 0 where later ones write the grave accent, and
+// Python's binascii still does. Outside one it is not, so prose never starts an output. The test
+// checks a line and converts it in place into 6-bit values in the same pass that folds it into
+// the checksum.
 #pragma once
 
 #include <array>
@@ -16,15 +19,19 @@ struct DecoderState;
 // Not a value character: never produced by the rule, so a test can tell it from every value.
 constexpr uint8_t NotAValue = 0xFF;
 
-// The 6-bit value of each byte that may stand in a data line, NotAValue for every other byte.
-constexpr std::array<uint8_t, 256> MakeValueTable()
+// The 6-bit value of each byte that may stand in a data line, NotAValue for every other byte;
+// the lowest value character is 33, or 32 where a blank stands for 0.
+constexpr std::array<uint8_t, 256> MakeValueTable(int Lowest)
 {
     std::array<uint8_t, 256> Table{};
     for (int C = 0; C < 256; ++C)
-        Table[C] = (C >= 33 && C <= 96) ? static_cast<uint8_t>((C - 32) & 63) : NotAValue;
+        Table[C] = (C >= Lowest && C <= 96) ? static_cast<uint8_t>((C - 32) & 63) : NotAValue;
     return Table;
 }
-inline constexpr std::array<uint8_t, 256> ValueTable = MakeValueTable();
+// Outside an announced encoding: a blank is no value.
+inline constexpr std::array<uint8_t, 256> ValueTable = MakeValueTable(33);
+// Inside one: a blank is 0, like the grave accent.
+inline constexpr std::array<uint8_t, 256> EncodingValueTable = MakeValueTable(32);
 
 // One sum -r step: rotate right by one bit, then add the byte.
 inline uint16_t FoldByte(uint16_t Sum, uint8_t Byte)
@@ -43,8 +50,10 @@ void AddLineToChecksum(DecoderState& State);
 
 // The data-line test. On success Work holds the count (first byte) and the 6-bit values, and
 // Sum has the line and a line feed folded in; on failure Sum is unchanged and Work may be
-// partly converted. A count of one byte ("!") is accepted only when AllowSingleByte: inside an
-// announced encoding, where a file of 46 bytes ends with such a line.
-bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool AllowSingleByte);
+// partly converted. Two things are accepted only when InsideEncoding (after a begin line or
+// section header, or while decoding): a count of one byte ("!"), which ends a file of 46 bytes,
+// and blanks after the count character, each standing for 0. A blank count character is a
+// count of 0 and never a data line.
+bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding);
 // The same test without the checksum, for where no checksum line can still read it.
-bool CheckDataLineUnsummed(TextSpan Work, bool AllowSingleByte);
+bool CheckDataLineUnsummed(TextSpan Work, bool InsideEncoding);

@@ -11,9 +11,10 @@
 
 namespace {
 
-// A one-byte line ends only a file of 1 more than a multiple of 45 bytes, so it counts only
-// inside an announced encoding, never in the prose around one.
-bool SingleByteLinesAllowed(const DecoderState& State)
+// A one-byte line (it ends only a file of 1 more than a multiple of 45 bytes) and a blank for
+// the value 0 count only inside an announced encoding, never in the prose around one, where
+// nearly every line holds blanks.
+bool InsideEncoding(const DecoderState& State)
 {
     return State.HaveName || State.Decoding;
 }
@@ -27,13 +28,13 @@ bool ChecksumLive(const DecoderState& State)
 
 bool AcceptDataLine(DecoderState& State)
 {
-    bool AllowSingle = SingleByteLinesAllowed(State);
+    bool Inside = InsideEncoding(State);
     if (!ChecksumLive(State)) {
-        if (!CheckDataLineUnsummed(State.Work, AllowSingle))
+        if (!CheckDataLineUnsummed(State.Work, Inside))
             return false;
     } else {
         State.LineSum = State.TextSum;
-        if (!CheckDataLine(State.Work, State.LineSum, AllowSingle))
+        if (!CheckDataLine(State.Work, State.LineSum, Inside))
             return false;
         State.TextSum = State.LineSum;
     }
@@ -66,6 +67,7 @@ void HandleTerminator(DecoderState& State)
     if (State.SectionMode && State.CurrentFile != NoEntry)
         MarkTerminated(State, State.CurrentFile, State.SectionNumber);
     AddLineToChecksum(State);
+    State.OutputTerminated = true;
     FinishOutput(State);
     ResetHeaderState(State);
     State.ExpectEnd = true;
@@ -103,8 +105,18 @@ void HandleEnd(DecoderState& State)
     AddLineToChecksum(State);
     State.SectionSum = State.TextSum;
     State.ExpectEnd = false;
-    // A single-part encoding has no file entry to consult.
-    if (!State.SectionMode || State.CurrentFile == NoEntry)
+    if (!State.SectionMode) {
+        // A single-part encoding ends here as at a terminator: one written as a blank (or
+        // stripped to an empty line) is no terminator line, and data-like lines after "end"
+        // must not be appended. No data line starts with "end", so nothing of the file is lost.
+        if (State.Decoding) {
+            State.OutputTerminated = true;
+            FinishIfDecoding(State);
+        }
+        return;
+    }
+    // A single-part encoding has no file entry to consult; a section may have none either.
+    if (State.CurrentFile == NoEntry)
         return;
     if (!State.Files.Entries.Items[State.CurrentFile].Terminated)
         PrintError(State, MessageId::UnexpectedEnd);

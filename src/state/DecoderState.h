@@ -50,6 +50,8 @@ struct DecoderState {
     int LastIoError = 0;          // result of the last open or write: 0, 101 = short write, or the system's code
     bool OutputDamaged = false;   // a write or the close of the current output failed
     int64_t DecodedSize = 0;      // bytes decoded into the current output
+    bool OutputTerminated = false;  // the current output met its terminator line (or, single-part,
+                                    // its "end" line): it was not cut short
     FixedText<79> TempInName;     // temporary file being appended during a join
     FileHandle TempInFile;        // that file, open for reading
     int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first

@@ -75,6 +75,22 @@ def DataLines(Payload):
             for I in range(0, len(Payload), 45)]
 
 
+def BlankDataLines(Payload):
+    """Data lines in the style of the first encoders, by binascii's default: a blank for every
+    0 value, 45 bytes a line, without line ends."""
+    return [binascii.b2a_uu(Payload[I:I + 45]).rstrip(b"\n") for I in range(0, len(Payload), 45)]
+
+
+def BlankSinglePart(Name, Payload, Strip=False):
+    """A file as Python's uu module writes it: the begin line, binascii's data lines and its
+    encoding of nothing (a line of one blank) as the terminator, then "end". Strip takes the
+    trailing blanks off every line, as some mail gateways did."""
+    Lines = ([b"begin 644 " + Name] + BlankDataLines(Payload)
+             + [binascii.b2a_uu(b"").rstrip(b"\n"), b"end"])
+    assert Lines[-2] == b" "
+    return [L.rstrip(b" ") for L in Lines] if Strip else Lines
+
+
 def SinglePart(Name, Payload, Terminator=b"`", End=b"end"):
     Lines = [b"begin 644 " + Name] + DataLines(Payload)
     if Terminator is not None:
@@ -106,14 +122,16 @@ def EntireLine(Data, SumDelta=0, SizeDelta=0):
                                           len(Data) + SizeDelta)
 
 
-def MultiPart(Name, Data, Count, Header=None, FileTime=None, Sums=True, LinesPerSection=None):
+def MultiPart(Name, Data, Count, Header=None, FileTime=None, Sums=True, LinesPerSection=None,
+              Lines=DataLines):
     """Sections 1..Count of Data as lists of lines, and the bytes each section carries.
 
     Header(N, M) gives a section's header line; the default is "section N of M of file NAME".
-    Section text that the sum line covers: everything after the header and filetime lines."""
+    Section text that the sum line covers: everything after the header and filetime lines.
+    Lines makes the data lines (BlankDataLines for the blank style)."""
     if Header is None:
         Header = lambda N, M: b"section %d of %d of file %s" % (N, M, Name)
-    All = DataLines(Data)
+    All = Lines(Data)
     Per = LinesPerSection or -(-len(All) // Count)
     Sections = []
     Pieces = []
@@ -175,6 +193,10 @@ def Err(Text):
     return b" * " + Text
 
 
+def NotTerminated(Name):
+    return Err(b"File is not terminated (" + Name + b")")
+
+
 def Run(Lines, Utf8=False):
     """Banner, the lines, completion. Lines may hold the CP437 glyphs; they become UTF-8."""
     Body = b"".join(Line + b"\n" for Line in Lines)
@@ -196,15 +218,17 @@ FAILURES = [b"Can not create", b"Failed to decode completely", b"Internal error 
 def ExpectedExit(Stdout):
     """The exit status a console report implies: 1 for a missing input, a failed file, or a run
     that met no encoding (no success line and no failure); else 0. A single-part file that was
-    not terminated fails too, which its case states itself."""
+    not terminated fails too; a multi-part one is whole, and its case states exit status 0."""
     Lines = Stdout.split(b"\n")
     if any(L.startswith(b"File ") and L.endswith(b" not found") for L in Lines):
         return 1
     if any(L.startswith(b" * " + F) for L in Lines for F in FAILURES):
         return 1
-    # A joined file without a terminator line is still extracted whole.
-    Extracted = (b" \xfe ", b" " + SQUARE_UTF8 + b" ", b" * File is not terminated (")
-    if not any(L.startswith(Extracted) for L in Lines):
+    # Most often a single-part file cut short; a joined file without a terminator line is
+    # whole, and its case says so.
+    if any(L.startswith(b" * File is not terminated (") for L in Lines):
+        return 1
+    if not any(L.startswith((b" \xfe ", b" " + SQUARE_UTF8 + b" ")) for L in Lines):
         return 1
     return 0
 
@@ -354,7 +378,7 @@ def SingleCases():
                "UNKNOWN.001": b"1", "UNKNOWN.007": b"7", "UNKNOWN.TXT": b"t",
                "UNKNOWN.050": FOLDER},
         Expected={"UNKNOWN.008": One, "UNKNOWN.009": Two},
-        Stdout=Run([Ok(b"UNKNOWN.008"), Ok(b"UNKNOWN.009")])))
+        Stdout=Run([Ok(b"UNKNOWN.008"), NotTerminated(b"UNKNOWN.009")])))
 
     Mail = Payload(8, 200)
     Cases.append(Case(
@@ -405,7 +429,7 @@ def SingleCases():
         "SingleCtrlZEndsInput",
         Input={"IN.UUE": Join([b"begin 644 before.bin"] + DataLines(Before))[:-2] + b"\x1a\r\n"
                + Join(SinglePart(b"after.bin", After))},
-        Expected={"BEFORE.BIN": Before}, Stdout=Run([Ok(b"BEFORE.BIN")])))
+        Expected={"BEFORE.BIN": Before}, Stdout=Run([NotTerminated(b"BEFORE.BIN")])))
 
     Long = Payload(32, 200)
     Tail = EncodeLine(Payload(33, 31))
@@ -471,7 +495,7 @@ def SingleCases():
             + [b"section of the manual"] + Half[1:] + [b"`", b"end",
              b"section 1 of 2", b"section 1 of file"] + DataLines(S2) + [b"`", b"end"])},
         Expected={"S1.BIN": S1[:45], "UNKNOWN.001": S1[45:], "UNKNOWN.002": S2},
-        Stdout=Run([Err(b"Can not interpret section header"), Ok(b"S1.BIN"),
+        Stdout=Run([Err(b"Can not interpret section header"), NotTerminated(b"S1.BIN"),
                     Err(b"Can not interpret section header"), Ok(b"UNKNOWN.001"),
                     Err(b"Can not interpret section header"),
                     Err(b"Can not interpret section header"), Ok(b"UNKNOWN.002")])))
@@ -702,7 +726,7 @@ def MultiCases():
     V = Payload(135, 45 * 4)
     SV, _ = MultiPart(b"v.bin", V, 2)
     Cases.append(Case(
-        "MultiNoTerminator",
+        "MultiNoTerminator", Exit=0,
         Input={"IN.UUE": Join(SV[0] + [L for L in SV[1] if L not in (b"`", b"end")
                                        and not L.startswith(b"sum -r")])},
         Expected={"V.BIN": V},
@@ -888,12 +912,134 @@ def CommandLineCases():
     return Cases
 
 
+# ---------------------------------------------------------------------------------------------
+# Blank style and the end of a single-part file
+
+def PassesWithBlanks(Line):
+    """True when Line would be a data line if a blank counted as the value 0: its count
+    character is 33 to 96, every other character 32 to 96, and its length within the bound of
+    its count (q - 2 to q + 6 with q = 4n / 3, in 8 bits)."""
+    if len(Line) < 2 or not 33 <= Line[0] <= 96 or any(not 32 <= C <= 96 for C in Line[1:]):
+        return False
+    Lower = (4 * ((Line[0] - 32) & 63) // 3 - 2) & 255
+    return Lower <= len(Line) <= ((Lower + 8) & 255)
+
+
+def CapsLine(Text, Length):
+    """An all-caps prose line padded with its own words to Length characters."""
+    Line = Text
+    while len(Line) < Length:
+        Line += b" " + Text
+    Line = Line[:Length].rstrip(b" ")
+    Line += b"." * (Length - len(Line))
+    assert PassesWithBlanks(Line) and b" " in Line, Line
+    return Line
+
+
+# All-caps lines of data-line length, which the blank would make data lines if prose counted.
+CAPS = [CapsLine(b"MEETING NOTES, PLEASE READ BEFORE FRIDAY", 61),
+        CapsLine(b"FORWARDED BY THE LIST OWNER", 52),
+        CapsLine(b"MORE PICTURES FOLLOW IN THE NEXT POST", 58),
+        CapsLine(b"MAKE MONEY FAST $$$", 62)]
+
+
+def BlankCases():
+    Cases = []
+    Big = Payload(200, 64 * 1024)
+    Lines = BlankSinglePart(b"random.bin", Big)
+    assert b"`" not in b"".join(Lines)
+    assert sum(1 for L in Lines[1:-2] if b" " in L) > len(Lines) // 2
+    Cases.append(Case(
+        "BlankStyleSingle",
+        Input={"IN.UUE": Join(Lines, b"\n")},
+        Expected={"RANDOM.BIN": Big}, Stdout=Run([Ok(b"RANDOM.BIN")])))
+
+    Stripped = BlankSinglePart(b"random.bin", Big, Strip=True)
+    Shorter = [L for L in Stripped[1:-2] if len(L) < 61]
+    assert len(Shorter) > 10 and all(PassesWithBlanks(L) for L in Stripped[1:-2])
+    assert Stripped[-2] == b""
+    Cases.append(Case(
+        "BlankStyleStripped",
+        Input={"IN.UUE": Join(Stripped)},
+        Expected={"RANDOM.BIN": Big}, Stdout=Run([Ok(b"RANDOM.BIN")])))
+
+    # Sections in the blank style, closed by checksum lines over the text as it stands, blanks
+    # and all; the last section's terminator is the grave accent that ends a section.
+    Multi = Payload(201, 45 * 300 + 19)
+    Secs, _ = MultiPart(b"blank.zip", Multi, 3, Lines=BlankDataLines)
+    assert sum(1 for Sec in Secs for L in Sec if L.startswith(b"M") and b" " in L) > 100
+    Cases.append(Case(
+        "BlankStyleSections",
+        Input={"IN.UUE": Join(Flat(Secs, [2, 3, 1]) + [EntireLine(Multi)])},
+        Expected={"BLANK.ZIP": Multi}, Stdout=Run([Ok(b"BLANK.ZIP", 3)])))
+
+    # The prose of a mail around and between two blank-style encodings: indented paragraphs
+    # and all-caps lines of data-line length are never data, and start no nameless output.
+    One, Two = Payload(202, 3000), Payload(203, 1000)
+    Mail = ([b"From: someone@example.org", b"Subject: THE REPORT AND THE PICTURE", b"",
+             b"    HELLO ALL, THE FILES YOU ASKED FOR ARE BELOW. THE FIRST IS THE",
+             b"    REPORT, THE SECOND THE PICTURE OF THE NEW OFFICE.", b""] + CAPS[:2] + [b""]
+            + BlankSinglePart(b"report.txt", One)
+            + [b"", b"    AND HERE IS THE SECOND ONE:", b""] + CAPS[2:] + [b"  " + CAPS[0], b""]
+            + BlankSinglePart(b"office.gif", Two)
+            + [b"", b"-- ", b"    REGARDS, THE LIST OWNER"] + CAPS)
+    Cases.append(Case(
+        "BlankStyleMailAround",
+        Input={"IN.UUE": Join(Mail)},
+        Expected={"REPORT.TXT": One, "OFFICE.GIF": Two},
+        Stdout=Run([Ok(b"REPORT.TXT"), Ok(b"OFFICE.GIF")])))
+    return Cases
+
+
+def EndingCases():
+    Cases = []
+    # "end" ends a blank-style file: the all-caps lines after it are not appended.
+    Data = Payload(210, 2000)
+    Cases.append(Case(
+        "EndingEndBeforeCapsLines",
+        Input={"IN.UUE": Join(BlankSinglePart(b"photo.jpg", Data) + CAPS, b"\n")},
+        Expected={"PHOTO.JPG": Data}, Stdout=Run([Ok(b"PHOTO.JPG")])))
+
+    # Cut in the middle of its data, as a download that stopped: the whole lines decoded so
+    # far are kept, with no success line.
+    Cut = Payload(211, 45 * 200)
+    Lines = SinglePart(b"photo.jpg", Cut)
+    Cases.append(Case(
+        "EndingCutInTheData",
+        Input={"IN.UUE": Join(Lines[:101])},
+        Expected={"PHOTO.JPG": Cut[:45 * 100]}, Stdout=Run([NotTerminated(b"PHOTO.JPG")])))
+    Blank = BlankSinglePart(b"photo.jpg", Cut)
+    Cases.append(Case(
+        "EndingCutInBlankStyleData",
+        Input={"IN.UUE": Join(Blank[:101], b"\n")},
+        Expected={"PHOTO.JPG": Cut[:45 * 100]}, Stdout=Run([NotTerminated(b"PHOTO.JPG")])))
+
+    Whole = Payload(212, 777)
+    Cases.append(Case(
+        "EndingCutBeforeTheTerminator",
+        Input={"IN.UUE": Join(SinglePart(b"whole.bin", Whole, Terminator=None, End=None))},
+        Expected={"WHOLE.BIN": Whole}, Stdout=Run([NotTerminated(b"WHOLE.BIN")])))
+    Cases.append(Case(
+        "EndingTerminatorWithoutEnd",
+        Input={"IN.UUE": Join(SinglePart(b"whole.bin", Whole, End=None))},
+        Expected={"WHOLE.BIN": Whole}, Stdout=Run([Ok(b"WHOLE.BIN")])))
+
+    First, Second = Payload(213, 500), Payload(214, 600)
+    Cases.append(Case(
+        "EndingFirstOfTwoUnterminated",
+        Input={"IN.UUE": Join(SinglePart(b"first.bin", First, Terminator=None, End=None)
+                              + SinglePart(b"second.bin", Second))},
+        Expected={"FIRST.BIN": First, "SECOND.BIN": Second},
+        Stdout=Run([NotTerminated(b"FIRST.BIN"), Ok(b"SECOND.BIN")])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
-    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases()
+    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)

@@ -5,6 +5,9 @@
 
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
+#include "decode/DecodingPasses.h"
+#include "decode/OutputWriter.h"
+#include "state/DecoderState.h"
 
 namespace {
 
@@ -161,6 +164,89 @@ TEST(DecodingPasses, InputReadErrorIsNoSuccess)
         EXPECT_NE(Line, " \xFE cut      bin");
     EXPECT_TRUE(HasLineStartingWith(Lines, " * Failed to decode completely CUT.BIN"));
     EXPECT_EQ(System.Taken, 0);
+}
+
+// How a single-part encoding ends decides its report. Only a terminator or an "end" line is
+// its proper end; anywhere else (the end of the input, the next begin line, a section header)
+// it may be cut short: its bytes are kept, but it gets the not-terminated line.
+TEST(DecodingPasses, SinglePartEndings)
+{
+    const std::string Bytes = Payload(1000, 7);  // 22 full lines and one of 10 bytes
+    const std::vector<std::string> Lines = EncodeLines(Bytes);
+    const std::string Begin = "begin 644 cut.bin\n";
+    const std::string Data = JoinLines(Lines);
+    const std::string Next = EncodeSingle("next.bin", "next");
+    const std::string Cut = " * File is not terminated (CUT.BIN)";
+    const std::string Ok = " \xFE cut      bin";
+    const std::string NextOk = " \xFE next     bin";
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::vector<std::string> Console;
+        std::string Kept;  // what CUT.BIN holds
+    };
+    const Case Cases[] = {
+        {.Name = "TerminatorAndEnd", .Input = Begin + Data + "`\nend\n", .Console = {Ok}, .Kept = Bytes},
+        {.Name = "TerminatorWithoutEnd", .Input = Begin + Data + "`\n", .Console = {Ok}, .Kept = Bytes},
+        {.Name = "BlankTerminatorAndEnd", .Input = Begin + Data + " \nend\n", .Console = {Ok}, .Kept = Bytes},
+        {.Name = "EndAlone", .Input = Begin + Data + "end\n", .Console = {Ok}, .Kept = Bytes},
+        {.Name = "CutInTheData", .Input = Begin + JoinLines({Lines.begin(), Lines.begin() + 10}),
+         .Console = {Cut}, .Kept = Bytes.substr(0, 450)},
+        {.Name = "CutBeforeTheTerminator", .Input = Begin + Data, .Console = {Cut}, .Kept = Bytes},
+        {.Name = "BlankTerminatorWithoutEnd", .Input = Begin + Data + " \n", .Console = {Cut}, .Kept = Bytes},
+        {.Name = "NextBeginLine", .Input = Begin + Data + Next, .Console = {Cut, NextOk}, .Kept = Bytes},
+        // The terminator of the first file says nothing about the second.
+        {.Name = "CutAfterAWholeFile", .Input = Next + Begin + Data, .Console = {NextOk, Cut}, .Kept = Bytes},
+        {.Name = "SectionHeader", .Input = Begin + Data + "section 1 of 1 of file next.bin\n" + Next,
+         .Console = {Cut, NextOk + " (1)"}, .Kept = Bytes},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        RunOn(System, C.Input);
+        EXPECT_EQ(Report(System), C.Console);
+        EXPECT_TRUE(SameBytes(System.Files["CUT.BIN"].Bytes, C.Kept));
+        EXPECT_EQ(System.Taken, 0);
+    }
+}
+
+// The outcome of a single-part output, as FinishOutput records it for the exit status: only a
+// whole file that met its terminator or "end" line is a success.
+TEST(DecodingPasses, FinishingASinglePartOutputRecordsFailures)
+{
+    struct Case {
+        const char* Name;
+        bool Terminated;
+        bool Damaged;
+        std::string Line;
+        bool Failed;
+    } Cases[] = {
+        {.Name = "Whole", .Terminated = true, .Damaged = false, .Line = " \xFE out      bin", .Failed = false},
+        {.Name = "NotTerminated", .Terminated = false, .Damaged = false,
+         .Line = " * File is not terminated (OUT.BIN)", .Failed = true},
+        {.Name = "Damaged", .Terminated = true, .Damaged = true,
+         .Line = " * Failed to decode completely OUT.BIN", .Failed = true},
+        {.Name = "DamagedAndNotTerminated", .Terminated = false, .Damaged = true,
+         .Line = " * Failed to decode completely OUT.BIN", .Failed = true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        DecoderState State;
+        State.System = &System;
+        Assign(State.OutName, "OUT.BIN");
+        StartOutput(State);
+        ASSERT_NE(State.OutBuffer, nullptr);
+        EXPECT_FALSE(State.OutputTerminated);  // a new output starts unterminated
+        WriteOutput(State, reinterpret_cast<const uint8_t*>("abc"), 3);
+        State.OutputTerminated = C.Terminated;
+        State.OutputDamaged = C.Damaged;
+        FinishOutput(State);
+        EXPECT_EQ(System.Console, std::vector<std::string>{C.Line});
+        EXPECT_EQ(State.RunFailed, C.Failed);
+        EXPECT_EQ(System.Files["OUT.BIN"].Bytes, "abc");  // kept whatever the outcome
+        EXPECT_EQ(System.Taken, 0);
+    }
 }
 
 }  // namespace

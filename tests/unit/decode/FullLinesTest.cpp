@@ -53,7 +53,8 @@ TEST(FullLineKernels, DecodeEveryLineLikeTheDefinition)
 
 TEST(FullLineKernels, RejectAnyCharacterOutOfRangeAtAnyPosition)
 {
-    const unsigned char Bad[] = {0, 10, 13, 26, 31, 32, 97, 127, 128, 200, 255};
+    // The bulk path runs inside a decoding pass only, where a blank is the value 0.
+    const unsigned char Bad[] = {0, 9, 10, 13, 26, 31, 97, 127, 128, 160, 200, 224, 255};
     std::string Line = EncodeLine(Payload(45, 7));
     for (FullLineKernel Kernel : Kernels()) {
         for (size_t At = 1; At <= 60; ++At) {
@@ -69,6 +70,33 @@ TEST(FullLineKernels, RejectAnyCharacterOutOfRangeAtAnyPosition)
         std::string Trailing = Line + "\x01\x02\x03\x04";
         uint8_t Out[64];
         EXPECT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(Trailing.data() + 1), Out));
+    }
+}
+
+// Every 0 value written as a blank, as the first encoders and Python's binascii write it: the
+// same bytes as with grave accents, in any position of the line.
+TEST(FullLineKernels, BlankIsTheValueZeroAtAnyPosition)
+{
+    std::string Zeros = EncodeLine(std::string(45, '\0'));
+    ASSERT_EQ(Zeros, "M" + std::string(60, '`'));
+    std::string Line = EncodeLine(Payload(45, 8));
+    for (FullLineKernel Kernel : Kernels()) {
+        std::string AllBlank = "M" + std::string(60, ' ') + "\n\xFF\xFF\xFF";
+        uint8_t Out[64];
+        ASSERT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(AllBlank.data() + 1), Out));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(Out), 45), std::string(45, '\0'));
+        for (size_t At = 1; At <= 60; ++At) {
+            std::string Grave = Line + "\n\xFF\xFF\xFF";
+            Grave[At] = '`';
+            std::string Blank = Grave;
+            Blank[At] = ' ';
+            uint8_t FromGrave[64], FromBlank[64];
+            ASSERT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(Grave.data() + 1), FromGrave)) << At;
+            ASSERT_TRUE(Kernel(reinterpret_cast<const uint8_t*>(Blank.data() + 1), FromBlank)) << At;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(FromBlank), 45),
+                      std::string(reinterpret_cast<char*>(FromGrave), 45))
+                << "position " << At;
+        }
     }
 }
 
@@ -110,6 +138,59 @@ TEST(FullLinesRun, EveryKernelGivesTheSameRun)
     }
 }
 
+// Grave accents of an encoding written as blanks, as the first encoders wrote every 0 value.
+std::string InBlankStyle(std::string Text)
+{
+    for (char& C : Text)
+        if (C == '`')
+            C = ' ';
+    return Text;
+}
+
+// Every line without its trailing blanks, as some mail gateways leave them.
+std::string Stripped(const std::string& Text)
+{
+    std::string Out;
+    size_t At = 0;
+    while (At < Text.size()) {
+        size_t End = Text.find('\n', At);
+        std::string Line = Text.substr(At, End - At);
+        Line.erase(Line.find_last_not_of(' ') + 1);
+        Out += Line + "\n";
+        At = End + 1;
+    }
+    return Out;
+}
+
+// Blank-style encodings: 1 MiB of random bytes, whole and with trailing blanks stripped (the
+// terminator, a lone blank, then is an empty line and "end" ends the file), give the same
+// file and success line with every kernel.
+TEST(FullLinesRun, BlankStyleEncodingsDecodeWhole)
+{
+    std::string Bytes = Payload(1 << 20, 9);
+    std::string Blank = InBlankStyle(Encode(Bytes, "r.bin", "\n"));
+    ASSERT_EQ(Blank.find('`'), std::string::npos);
+    std::string Trimmed = Stripped(Blank);
+    ASSERT_LT(Trimmed.size(), Blank.size());  // some lines did end in blanks
+    for (const std::string* Input : {&Blank, &Trimmed}) {
+        SCOPED_TRACE(Input == &Blank ? "whole" : "stripped");
+        for (const char* Eol : {"\n", "\r\n"}) {
+            std::string Text = *Input;
+            if (Eol[0] == '\r') {
+                Text.clear();
+                for (char C : *Input)
+                    Text += C == '\n' ? std::string("\r\n") : std::string(1, C);
+            }
+            for (FullLinesDecoder Decoder : Decoders()) {
+                RunResult Run = DecodeWith(Text, Decoder);
+                EXPECT_TRUE(SameBytes(Run.Files["R.BIN"], Bytes));
+                EXPECT_NE(Run.Console.find(" \xFE r        bin\n"), std::string::npos) << Run.Console;
+                EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+            }
+        }
+    }
+}
+
 // A section header, its data and a checksum line over exactly the lines that count: from the
 // line after the header to the line before the checksum line, each with one line feed.
 std::string Section(int Number, int Total, const std::string& Body, bool Correct)
@@ -144,6 +225,36 @@ TEST(FullLinesRun, ChecksumsStayExactWhereAChecksumLineCanReadThem)
     RunResult Run = DecodeWith(Wrong, nullptr);
     EXPECT_NE(Run.Console.find(" * CRC error \xC4 M.BIN, Section 1\n"), std::string::npos) << Run.Console;
     EXPECT_EQ(Run.Console.find("Size mismatch"), std::string::npos) << Run.Console;
+}
+
+// Blank-style sections, 1 MiB in three: the checksum lines count the blanks as they stand in
+// the text, on the bulk path as in the scanner.
+TEST(FullLinesRun, BlankStyleSectionChecksumsCountTheBlanks)
+{
+    std::string Bytes = Payload(1 << 20, 10);
+    std::string Whole = InBlankStyle(Encode(Bytes, "m.bin", "\n"));
+    // The terminator of the last section stays a grave accent: in a section only that ends it.
+    Whole.replace(Whole.rfind("\n \nend\n"), 7, "\n`\nend\n");
+    size_t First = Whole.find('\n', Whole.size() / 3) + 1;
+    size_t Second = Whole.find('\n', 2 * Whole.size() / 3) + 1;
+    std::string Input = Section(3, 3, Whole.substr(Second), true) + Section(1, 3, Whole.substr(0, First), true)
+        + Section(2, 3, Whole.substr(First, Second - First), true);
+    for (FullLinesDecoder Decoder : Decoders()) {
+        RunResult Run = DecodeWith(Input, Decoder);
+        EXPECT_TRUE(SameBytes(Run.Files["M.BIN"], Bytes));
+        EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+        EXPECT_NE(Run.Console.find(" \xFE m        bin (3)\n"), std::string::npos) << Run.Console;
+    }
+    // A checksum taken as if the blanks of the data lines were grave accents is caught.
+    std::string Body = Whole.substr(0, First);
+    std::string AsGraves = Body;
+    for (size_t At = Body.find('\n') + 1; At < AsGraves.size(); ++At)
+        if (AsGraves[At] == ' ')
+            AsGraves[At] = '`';
+    std::string Wrong = "section 1 of 1 of file m.bin\n" + Body + "sum -r/size " + std::to_string(SumR(AsGraves))
+        + "/" + std::to_string(Body.size()) + " section\n";
+    RunResult Run = DecodeWith(Wrong, nullptr);
+    EXPECT_NE(Run.Console.find(" * CRC error \xC4 M.BIN, Section 1\n"), std::string::npos) << Run.Console;
 }
 
 }  // namespace

@@ -37,12 +37,14 @@ std::string FullWith(size_t At, char C)
     return Line;
 }
 
-TEST(DataLine, ValueTableFollowsItsRule)
+TEST(DataLine, ValueTablesFollowTheirRules)
 {
     for (int C = 0; C < 256; ++C) {
         SCOPED_TRACE(C);
         uint8_t Expected = (C >= 33 && C <= 96) ? static_cast<uint8_t>((C - 32) & 63) : NotAValue;
         EXPECT_EQ(ValueTable[C], Expected);
+        // Inside an encoding the blank joins the grave accent as the value 0, and nothing else.
+        EXPECT_EQ(EncodingValueTable[C], C == ' ' ? 0 : Expected);
     }
     EXPECT_EQ(ValueTable['`'], 0);
     EXPECT_EQ(ValueTable['!'], 1);
@@ -139,68 +141,102 @@ TEST(DataLine, Bounds)
     struct Case {
         const char* Name;
         std::string Line;
-        bool AllowSingleByte;
+        bool Inside;  // inside an announced encoding
         bool Accepted;
     } Cases[] = {
-        {.Name = "FullStandard", .Line = LineOf('M', 61), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "FullShortest", .Line = LineOf('M', 58), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "FullLongest", .Line = LineOf('M', 66), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "FullTooShort", .Line = LineOf('M', 57), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "FullTooLong", .Line = LineOf('M', 67), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "FullStandard", .Line = LineOf('M', 61), .Inside = false, .Accepted = true},
+        {.Name = "FullShortest", .Line = LineOf('M', 58), .Inside = false, .Accepted = true},
+        {.Name = "FullLongest", .Line = LineOf('M', 66), .Inside = false, .Accepted = true},
+        {.Name = "FullTooShort", .Line = LineOf('M', 57), .Inside = false, .Accepted = false},
+        {.Name = "FullTooLong", .Line = LineOf('M', 67), .Inside = false, .Accepted = false},
         // Count 3: q = 4, so 2 to 10 characters.
-        {.Name = "ThreeBytes", .Line = "#0V%T", .AllowSingleByte = false, .Accepted = true},
-        {.Name = "ThreeBytesShortest", .Line = LineOf('#', 2), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "ThreeBytesLongest", .Line = LineOf('#', 10), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "ThreeBytesTooLong", .Line = LineOf('#', 11), .AllowSingleByte = false, .Accepted = false},
+        {.Name = "ThreeBytes", .Line = "#0V%T", .Inside = false, .Accepted = true},
+        {.Name = "ThreeBytesShortest", .Line = LineOf('#', 2), .Inside = false, .Accepted = true},
+        {.Name = "ThreeBytesLongest", .Line = LineOf('#', 10), .Inside = false, .Accepted = true},
+        {.Name = "ThreeBytesTooLong", .Line = LineOf('#', 11), .Inside = false, .Accepted = false},
         // Count 2 passes the bound from length 0, but a lone count character is never data.
-        {.Name = "DoubleQuoteAlone", .Line = "\"", .AllowSingleByte = false, .Accepted = false},
-        {.Name = "DoubleQuoteAloneAllowed", .Line = "\"", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "TwoBytes", .Line = LineOf('"', 4), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "TwoBytesLongest", .Line = LineOf('"', 8), .AllowSingleByte = false, .Accepted = true},
-        {.Name = "TwoBytesTooLong", .Line = LineOf('"', 9), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "GraveAlone", .Line = "`", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "TwoGraves", .Line = "``", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "GraveCount", .Line = LineOf('`', 5), .AllowSingleByte = true, .Accepted = false},
+        {.Name = "DoubleQuoteAlone", .Line = "\"", .Inside = false, .Accepted = false},
+        {.Name = "DoubleQuoteAloneAllowed", .Line = "\"", .Inside = true, .Accepted = false},
+        {.Name = "TwoBytes", .Line = LineOf('"', 4), .Inside = false, .Accepted = true},
+        {.Name = "TwoBytesLongest", .Line = LineOf('"', 8), .Inside = false, .Accepted = true},
+        {.Name = "TwoBytesTooLong", .Line = LineOf('"', 9), .Inside = false, .Accepted = false},
+        {.Name = "GraveAlone", .Line = "`", .Inside = true, .Accepted = false},
+        {.Name = "TwoGraves", .Line = "``", .Inside = true, .Accepted = false},
+        {.Name = "GraveCount", .Line = LineOf('`', 5), .Inside = true, .Accepted = false},
         // One byte: a data line only inside an announced encoding, with 2 to 7 characters.
-        {.Name = "OneByteOutside", .Line = LineOf('!', 5), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "OneByteInside", .Line = LineOf('!', 5), .AllowSingleByte = true, .Accepted = true},
-        {.Name = "OneByteStandard", .Line = "!80", .AllowSingleByte = true, .Accepted = true},
-        {.Name = "OneByteShortest", .Line = "!!", .AllowSingleByte = true, .Accepted = true},
-        {.Name = "OneByteShortestOutside", .Line = "!!", .AllowSingleByte = false, .Accepted = false},
-        {.Name = "OneByteLongest", .Line = LineOf('!', 7), .AllowSingleByte = true, .Accepted = true},
-        {.Name = "OneByteTooLong", .Line = LineOf('!', 8), .AllowSingleByte = true, .Accepted = false},
-        {.Name = "ExclamationAlone", .Line = "!", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "CountBlank", .Line = FullWith(0, ' '), .AllowSingleByte = true, .Accepted = false},
-        {.Name = "CountBelowRange", .Line = "\x1F" "abc", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "CountAboveRange", .Line = FullWith(0, 'a'), .AllowSingleByte = true, .Accepted = false},
-        {.Name = "Empty", .Line = "", .AllowSingleByte = true, .Accepted = false},
-        {.Name = "BlankFirstValue", .Line = FullWith(1, ' '), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "BlankInMiddle", .Line = FullWith(30, ' '), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "BlankLast", .Line = FullWith(60, ' '), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "LowerCaseLetter", .Line = FullWith(60, 'a'), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "LineFeedInside", .Line = FullWith(30, '\n'), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "HighByte", .Line = FullWith(60, '\xC4'), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "ControlByte", .Line = FullWith(45, '\x1A'), .AllowSingleByte = false, .Accepted = false},
-        {.Name = "TabInside", .Line = "#0V\t%T", .AllowSingleByte = false, .Accepted = false},
+        {.Name = "OneByteOutside", .Line = LineOf('!', 5), .Inside = false, .Accepted = false},
+        {.Name = "OneByteInside", .Line = LineOf('!', 5), .Inside = true, .Accepted = true},
+        {.Name = "OneByteStandard", .Line = "!80", .Inside = true, .Accepted = true},
+        {.Name = "OneByteShortest", .Line = "!!", .Inside = true, .Accepted = true},
+        {.Name = "OneByteShortestOutside", .Line = "!!", .Inside = false, .Accepted = false},
+        {.Name = "OneByteLongest", .Line = LineOf('!', 7), .Inside = true, .Accepted = true},
+        {.Name = "OneByteTooLong", .Line = LineOf('!', 8), .Inside = true, .Accepted = false},
+        {.Name = "ExclamationAlone", .Line = "!", .Inside = true, .Accepted = false},
+        {.Name = "CountBlank", .Line = FullWith(0, ' '), .Inside = true, .Accepted = false},
+        {.Name = "CountBelowRange", .Line = "\x1F" "abc", .Inside = true, .Accepted = false},
+        {.Name = "CountAboveRange", .Line = FullWith(0, 'a'), .Inside = true, .Accepted = false},
+        {.Name = "Empty", .Line = "", .Inside = true, .Accepted = false},
+        // A blank stands for 0 inside an encoding, in every position after the count; outside
+        // one it is no value, so prose, which nearly always holds blanks, is no data.
+        {.Name = "BlankFirstValue", .Line = FullWith(1, ' '), .Inside = false, .Accepted = false},
+        {.Name = "BlankInMiddle", .Line = FullWith(30, ' '), .Inside = false, .Accepted = false},
+        {.Name = "BlankLast", .Line = FullWith(60, ' '), .Inside = false, .Accepted = false},
+        {.Name = "BlankFirstValueInside", .Line = FullWith(1, ' '), .Inside = true, .Accepted = true},
+        {.Name = "BlankInMiddleInside", .Line = FullWith(30, ' '), .Inside = true, .Accepted = true},
+        {.Name = "BlankLastInside", .Line = FullWith(60, ' '), .Inside = true, .Accepted = true},
+        {.Name = "AllBlanksInside", .Line = "M" + std::string(60, ' '), .Inside = true, .Accepted = true},
+        {.Name = "AllBlanksOutside", .Line = "M" + std::string(60, ' '), .Inside = false, .Accepted = false},
+        {.Name = "BlanksInShortLineInside", .Line = "#  V ", .Inside = true, .Accepted = true},
+        // Trailing blanks stripped in transit: the length bound still admits the line.
+        {.Name = "ThreeBlanksStrippedInside", .Line = LineOf('M', 58), .Inside = true, .Accepted = true},
+        {.Name = "FourBlanksStrippedInside", .Line = LineOf('M', 57), .Inside = true, .Accepted = false},
+        // A blank count character is a count of 0 wherever it is.
+        {.Name = "CountBlankOutside", .Line = FullWith(0, ' '), .Inside = false, .Accepted = false},
+        {.Name = "BlankAlone", .Line = " ", .Inside = true, .Accepted = false},
+        {.Name = "BelowBlankInside", .Line = FullWith(30, '\x1F'), .Inside = true, .Accepted = false},
+        {.Name = "TabInsideAnEncoding", .Line = FullWith(30, '\t'), .Inside = true, .Accepted = false},
+        {.Name = "LowerCaseLetter", .Line = FullWith(60, 'a'), .Inside = false, .Accepted = false},
+        {.Name = "LineFeedInside", .Line = FullWith(30, '\n'), .Inside = false, .Accepted = false},
+        {.Name = "HighByte", .Line = FullWith(60, '\xC4'), .Inside = false, .Accepted = false},
+        {.Name = "ControlByte", .Line = FullWith(45, '\x1A'), .Inside = false, .Accepted = false},
+        {.Name = "TabInside", .Line = "#0V\t%T", .Inside = false, .Accepted = false},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         std::string Summed = Case.Line;
         uint16_t Sum = 0x1357;
         bool Accepted = CheckDataLine(TextSpan{Summed.data(), static_cast<uint32_t>(Summed.size())}, Sum,
-                                      Case.AllowSingleByte);
+                                      Case.Inside);
         EXPECT_EQ(Accepted, Case.Accepted);
         // A rejected line leaves the running sum alone; an accepted one folds it with its line feed.
         EXPECT_EQ(Sum, Case.Accepted ? SumR(Case.Line + "\n", 0x1357) : 0x1357);
 
         std::string Unsummed = Case.Line;
         EXPECT_EQ(CheckDataLineUnsummed(TextSpan{Unsummed.data(), static_cast<uint32_t>(Unsummed.size())},
-                                        Case.AllowSingleByte),
+                                        Case.Inside),
                   Case.Accepted);
         if (Case.Accepted) {
             EXPECT_EQ(Unsummed, Summed);
         }
     }
+}
+
+// A blank and a grave accent give the same value, and the checksum folds each as the byte it is.
+TEST(DataLine, BlankIsTheValueZeroAndFoldsAsABlank)
+{
+    std::string Grave = FullLine();  // holds a grave accent as its last value
+    std::string Blank = Grave;
+    for (char& C : Blank)
+        if (C == '`')
+            C = ' ';
+    ASSERT_NE(Blank, Grave);
+    std::string GraveWork = Grave, BlankWork = Blank;
+    uint16_t GraveSum = 0, BlankSum = 0;
+    ASSERT_TRUE(CheckDataLine(TextSpan{GraveWork.data(), 61}, GraveSum, true));
+    ASSERT_TRUE(CheckDataLine(TextSpan{BlankWork.data(), 61}, BlankSum, true));
+    EXPECT_EQ(BlankWork, GraveWork);
+    EXPECT_EQ(BlankSum, SumR(Blank + "\n"));
+    EXPECT_NE(BlankSum, GraveSum);
 }
 
 }  // namespace

@@ -181,7 +181,10 @@ TEST_F(LineScanner, SectionOfTheManualFinishesTheOutputThenReports)
     StartSingleOutput("A.TXT");
     Start("section of the manual\r\n" + Short + "\r\n");
     ASSERT_TRUE(ScanToDataLine(State));
-    EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt", " * Can not interpret section header"}));
+    // The output ended without its terminator: kept, but no success.
+    EXPECT_EQ(System.Console,
+              (ConsoleLines{" * File is not terminated (A.TXT)", " * Can not interpret section header"}));
+    EXPECT_TRUE(State.RunFailed);
     EXPECT_TRUE(State.Skipping);
     EXPECT_FALSE(State.Decoding);
     EXPECT_FALSE(State.SectionMode);
@@ -235,27 +238,73 @@ TEST_F(LineScanner, EndWithoutTerminatorInASectionReports)
     }
 }
 
-TEST_F(LineScanner, OneByteLinesCountOnlyInsideAnAnnouncedEncoding)
+// One-byte lines and blanks for 0 count only after a begin line or section header or while
+// decoding; in the prose around an encoding such lines are skipped.
+TEST_F(LineScanner, OneByteLinesAndBlanksCountOnlyInsideAnAnnouncedEncoding)
 {
+    // A full line of 45 zero bytes in the blank style (taken by the full-line shortcut), and a
+    // short one of "a", 0, "a" (taken by the test after the keywords).
+    const std::string BlankFull = "M" + std::string(60, ' ');
+    const std::string BlankShort = "#8   80";
     struct Case {
         const char* Name;
+        std::string Line;
         bool HaveName;
         bool Decoding;
-        bool OneByteLineReturned;
+        bool Returned;  // the line is data, not Short after it
     } Cases[] = {
-        {.Name = "Prose", .HaveName = false, .Decoding = false, .OneByteLineReturned = false},
-        {.Name = "Named", .HaveName = true, .Decoding = false, .OneByteLineReturned = true},
-        {.Name = "Decoding", .HaveName = false, .Decoding = true, .OneByteLineReturned = true},
+        {.Name = "OneByteProse", .Line = "!80", .HaveName = false, .Decoding = false, .Returned = false},
+        {.Name = "OneByteNamed", .Line = "!80", .HaveName = true, .Decoding = false, .Returned = true},
+        {.Name = "OneByteDecoding", .Line = "!80", .HaveName = false, .Decoding = true, .Returned = true},
+        {.Name = "BlankFullProse", .Line = BlankFull, .HaveName = false, .Decoding = false, .Returned = false},
+        {.Name = "BlankFullNamed", .Line = BlankFull, .HaveName = true, .Decoding = false, .Returned = true},
+        {.Name = "BlankFullDecoding", .Line = BlankFull, .HaveName = false, .Decoding = true, .Returned = true},
+        {.Name = "BlankShortProse", .Line = BlankShort, .HaveName = false, .Decoding = false, .Returned = false},
+        {.Name = "BlankShortNamed", .Line = BlankShort, .HaveName = true, .Decoding = false, .Returned = true},
+        {.Name = "BlankShortDecoding", .Line = BlankShort, .HaveName = false, .Decoding = true, .Returned = true},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Reset();
         State.HaveName = Case.HaveName;
         State.Decoding = Case.Decoding;
-        Start("!80\r\n" + Short + "\r\n");  // "!80": the one byte 'a'
+        State.SectionMode = true;  // so the checksum is kept and can be compared
+        Start(Case.Line + "\r\n" + Short + "\r\n");
         ASSERT_TRUE(ScanToDataLine(State));
-        EXPECT_EQ(State.Line.Length, Case.OneByteLineReturned ? 3u : Short.size());
-        EXPECT_EQ(State.TextSize, Case.OneByteLineReturned ? 4 : 6);
+        const std::string& Expected = Case.Returned ? Case.Line : Short;
+        // Line holds the converted values now; its length and the checksum tell which it was.
+        EXPECT_EQ(State.Line.Length, Expected.size());
+        EXPECT_EQ(State.TextSize, static_cast<int64_t>(Expected.size() + 1));
+        // The blanks are folded as the bytes they are.
+        EXPECT_EQ(State.TextSum, SumR(Expected + "\n"));
+        if (Case.Returned && Case.Line == BlankShort) {
+            const uint8_t Values[] = {3, 24, 0, 0, 0, 24, 16};
+            EXPECT_EQ(State.Work.View(), std::string_view(reinterpret_cast<const char*>(Values), 7));
+        }
+    }
+}
+
+// In a single-part encoding "end" ends the output as a terminator does: one whose terminator
+// was written as a blank, or stripped to an empty line, is not kept open past it.
+TEST_F(LineScanner, EndFinishesASinglePartOutput)
+{
+    for (const char* Terminator : {" ", ""}) {
+        SCOPED_TRACE(Terminator[0] == ' ' ? "blank terminator" : "stripped terminator");
+        Reset();
+        StartSingleOutput("A.TXT");
+        Start(Short + "\r\n" + Terminator + "\r\nend\r\nMORE LINES OF THE LETTER \r\n" + Short + "\r\n");
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_TRUE(System.Console.empty());
+        ASSERT_TRUE(ScanToDataLine(State));
+        EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt"}));
+        EXPECT_FALSE(State.RunFailed);
+        // The header state is reset: the line after is no part of A.TXT.
+        EXPECT_FALSE(State.Decoding);
+        EXPECT_FALSE(State.HaveName);
+        EXPECT_TRUE(State.ExpectBegin);
+        EXPECT_FALSE(State.ExpectEnd);
+        EXPECT_EQ(State.OutBuffer, nullptr);
+        EXPECT_EQ(State.Line.Length, Short.size());
     }
 }
 
