@@ -98,7 +98,39 @@ protected:
         Shape.Console = System.Lines;
         return Report(Shape);
     }
+
+    // Runs the program in Work with Arguments, the inputs written already; Status gets its
+    // exit status.
+    std::vector<std::string> RunWith(const std::vector<std::string>& Arguments, int& Status)
+    {
+        EXPECT_EQ(chdir(Work.c_str()), 0);
+        CapturingPlatform System;
+        std::vector<const char*> Vector;
+        for (const std::string& Argument : Arguments)
+            Vector.push_back(Argument.c_str());
+        Status = RunProgram(System, static_cast<int>(Vector.size()), Vector.data());
+        EXPECT_EQ(chdir(OldCwd.c_str()), 0);
+        MemoryPlatform Shape;
+        Shape.Console = System.Lines;
+        return Report(Shape);
+    }
+
+    std::vector<std::string> TempsIn(const fs::path& Folder)
+    {
+        std::vector<std::string> Temps;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+            if (IsTempName(Entry.path().filename().string()))
+                Temps.push_back(ReadFile(Entry.path()));
+        std::sort(Temps.begin(), Temps.end());
+        return Temps;
+    }
 };
+
+ino_t InodeOf(const fs::path& Path)
+{
+    struct stat Info;
+    return lstat(Path.c_str(), &Info) == 0 ? Info.st_ino : 0;
+}
 
 TEST_F(PosixRun, OutputIsNeverWrittenThroughALink)
 {
@@ -118,6 +150,71 @@ TEST_F(PosixRun, OutputNamedLikeTheInputLeavesTheInputAlone)
     std::vector<std::string> Lines = RunIn(Work / "SELF.UUE", Input);
     EXPECT_EQ(Lines, std::vector<std::string>{" * Can not create SELF.UUE"});
     EXPECT_EQ(ReadFile(Work / "SELF.UUE"), Input);
+}
+
+// An output's name that is a symbolic link to the input is no input: the link is replaced by
+// a new file, and the input stays as it was. A hard link is the input itself, and is refused.
+TEST_F(PosixRun, OutputNameLinkedToTheInput)
+{
+    struct Case {
+        const char* Name;
+        bool Symbolic;
+        std::vector<std::string> Lines;
+    };
+    const Case Cases[] = {
+        {.Name = "SymbolicLink", .Symbolic = true, .Lines = {" \xFE out      txt", " \xFE next     txt"}},
+        {.Name = "HardLink", .Symbolic = false, .Lines = {" * Can not create OUT.TXT", " \xFE next     txt"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::path Input = Root / "in.uue";
+        std::string Bytes = Payload(3000, 6);
+        std::string Text = EncodeSingle("out.txt", Bytes) + EncodeSingle("next.txt", "next");
+        WriteFile(Input, Text);
+        if (C.Symbolic)
+            fs::create_symlink(Input, Work / "OUT.TXT");
+        else
+            fs::create_hard_link(Input, Work / "OUT.TXT");
+        int Status = -1;
+        EXPECT_EQ(RunWith({Input.string()}, Status), C.Lines);
+        EXPECT_EQ(Status, C.Symbolic ? 0 : 1);
+        EXPECT_EQ(ReadFile(Input), Text);
+        EXPECT_EQ(ReadFile(Work / "NEXT.TXT"), "next");
+        if (C.Symbolic) {
+            EXPECT_FALSE(fs::is_symlink(Work / "OUT.TXT"));
+            EXPECT_NE(InodeOf(Work / "OUT.TXT"), InodeOf(Input));
+            EXPECT_TRUE(SameBytes(ReadFile(Work / "OUT.TXT"), Bytes));
+        } else {
+            EXPECT_EQ(InodeOf(Work / "OUT.TXT"), InodeOf(Input));
+        }
+        fs::remove(Work / "OUT.TXT");
+        fs::remove(Work / "NEXT.TXT");
+        fs::remove(Input);
+    }
+}
+
+// No output replaces an input of the run, named here by paths that are not the outputs'
+// names: neither an input read and closed before the unfinished files are joined at the end of
+// the run, nor one that has not been read yet.
+TEST_F(PosixRun, NoOutputReplacesAnInputReadOrNot)
+{
+    std::vector<Section> First = MakeSections("first.uue", Payload(2000, 7), 2);
+    std::vector<Section> Last = MakeSections("last.uue", Payload(2000, 8), 2);
+    const std::string FirstInput = EncodeSection(First[0]) + EncodeSection(Last[1]) + EncodeSingle("last.uue", "single");
+    const std::string LastInput = EncodeSingle("two.bin", "two");
+    WriteFile(Work / "FIRST.UUE", FirstInput);
+    WriteFile(Work / "LAST.UUE", LastInput);
+    int Status = -1;
+    std::vector<std::string> Lines = RunWith({(Work / "FIRST.UUE").string(), (Work / "LAST.UUE").string()}, Status);
+    EXPECT_EQ(Lines, (std::vector<std::string>{" * Can not create LAST.UUE", " \xFE two      bin",
+                                               " * Can not create FIRST.UUE", " * Can not create LAST.UUE"}));
+    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(ReadFile(Work / "FIRST.UUE"), FirstInput);
+    EXPECT_EQ(ReadFile(Work / "LAST.UUE"), LastInput);
+    EXPECT_EQ(ReadFile(Work / "TWO.BIN"), "two");
+    std::vector<std::string> Expected = {First[0].Bytes, Last[1].Bytes};
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_TRUE(TempsIn(Work) == Expected) << "the section files differ from the sections";
 }
 
 TEST_F(PosixRun, FullDiskEndsWithoutSuccess)

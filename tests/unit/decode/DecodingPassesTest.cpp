@@ -249,4 +249,25 @@ TEST(DecodingPasses, FinishingASinglePartOutputRecordsFailures)
     }
 }
 
+// A terminator in section 0 makes the total 0, which names no section: the file is not
+// complete then, and is joined only at the end of the run, when it fails. A later section of
+// that file is above its total, not a section of a file joined already.
+TEST(DecodingPasses, TerminatedSectionZeroWaitsForTheEndOfTheRun)
+{
+    MemoryPlatform System;
+    std::string Zero = Payload(100, 7);
+    Section Late{.File = "zero.bin", .Number = 1, .Bytes = "late"};
+    RunOn(System, EncodeSection(Section{.File = "zero.bin", .Number = 0, .Bytes = Zero, .Begin = true, .Last = true})
+                      + EncodeSingle("after.bin", "after") + EncodeSection(Late));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE after    bin", " * Maximal section number mismatch",
+                                                        " * Failed to decode completely ZERO.BIN"}));
+    EXPECT_EQ(System.Files["AFTER.BIN"].Bytes, "after");
+    EXPECT_TRUE(SameBytes(System.Files["ZERO.BIN"].Bytes, ""));
+    // Section 0 is never copied; its temporary file stays with its bytes.
+    std::vector<std::string> Temps = TempFiles(System);
+    ASSERT_EQ(Temps.size(), 1u);
+    EXPECT_TRUE(SameBytes(System.Files[Temps[0]].Bytes, Zero));
+    EXPECT_EQ(System.Taken, 0);
+}
+
 }  // namespace

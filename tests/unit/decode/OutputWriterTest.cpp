@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "state/DecoderState.h"
@@ -182,6 +185,39 @@ TEST(OutputWriterRun, DecodedFileIsWrittenInWholeBlocks)
     EXPECT_TRUE(SameBytes(System.Files["BLOCKS.BIN"].Bytes, Bytes));
     EXPECT_EQ(Report(System), std::vector<std::string>{" \xFE blocks   bin"});
     EXPECT_EQ(System.Taken, 0);
+}
+
+// The system name holds a path of up to 4096 bytes and its NUL; one byte more is refused
+// before anything is copied, and so is a name with a NUL of its own.
+TEST(MakeSystemName, LongestNameAndOneMore)
+{
+    struct Case {
+        const char* Name;
+        std::string Given;
+        bool Made;
+    };
+    const Case Cases[] = {
+        {.Name = "Empty", .Given = "", .Made = true},
+        {.Name = "Short", .Given = "OUT.BIN", .Made = true},
+        {.Name = "4095Bytes", .Given = std::string(4095, 'x'), .Made = true},
+        {.Name = "4096Bytes", .Given = std::string(4095, 'x') + "y", .Made = true},
+        {.Name = "4097Bytes", .Given = std::string(4097, 'x'), .Made = false},
+        {.Name = "MuchLonger", .Given = std::string(70000, 'x'), .Made = false},
+        {.Name = "NulInside", .Given = std::string("a\0b", 3), .Made = false},
+        {.Name = "NulAtTheEnd", .Given = std::string("ab\0", 3), .Made = false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Heap-allocated, so the sanitizer sees a write past its end.
+        auto Out = std::make_unique<SystemName>();
+        std::memset(Out->Bytes, '#', sizeof(Out->Bytes));
+        ASSERT_EQ(MakeSystemName(C.Given, *Out), C.Made);
+        if (C.Made) {
+            EXPECT_EQ(std::string(Out->Bytes), C.Given);
+        } else {
+            EXPECT_EQ(Out->Bytes[0], '#') << "a refused name is not copied";
+        }
+    }
 }
 
 }  // namespace

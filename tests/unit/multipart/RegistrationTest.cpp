@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "state/DecoderState.h"
@@ -181,6 +183,39 @@ TEST_F(SectionChecksRun, TotalLearnedFromTheTerminator)
     RunOn(System, InOrder(Sections, {3, 1, 2}));
     EXPECT_EQ(Report(System), std::vector<std::string>{" \xFE data     zip (3)"});
     EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
+}
+
+// A header without a total agrees with the total known already when its number lies within
+// it, the last section included.
+TEST_F(SectionChecksRun, HeadersWithoutTotalWithinTheKnownTotal)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int> Order;      // section numbers, in the order sent
+        std::vector<int> WithTotal;  // the sections whose header gives the total
+    };
+    const Case Cases[] = {
+        {.Name = "LastWithoutTotal", .Order = {1, 2, 3}, .WithTotal = {1}},
+        {.Name = "LastWithoutTotalFirst", .Order = {3, 1, 2}, .WithTotal = {2}},
+        {.Name = "OnlyTheLastGivesIt", .Order = {3, 2, 1}, .WithTotal = {3}},
+        {.Name = "OthersWithoutTotal", .Order = {2, 1, 3}, .WithTotal = {2}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform Fresh;
+        std::string Input;
+        for (int Number : C.Order) {
+            Section S = Sections[static_cast<size_t>(Number - 1)];
+            if (std::find(C.WithTotal.begin(), C.WithTotal.end(), Number) == C.WithTotal.end())
+                S.Total = 0;
+            Input += EncodeSection(S);
+        }
+        RunOn(Fresh, Input);
+        EXPECT_EQ(Report(Fresh), std::vector<std::string>{" \xFE data     zip (3)"});
+        EXPECT_TRUE(SameBytes(Fresh.Files["DATA.ZIP"].Bytes, Bytes));
+        EXPECT_TRUE(TempFiles(Fresh).empty());
+        EXPECT_EQ(Fresh.Taken, 0);
+    }
 }
 
 }  // namespace
