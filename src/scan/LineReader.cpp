@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr size_t TailGuard = 64;  // lets bulk loops read a little past the data
+// Lets bulk loops and the line-end search read a little past the data.
+constexpr size_t TailGuard = LineEndOverread;
 
 // Moves on to the next input once the one being read is done; false when none is left.
 bool NextInput(LineReader& Reader)
@@ -110,6 +111,7 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
     Reader.ReadFailed = false;
     Reader.Stopped = false;
     Reader.SkipLineFeed = false;
+    Reader.FindEnd = BestLineEndSearch();
 }
 
 void CloseReader(LineReader& Reader)
@@ -119,7 +121,7 @@ void CloseReader(LineReader& Reader)
     Reader.Buffer = nullptr;
 }
 
-bool ReaderAtEnd(LineReader& Reader)
+bool ReaderAtEndSlow(LineReader& Reader)
 {
     for (;;) {
         if (Reader.Start < Reader.End) {
@@ -142,7 +144,7 @@ bool ReaderAtEnd(LineReader& Reader)
     }
 }
 
-TextSpan ReadLine(LineReader& Reader)
+TextSpan ReadLineSlow(LineReader& Reader)
 {
     if (ReaderAtEnd(Reader))
         return TextSpan{Reader.Buffer, 0};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "scan/LineEnd.h"
 #include "text/FixedText.h"
 
 constexpr size_t MaxLineLength = 255;
@@ -37,6 +38,7 @@ struct LineReader {
     bool ReadFailed = false;  // some read failed: an input ended before its end
     bool Stopped = false;     // no input is left
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
+    LineEndSearch FindEnd = nullptr;  // the processor's fastest search, for every line
     char CutLine[MaxLineLength];
 };
 
@@ -47,11 +49,42 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File,
 // Releases the block buffer; the file stays open.
 void CloseReader(LineReader& Reader);
 // True when no line is left.
-bool ReaderAtEnd(LineReader& Reader);
+inline bool ReaderAtEnd(LineReader& Reader);
 // The next line, without its line end; an empty span at the end of the input.
-TextSpan ReadLine(LineReader& Reader);
+inline TextSpan ReadLine(LineReader& Reader);
 
 // The bytes buffered after the current position, for the bulk decoding path, which consumes
 // them by moving Start. Refills the block first when fewer than Wanted bytes are there. The
 // bytes may hold a Ctrl-Z or anything else: callers stop at any byte they do not accept.
 TextSpan BufferedInput(LineReader& Reader, size_t Wanted);
+
+// Both are called for every line: the common case is inline, the rest out of line.
+bool ReaderAtEndSlow(LineReader& Reader);
+TextSpan ReadLineSlow(LineReader& Reader);
+
+inline bool ReaderAtEnd(LineReader& Reader)
+{
+    // A byte at the position that is neither a pending line feed nor a Ctrl-Z starts a line.
+    if (Reader.Start < Reader.End && !Reader.SkipLineFeed && Reader.Buffer[Reader.Start] != 26)
+        return false;
+    return ReaderAtEndSlow(Reader);
+}
+
+inline TextSpan ReadLine(LineReader& Reader)
+{
+    // A line that starts in the block and ends there within the length limit.
+    size_t Start = Reader.Start;
+    if (Start < Reader.End && !Reader.SkipLineFeed && Reader.Buffer[Start] != 26) {
+        size_t Limit = Start + MaxLineLength + 1;
+        size_t To = Reader.End < Limit ? Reader.End : Limit;
+        size_t At = Reader.FindEnd(Reader.Buffer, Start, To);
+        if (At < To) {
+            // A Ctrl-Z stays to stop the input; a carriage return may have its line feed next.
+            char C = Reader.Buffer[At];
+            Reader.Start = C == 26 ? At : At + 1;
+            Reader.SkipLineFeed = C == '\r';
+            return TextSpan{Reader.Buffer + Start, static_cast<uint32_t>(At - Start)};
+        }
+    }
+    return ReadLineSlow(Reader);
+}
