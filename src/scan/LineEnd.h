@@ -1,13 +1,15 @@
 // Finding line ends fast: the one search every line of the input goes through.
 //
-// FindLineEnd is the build's baseline search: LineEndSse2.cpp looks at sixteen bytes at a
-// time, LineEndPortable.cpp at one; the reader uses it where it rarely runs. For every line it
-// uses the fastest search of the processor, chosen at start-up (BestLineEndSearch): 32 bytes
-// at a time with AVX2 where the processor has it. FindLineEndScalar is the reference the wide
-// searches are tested against.
+// FindLineEnd is the build's plain search: LineEndSse2.cpp looks at sixteen bytes at a time,
+// LineEndPortable.cpp at one; the reader uses it where it rarely runs. For every line the
+// reader instead marks the line ends of a whole stretch of its block in a bitmap, in one wide
+// pass, and walks the bitmap bit by bit (LineReader.h). The marking kernel is chosen at
+// start-up: AVX2 where the processor has it. The scalar forms are the reference the wide ones
+// are tested against.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline bool IsLineEnd(unsigned char C)
 {
@@ -18,11 +20,13 @@ inline bool IsLineEnd(unsigned char C)
 size_t FindLineEnd(const char* Buffer, size_t From, size_t To);
 size_t FindLineEndScalar(const char* Buffer, size_t From, size_t To);
 
-// The same search, allowed to read up to LineEndOverread bytes past To (the reader's block
-// buffer has that much guard after its end); the bytes there do not change the result.
-constexpr size_t LineEndOverread = 64;
-using LineEndSearch = size_t (*)(const char* Buffer, size_t From, size_t To);
-// The AVX2 search; null when the processor or the build has none.
-LineEndSearch Avx2LineEndSearch();
-// The fastest search this processor runs.
-LineEndSearch BestLineEndSearch();
+// Sets bit I % 64 of Bits[I / 64] exactly when From[I] is a line end, for every I below
+// 64 * Words; reads those bytes and no others.
+using LineEndMarker = void (*)(const char* From, size_t Words, uint64_t* Bits);
+void MarkLineEndsScalar(const char* From, size_t Words, uint64_t* Bits);
+// The build's plain marker: SSE2 on x86, the scalar one elsewhere.
+LineEndMarker PlainLineEndMarker();
+// The AVX2 marker; null when the processor or the build has none.
+LineEndMarker Avx2LineEndMarker();
+// The fastest marker this processor runs.
+LineEndMarker BestLineEndMarker();

@@ -5,7 +5,12 @@ size_t FindLineEnd(const char* Buffer, size_t From, size_t To)
     return FindLineEndScalar(Buffer, From, To);
 }
 
-LineEndSearch Avx2LineEndSearch()
+LineEndMarker PlainLineEndMarker()
+{
+    return MarkLineEndsScalar;
+}
+
+LineEndMarker Avx2LineEndMarker()
 {
     return nullptr;
 }
