@@ -1,5 +1,6 @@
 #include "scan/DataLine.h"
 
+#include "scan/DataLineShape.h"
 #include "state/DecoderState.h"
 
 void FoldBytes(const uint8_t* Block, size_t Count, uint16_t& Sum)
@@ -23,18 +24,6 @@ void AddLineToChecksum(DecoderState& State)
 }
 
 namespace {
-
-// The length bound of a line with count N, computed in 8 bits as the original did: for N >= 2
-// it admits q - 2 <= L <= q + 6 with q = 4N / 3; for N = 0 and 1 nothing.
-bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
-{
-    if (N == 1 && InsideEncoding)
-        return Length >= 2 && Length <= 7;
-    uint8_t Q = static_cast<uint8_t>(4 * N / 3);
-    uint8_t Lower = static_cast<uint8_t>(Q - 2);
-    uint8_t Upper = static_cast<uint8_t>(Lower + 8);
-    return Lower <= Length && Upper >= Length;
-}
 
 template <bool Summed>
 bool TestLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)

@@ -1,10 +1,15 @@
 // Finding line ends fast: the one search every line of the input goes through.
 //
-// Two implementations, chosen by the build for the processor: LineEndSse2.cpp looks at
-// sixteen bytes at a time, LineEndPortable.cpp at one.
+// FindLineEnd is the build's plain search: LineEndSse2.cpp looks at sixteen bytes at a time,
+// LineEndPortable.cpp at one; the reader uses it where it rarely runs. For every line the
+// reader instead marks the line ends of a whole stretch of its block in a bitmap, in one wide
+// pass, and walks the bitmap bit by bit (LineReader.h). The marking kernel is chosen at
+// start-up: AVX2 where the processor has it. The scalar forms are the reference the wide ones
+// are tested against.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline bool IsLineEnd(unsigned char C)
 {
@@ -13,3 +18,15 @@ inline bool IsLineEnd(unsigned char C)
 
 // Position of the first carriage return, line feed or Ctrl-Z in [From, To), or To.
 size_t FindLineEnd(const char* Buffer, size_t From, size_t To);
+size_t FindLineEndScalar(const char* Buffer, size_t From, size_t To);
+
+// Sets bit I % 64 of Bits[I / 64] exactly when From[I] is a line end, for every I below
+// 64 * Words; reads those bytes and no others.
+using LineEndMarker = void (*)(const char* From, size_t Words, uint64_t* Bits);
+void MarkLineEndsScalar(const char* From, size_t Words, uint64_t* Bits);
+// The build's plain marker: SSE2 on x86, the scalar one elsewhere.
+LineEndMarker PlainLineEndMarker();
+// The AVX2 marker; null when the processor or the build has none.
+LineEndMarker Avx2LineEndMarker();
+// The fastest marker this processor runs.
+LineEndMarker BestLineEndMarker();

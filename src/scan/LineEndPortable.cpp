@@ -2,8 +2,15 @@
 
 size_t FindLineEnd(const char* Buffer, size_t From, size_t To)
 {
-    for (size_t At = From; At < To; ++At)
-        if (IsLineEnd(static_cast<unsigned char>(Buffer[At])))
-            return At;
-    return To;
+    return FindLineEndScalar(Buffer, From, To);
+}
+
+LineEndMarker PlainLineEndMarker()
+{
+    return MarkLineEndsScalar;
+}
+
+LineEndMarker Avx2LineEndMarker()
+{
+    return nullptr;
 }

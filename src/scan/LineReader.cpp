@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr size_t TailGuard = 64;  // lets bulk loops read a little past the data
+// Lets bulk loops and the line-end marker read a little past the data (up to 63 bytes).
+constexpr size_t TailGuard = 64;
 
 // Moves on to the next input once the one being read is done; false when none is left.
 bool NextInput(LineReader& Reader)
@@ -53,6 +54,28 @@ bool Refill(LineReader& Reader)
             Reader.ReadError = static_cast<int>(-Got);
         }
     }
+}
+
+// Called before anything that may refill the block, which moves its bytes.
+void ForgetLineEnds(LineReader& Reader)
+{
+    Reader.BitsLength = 0;
+}
+
+// Marks the line ends of up to MarkedWords * 64 bytes from Start, as far as the data goes.
+// The marker reads whole words, up to 63 bytes past the data: within the tail guard.
+void MarkLineEnds(LineReader& Reader, size_t Start)
+{
+    size_t Length = Reader.End - Start;
+    if (Length > MarkedWords * 64)
+        Length = MarkedWords * 64;
+    size_t Words = (Length + 63) / 64;
+    Reader.MarkEnds(Reader.Buffer + Start, Words, Reader.EndBits);
+    if (Length % 64 != 0)
+        Reader.EndBits[Words - 1] &= (uint64_t{1} << (Length % 64)) - 1;
+    Reader.EndBits[Words] = 0;
+    Reader.BitsFrom = Start;
+    Reader.BitsLength = Length;
 }
 
 // A Ctrl-Z at Start: the rest of the input being read is dropped unread.
@@ -110,6 +133,8 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
     Reader.ReadFailed = false;
     Reader.Stopped = false;
     Reader.SkipLineFeed = false;
+    Reader.MarkEnds = BestLineEndMarker();
+    ForgetLineEnds(Reader);
 }
 
 void CloseReader(LineReader& Reader)
@@ -119,7 +144,7 @@ void CloseReader(LineReader& Reader)
     Reader.Buffer = nullptr;
 }
 
-bool ReaderAtEnd(LineReader& Reader)
+bool ReaderAtEndSlow(LineReader& Reader)
 {
     for (;;) {
         if (Reader.Start < Reader.End) {
@@ -137,12 +162,38 @@ bool ReaderAtEnd(LineReader& Reader)
             }
             return false;
         }
+        ForgetLineEnds(Reader);
         if (!Refill(Reader))
             return true;
     }
 }
 
-TextSpan ReadLine(LineReader& Reader)
+size_t FindMarkedLineEnd(LineReader& Reader, size_t Start, size_t To)
+{
+    for (;;) {
+        size_t Offset = Start - Reader.BitsFrom;
+        if (Offset < Reader.BitsLength) {
+            size_t Word = Offset / 64;
+            uint64_t Bits = Reader.EndBits[Word] & ~uint64_t{0} << (Offset % 64);
+            for (;;) {
+                if (Bits != 0) {
+                    size_t Found = Reader.BitsFrom + 64 * Word + static_cast<size_t>(__builtin_ctzll(Bits));
+                    return Found < To ? Found : To;
+                }
+                if (++Word * 64 >= Reader.BitsLength || Reader.BitsFrom + 64 * Word >= To)
+                    break;
+                Bits = Reader.EndBits[Word];
+            }
+            // No end before To or the bitmap's end: none at all, when the bitmap reaches To.
+            if (Reader.BitsFrom + Reader.BitsLength >= To)
+                return To;
+        }
+        // Marked from Start on, the bitmap reaches To: the length limit and the data's end.
+        MarkLineEnds(Reader, Start);
+    }
+}
+
+TextSpan ReadLineSlow(LineReader& Reader)
 {
     if (ReaderAtEnd(Reader))
         return TextSpan{Reader.Buffer, 0};
@@ -155,6 +206,7 @@ TextSpan ReadLine(LineReader& Reader)
             ConsumeLineEnd(Reader, At);
             return Line;
         }
+        ForgetLineEnds(Reader);
         if (To == Limit) {
             std::memcpy(Reader.CutLine, Reader.Buffer + Reader.Start, MaxLineLength);
             Reader.Start += MaxLineLength;
@@ -171,7 +223,9 @@ TextSpan ReadLine(LineReader& Reader)
 
 TextSpan BufferedInput(LineReader& Reader, size_t Wanted)
 {
-    if (Reader.End - Reader.Start < Wanted)
+    if (Reader.End - Reader.Start < Wanted) {
+        ForgetLineEnds(Reader);
         Refill(Reader);
+    }
     return TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
 }

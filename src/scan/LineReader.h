@@ -14,10 +14,13 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "scan/LineEnd.h"
 #include "text/FixedText.h"
 
 constexpr size_t MaxLineLength = 255;
 constexpr size_t ReadBlockSize = 1024 * 1024;
+// The stretch of the block whose line ends are marked at once: 4 KiB, many lines of prose.
+constexpr size_t MarkedWords = 64;
 
 // Called when the input being read has ended: at its end or a Ctrl-Z (Error 0), or at a failed
 // read (Error the system's code). Closes it, and opens the next input into File; false when
@@ -37,6 +40,14 @@ struct LineReader {
     bool ReadFailed = false;  // some read failed: an input ended before its end
     bool Stopped = false;     // no input is left
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
+    // The line ends of Buffer[BitsFrom, BitsFrom + BitsLength), bit I % 64 of EndBits[I / 64]
+    // for the byte at BitsFrom + I, every bit past BitsLength clear, and one clear word after
+    // the last marked one. A refill moves the bytes: every path that may refill forgets the
+    // bitmap first (BitsLength 0).
+    LineEndMarker MarkEnds = nullptr;  // the processor's fastest marker
+    size_t BitsFrom = 0;
+    size_t BitsLength = 0;
+    uint64_t EndBits[MarkedWords + 1];
     char CutLine[MaxLineLength];
 };
 
@@ -47,11 +58,70 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File,
 // Releases the block buffer; the file stays open.
 void CloseReader(LineReader& Reader);
 // True when no line is left.
-bool ReaderAtEnd(LineReader& Reader);
+inline bool ReaderAtEnd(LineReader& Reader);
 // The next line, without its line end; an empty span at the end of the input.
-TextSpan ReadLine(LineReader& Reader);
+inline TextSpan ReadLine(LineReader& Reader);
 
 // The bytes buffered after the current position, for the bulk decoding path, which consumes
 // them by moving Start. Refills the block first when fewer than Wanted bytes are there. The
 // bytes may hold a Ctrl-Z or anything else: callers stop at any byte they do not accept.
 TextSpan BufferedInput(LineReader& Reader, size_t Wanted);
+
+// Both are called for every line: the common case is inline, the rest out of line.
+bool ReaderAtEndSlow(LineReader& Reader);
+TextSpan ReadLineSlow(LineReader& Reader);
+// The first line end in [Start, To) or To, from the bitmap, marked anew where it falls short.
+size_t FindMarkedLineEnd(LineReader& Reader, size_t Start, size_t To);
+
+// A line feed after a carriage return that ended the last line belongs to that line.
+inline void SkipPendingLineFeed(LineReader& Reader)
+{
+    if (Reader.SkipLineFeed && Reader.Start < Reader.End) {
+        Reader.SkipLineFeed = false;
+        if (Reader.Buffer[Reader.Start] == '\n')
+            ++Reader.Start;
+    }
+}
+
+inline bool ReaderAtEnd(LineReader& Reader)
+{
+    SkipPendingLineFeed(Reader);
+    // A byte at the position that is not a Ctrl-Z starts a line.
+    if (Reader.Start < Reader.End && Reader.Buffer[Reader.Start] != 26)
+        return false;
+    return ReaderAtEndSlow(Reader);
+}
+
+inline TextSpan ReadLine(LineReader& Reader)
+{
+    SkipPendingLineFeed(Reader);
+    // A line that starts in the block and ends there within the length limit.
+    size_t Start = Reader.Start;
+    if (Start < Reader.End && Reader.Buffer[Start] != 26) {
+        size_t At;
+        // The 64 bits from Start on; a line end found there lies before the block's end and
+        // within the length limit.
+        size_t Offset = Start - Reader.BitsFrom;
+        uint64_t Window = 0;
+        if (Offset < Reader.BitsLength) {
+            size_t Word = Offset / 64;
+            unsigned Shift = Offset % 64;
+            Window = Reader.EndBits[Word] >> Shift | (Reader.EndBits[Word + 1] << 1) << (63 - Shift);
+        }
+        if (Window != 0) {
+            At = Start + static_cast<size_t>(__builtin_ctzll(Window));
+        } else {
+            size_t Limit = Start + MaxLineLength + 1;
+            size_t To = Reader.End < Limit ? Reader.End : Limit;
+            At = FindMarkedLineEnd(Reader, Start, To);
+            if (At == To)
+                return ReadLineSlow(Reader);
+        }
+        // A Ctrl-Z stays to stop the input; a carriage return may have its line feed next.
+        char C = Reader.Buffer[At];
+        Reader.Start = C == 26 ? At : At + 1;
+        Reader.SkipLineFeed = C == '\r';
+        return TextSpan{Reader.Buffer + Start, static_cast<uint32_t>(At - Start)};
+    }
+    return ReadLineSlow(Reader);
+}

@@ -1,10 +1,13 @@
 #include "scan/LineScanner.h"
 
+#include <array>
+
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "multipart/FileTableOps.h"
 #include "scan/ChecksumLines.h"
 #include "scan/DataLine.h"
+#include "scan/DataLineShape.h"
 #include "scan/HeaderLines.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
@@ -29,6 +32,9 @@ bool ChecksumLive(const DecoderState& State)
 bool AcceptDataLine(DecoderState& State)
 {
     bool Inside = InsideEncoding(State);
+    // Most lines of prose fail on their count character or length: no call, no conversion.
+    if (!DataLineShapeFits(State.Work, Inside))
+        return false;
     if (!ChecksumLive(State)) {
         if (!CheckDataLineUnsummed(State.Work, Inside))
             return false;
@@ -53,6 +59,29 @@ void FinishIfDecoding(DecoderState& State)
 bool IsTerminator(const TextSpan& Work)
 {
     return Work.View() == "`" || Work.View() == "``";
+}
+
+// The first bytes of the keyword lines of ScanToDataLine: "sum -r/size", "section", "filetime",
+// "begin", "end" and "table".
+constexpr std::array<bool, 256> MakeKeywordStarts()
+{
+    std::array<bool, 256> Starts{};
+    for (unsigned char C : {'s', 'f', 'b', 'e', 't'})
+        Starts[C] = true;
+    return Starts;
+}
+constexpr std::array<bool, 256> KeywordStarts = MakeKeywordStarts();
+
+// Drops the leading blanks and tabs of Work, as the first keyword test does, matched or not;
+// false when what is left cannot start any keyword.
+bool MayBeKeyword(TextSpan& Work)
+{
+    uint32_t Blanks = 0;
+    while (Blanks < Work.Length && (Work.Data[Blanks] == ' ' || Work.Data[Blanks] == '\t'))
+        ++Blanks;
+    Work.Data += Blanks;
+    Work.Length -= Blanks;
+    return Work.Length > 0 && KeywordStarts[static_cast<unsigned char>(Work.Data[0])];
 }
 
 }  // namespace
@@ -181,6 +210,12 @@ bool ScanToDataLine(DecoderState& State)
                 State.PendingTerminator = true;
                 return true;
             }
+        }
+        // Most lines: one table lookup rules out every keyword below.
+        if (!MayBeKeyword(State.Work)) {
+            if (AcceptDataLine(State))
+                return true;
+            continue;
         }
         if (State.ExpectSumLine && MatchKeyword(State, "sum -r/size ")) {
             HandleSumLine(State);

@@ -48,11 +48,16 @@ void MoveWhile(TextSpan& Source, TokenText& Dest, Keep KeepChar)
 bool MatchKeyword(DecoderState& State, std::string_view Keyword)
 {
     TextSpan& Work = State.Work;
-    bool Matched = Work.View().substr(0, Keyword.size()) == Keyword;
+    // The first byte decides nearly every line before the full comparison.
+    bool Matched = Keyword.empty()
+        || (Work.Length >= Keyword.size() && Work.Data[0] == Keyword[0]
+            && Work.View().substr(0, Keyword.size()) == Keyword);
     if (Matched)
         DropFront(Work, static_cast<uint32_t>(Keyword.size()));
-    while (Work.Length > 0 && IsBlankOrTab(Work.Data[0]))
-        DropFront(Work, 1);
+    uint32_t Blanks = 0;
+    while (Blanks < Work.Length && (Work.Data[Blanks] == ' ' || Work.Data[Blanks] == '\t'))
+        ++Blanks;
+    DropFront(Work, Blanks);
     return Matched;
 }
 

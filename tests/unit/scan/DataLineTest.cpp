@@ -6,6 +6,7 @@
 
 #include "state/DecoderState.h"
 #include "scan/DataLine.h"
+#include "scan/DataLineShape.h"
 
 namespace {
 
@@ -237,6 +238,28 @@ TEST(DataLine, BlankIsTheValueZeroAndFoldsAsABlank)
     EXPECT_EQ(BlankWork, GraveWork);
     EXPECT_EQ(BlankSum, SumR(Blank + "\n"));
     EXPECT_NE(BlankSum, GraveSum);
+}
+
+}  // namespace
+
+namespace {
+
+// The inline first look must agree with the full test on every count and length: a line of
+// value characters only is a data line exactly when its shape fits.
+TEST(DataLineShape, AgreesWithTheFullTestOnEveryCountAndLength)
+{
+    for (bool AllowSingle : {false, true})
+        for (int Count = 0; Count < 256; ++Count)
+            for (uint32_t Length = 0; Length <= 255; ++Length) {
+                std::string Line(Length, 'Q');
+                if (Length > 0)
+                    Line[0] = static_cast<char>(Count);
+                std::string Copy = Line;
+                bool Shape = DataLineShapeFits(TextSpan{Line.data(), Length}, AllowSingle);
+                bool Full = CheckDataLineUnsummed(TextSpan{Copy.data(), Length}, AllowSingle);
+                ASSERT_EQ(Shape, Full) << "count " << Count << ", length " << Length << ", single "
+                                       << AllowSingle;
+            }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,55 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+struct NamedMarker {
+    const char* Name;
+    LineEndMarker Marker;
+};
+
+// Every line-end marker this processor runs.
+std::vector<NamedMarker> Markers()
+{
+    std::vector<NamedMarker> All{{"Scalar", MarkLineEndsScalar}, {"Plain", PlainLineEndMarker()}};
+    if (Avx2LineEndMarker() != nullptr)
+        All.push_back({"Avx2", Avx2LineEndMarker()});
+    return All;
+}
+
+// The lines of one input by the rules, byte by byte: a line ends at CR, LF or CR LF, keeps
+// its first 255 characters, and a Ctrl-Z ends the input.
+Lines SplitByTheRules(const std::string& Input)
+{
+    Lines Result;
+    size_t At = 0;
+    while (At < Input.size() && Input[At] != 26) {
+        size_t End = At;
+        while (End < Input.size() && Input[End] != '\r' && Input[End] != '\n' && Input[End] != 26)
+            ++End;
+        Result.push_back(Input.substr(At, std::min<size_t>(End - At, 255)));
+        if (End == Input.size() || Input[End] == 26)
+            break;
+        At = End + 1;
+        if (Input[End] == '\r' && At < Input.size() && Input[At] == '\n')
+            ++At;
+    }
+    return Result;
+}
+
 class LineReaderTest : public ::testing::Test {
 protected:
     MemoryPlatform System;
 
     // Every line the reader hands out, until it reports the end.
-    Lines ReadAll(const std::string& Input)
+    // Marker, when given, replaces the one the reader chose for this processor.
+    Lines ReadAll(const std::string& Input, LineEndMarker Marker = nullptr)
     {
         System.Files["IN.UUE"].Bytes = Input;
         FileHandle File;
         EXPECT_EQ(System.OpenRead("IN.UUE", File), IoOk);
         LineReader Reader;
         OpenReader(Reader, System, File);
+        if (Marker != nullptr)
+            Reader.MarkEnds = Marker;
         Lines Result;
         while (!ReaderAtEnd(Reader)) {
             TextSpan Line = ReadLine(Reader);
@@ -214,6 +252,96 @@ TEST_F(LineReaderTest, LargeInputOfMixedLines)
             ADD_FAILURE() << "line " << I << " differs";
             break;
         }
+}
+
+// The line-end forms, placed around an edge of the reader's work: the end of the first marked
+// stretch (4 KiB) or of the first read block.
+const std::string LineEndForms[] = {
+    "ab\n", "ab\r\n", "ab\r", "\r\n", "\r", "\n", "\r\r\n", "\n\r",
+    std::string(255, 'L') + "\n", std::string(256, 'M') + "\r\n", std::string(300, 'N') + "\r",
+    "cd\x1A" "dropped\n", "\x1A" "dropped\n",
+};
+
+// Lines of 1 to 61 characters up to Edge + Offset, so the marked stretches fall anywhere, then
+// Form: at Offset 0 its first byte is the first byte after the edge.
+class EdgeInputs {
+public:
+    EdgeInputs()
+    {
+        for (size_t I = 0; Lead.size() < ReadBlockSize; ++I)
+            Lead += std::string(1 + I * 7 % 61, static_cast<char>('a' + I % 26)) + (I % 3 ? "\n" : "\r\n");
+    }
+    std::string Around(size_t Edge, const std::string& Form, long Offset) const
+    {
+        size_t Before = static_cast<size_t>(static_cast<long>(Edge) + Offset);
+        size_t Kept = Lead.rfind('\n', Before - 80) + 1;
+        return Lead.substr(0, Kept) + std::string(Before - Kept - 1, 'p') + "\n" + Form + "after\r\nlast";
+    }
+
+private:
+    std::string Lead;
+};
+
+TEST_F(LineReaderTest, EveryLineEndFormAcrossTheStretchEdgeWithEveryMarker)
+{
+    EdgeInputs Inputs;
+    // Every offset near the edge, and where a long line's start puts its end there.
+    std::vector<long> Offsets{-310, -301, -300, -257, -256, -255, -254, -129, -128, -127};
+    for (long Offset = -70; Offset <= 70; ++Offset)
+        Offsets.push_back(Offset);
+    for (const NamedMarker& Kernel : Markers()) {
+        SCOPED_TRACE(Kernel.Name);
+        for (const std::string& Form : LineEndForms)
+            for (long Offset : Offsets) {
+                std::string Input = Inputs.Around(MarkedWords * 64, Form, Offset);
+                ASSERT_EQ(ReadAll(Input, Kernel.Marker), SplitByTheRules(Input))
+                    << "form of " << Form.size() << " bytes at " << Offset;
+            }
+    }
+}
+
+TEST_F(LineReaderTest, EveryLineEndFormAcrossTheBlockEdgeWithEveryMarker)
+{
+    EdgeInputs Inputs;
+    for (const NamedMarker& Kernel : Markers()) {
+        SCOPED_TRACE(Kernel.Name);
+        for (const std::string& Form : LineEndForms)
+            for (long Offset : {-257L, -256L, -255L, -1L, 0L, 1L}) {
+                std::string Input = Inputs.Around(ReadBlockSize, Form, Offset);
+                ASSERT_EQ(ReadAll(Input, Kernel.Marker), SplitByTheRules(Input))
+                    << "form of " << Form.size() << " bytes at " << Offset;
+            }
+    }
+}
+
+TEST_F(LineReaderTest, LastLineBesideStaleBytesWithEveryMarker)
+{
+    // After the first block the buffer still holds its line ends past the short last read:
+    // the bitmap must end where the data ends, at every length of the last word.
+    std::string FirstBlock;
+    while (FirstBlock.size() + 10 < ReadBlockSize)
+        FirstBlock += "abcdefgh\n";
+    FirstBlock += std::string(ReadBlockSize - FirstBlock.size() - 1, 'q') + "\n";
+    for (const NamedMarker& Kernel : Markers()) {
+        SCOPED_TRACE(Kernel.Name);
+        for (size_t Tail : {1, 2, 8, 9, 10, 63, 64, 65, 100, 127, 128, 129, 255, 256, 300}) {
+            std::string Input = FirstBlock + std::string(Tail, 'z');
+            ASSERT_EQ(ReadAll(Input, Kernel.Marker), SplitByTheRules(Input)) << "last line of " << Tail;
+        }
+    }
+}
+
+TEST_F(LineReaderTest, MixedLinesWithEveryMarker)
+{
+    static const char* Ends[] = {"\r\n", "\n", "\r"};
+    std::string Input;
+    for (size_t I = 0; Input.size() < ReadBlockSize + 20000; ++I)
+        Input += std::string(I * 13 % 97, static_cast<char>('A' + I % 50)) + Ends[I * 7 % 3];
+    Input += "end";
+    for (const NamedMarker& Kernel : Markers()) {
+        SCOPED_TRACE(Kernel.Name);
+        EXPECT_EQ(ReadAll(Input, Kernel.Marker), SplitByTheRules(Input));
+    }
 }
 
 TEST_F(LineReaderTest, FailedReadCountsAsTheEnd)

@@ -158,6 +158,11 @@ TEST_F(Tokenizer, MatchKeyword)
         {.Name = "OnlyBlanksAfter", .Line = "end \t ", .Keyword = "end", .Matched = true, .Rest = ""},
         {.Name = "EmptyLine", .Line = "", .Keyword = "end", .Matched = false, .Rest = ""},
         {.Name = "BlankLine", .Line = "   ", .Keyword = "end", .Matched = false, .Rest = ""},
+        // The first byte alone is no match, nor a line that differs only in the last byte.
+        {.Name = "FirstByteOnly", .Line = "b", .Keyword = "begin ", .Matched = false, .Rest = "b"},
+        {.Name = "LastByteDiffers", .Line = "begin_644", .Keyword = "begin ", .Matched = false,
+         .Rest = "begin_644"},
+        {.Name = "EmptyKeyword", .Line = " x", .Keyword = "", .Matched = true, .Rest = "x"},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
