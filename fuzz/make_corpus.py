@@ -180,6 +180,24 @@ def main():
         data = b"".join(data for data, _ in inputs)
         write("FuzzRunFaults", "e2e_%s_fault%02x_%d" % (case, kind, where), bytes([kind, where]) + data)
 
+    # FuzzCommandLine: argument vectors, NUL between the arguments. Its platform holds A.UUE
+    # (an encoding), B.UUE (none), the folder OUT, HELLO.TXT and OUT/HELLO.TXT, and standard input.
+    vectors = [
+        [b"A.UUE"], [b"-q", b"A.UUE", b"-"], [b"-dOUT", b"-nl", b"A.UUE", b"-", b"gone.uue"],
+        [b"--directory=OUT", b"B.UUE", b"--no-clobber", b"A.UUE"], [b"--dir", b"OUT", b"--long", b"A.UUE"],
+        [b"-n", b"A.UUE"], [b"-l", b"--", b"-x", b"-"], [b"-", b"-"], [b"-d", b"NOPE", b"A.UUE"],
+        [b"-d", b"", b"A.UUE"], [b"A.UUE", b"-d"], [b"--no", b"--quiet=yes", b"A.UUE"], [b"--help"],
+        [b"-V"], [b"-nqh", b"A.UUE"], [b"--frobnicate", b"A.UUE"], [b"-:"], [b"OUT", b"a.uue", b""],
+    ]
+    cases = os.path.join(HERE, "..", "tests", "e2e", "cases")
+    for case in sorted(os.listdir(cases)) if os.path.isdir(cases) else []:
+        args = os.path.join(cases, case, "args")
+        if os.path.isfile(args):
+            with open(args, "rb") as f:
+                vectors.append(f.read().rstrip(b"\n").split(b"\n"))
+    for i, vector in enumerate(vectors):
+        write("FuzzCommandLine", "args%02d" % i, b"\0".join(vector))
+
     for i, line in enumerate([
             b"\x00" + b"1 of 2 of file a.zip",
             b"\x00" + b"2 of file x.y",
