@@ -243,10 +243,16 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
         return;
     }
 
-    // Every name that is no file gets its not-found line, and the status 1.
+    // A name that is no file, before the run or after it, gets its not-found line and the
+    // status 1; a name that was a file gets none. (An output of the run may become a later
+    // input: a name is looked up when its turn comes.)
+    auto IsFile = [](const std::map<std::string, MemoryPlatform::File>& Files, const std::string& Name) {
+        auto Found = Files.find(Name);
+        return Found != Files.end() && !Found->second.Directory;
+    };
     bool Missing = false;
     for (const std::string& Name : Model.Names) {
-        if (Name == "-" || (Before.count(Name) && !Before.at(Name).Directory))
+        if (Name == "-" || IsFile(Before, Name) || IsFile(System.Files, Name))
             continue;
         Missing = true;
         bool Reported = false;
@@ -256,6 +262,14 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
     }
     if (Missing)
         FUZZ_CHECK(Exit == 1, "exit status 0 with an input missing");
+    for (const std::string& Line : System.Console) {
+        if (Line.substr(0, 5) != "File " || Line.size() < 15 || Line.substr(Line.size() - 10) != " not found")
+            continue;
+        bool Named = false;
+        for (const std::string& Name : Model.Names)
+            Named = Named || (Name != "-" && !IsFile(Before, Name) && Line == "File " + Upper(Name) + " not found");
+        FUZZ_CHECK(Named, "not-found line for no missing name: " + Line);
+    }
     for (const std::string& Line : System.Console) {
         bool Banner = Line.substr(0, 7) == "UU VORN" || Line.substr(0, 3) == " \xFE ";
         FUZZ_CHECK(!Model.Quiet || !Banner, "quiet run printed: " + Line);

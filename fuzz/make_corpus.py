@@ -188,15 +188,16 @@ def main():
         [b"-n", b"A.UUE"], [b"-l", b"--", b"-x", b"-"], [b"-", b"-"], [b"-d", b"NOPE", b"A.UUE"],
         [b"-d", b"", b"A.UUE"], [b"A.UUE", b"-d"], [b"--no", b"--quiet=yes", b"A.UUE"], [b"--help"],
         [b"-V"], [b"-nqh", b"A.UUE"], [b"--frobnicate", b"A.UUE"], [b"-:"], [b"OUT", b"a.uue", b""],
+        [b"-", b"PIPED.TEX"],  # an output of the run read as a later input
     ]
+    for i, vector in enumerate(vectors):
+        write("FuzzCommandLine", "args%02d" % i, b"\0".join(vector))
     cases = os.path.join(HERE, "..", "tests", "e2e", "cases")
     for case in sorted(os.listdir(cases)) if os.path.isdir(cases) else []:
         args = os.path.join(cases, case, "args")
         if os.path.isfile(args):
             with open(args, "rb") as f:
-                vectors.append(f.read().rstrip(b"\n").split(b"\n"))
-    for i, vector in enumerate(vectors):
-        write("FuzzCommandLine", "args%02d" % i, b"\0".join(vector))
+                write("FuzzCommandLine", "e2e_" + case, b"\0".join(f.read().rstrip(b"\n").split(b"\n")))
 
     for i, line in enumerate([
             b"\x00" + b"1 of 2 of file a.zip",
