@@ -369,19 +369,21 @@ bool NotFoundLine(std::string_view Line)
 }
 
 // 1 when a file failed or an input could not be read; 0 when nothing failed and something was
-// decoded. A run with neither shows only whether an encoding was met at all, which the console
-// does not tell; the comparison of split and joined runs covers that case.
+// decoded. The console does not tell the rest: whether an encoding was met at all, and whether
+// a "File is not terminated" line is about a single-part file (a failure) or a multi-part one
+// (not); the comparison of split and joined runs covers those.
 void CheckExitStatus(const WatchedPlatform& System, int Exit)
 {
     FUZZ_CHECK(Exit == 0 || Exit == 1, "exit status " + std::to_string(Exit));
-    bool Failed = !System.ErrorLines.empty(), Decoded = !System.Created.empty();
+    bool Failed = !System.ErrorLines.empty(), Decoded = !System.Created.empty(), Unterminated = false;
     for (const std::string& Line : System.Console) {
         Failed = Failed || FailureLine(Line) || NotFoundLine(Line);
         Decoded = Decoded || (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line));
+        Unterminated = Unterminated || Line.substr(0, 27) == " * File is not terminated (";
     }
     if (Failed)
         FUZZ_CHECK(Exit == 1, "exit status 0 after a failure");
-    else if (Decoded)
+    else if (Decoded && !Unterminated)
         FUZZ_CHECK(Exit == 0, "exit status 1 with no failure, after decoding");
 }
 
