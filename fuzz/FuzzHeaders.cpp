@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     switch (Select & 3) {
     case 0: {
-        FixedText<12> NameBefore = State.FileName;
+        NameText NameBefore = State.FileName;
         bool Parsed = ParseSectionHeader(State);
         CheckWorkInside(State, Line.get(), Length);
         if (Parsed) {

@@ -1,5 +1,13 @@
 // A whole decoding run on arbitrary input bytes, against the in-memory platform.
 //
+// The first byte and the split points after it cut the rest into one to four inputs (one of
+// them perhaps standard input, read a few bytes at a time perhaps); a run on those must print
+// and write exactly what one run on their concatenation does. Only a Ctrl-Z tells them apart:
+// it ends just the input that holds it, the line before it ending there, so the concatenation
+// keeps each input up to its Ctrl-Z and a line end for the cut line. The inputs are named
+// "in/N", a name no output can take, so outputs never collide with them in one run and not in
+// the other; a single input is named IN.UUE instead, which an output may well try to replace.
+//
 // The platform is watched while the run goes: which names are created, which handles are open,
 // which writes and closes failed, and, for each join, which temporary files were read into which
 // output. That makes "nothing lost" decidable where it matters:
@@ -11,12 +19,13 @@
 // (Later in the run a file of the input may legitimately reuse a deleted temporary name, so
 // these checks belong to those moments, not to the end of the run.)
 //
-// FuzzRunFaults builds this file with FUZZ_RUN_FAULTS: the first two input bytes then choose a
+// FuzzRunFaults builds this file with FUZZ_RUN_FAULTS, on one input: the first two bytes choose a
 // fault to inject (a create or close that fails, a full disk, a short input, a temporary file
 // that vanishes or is cut short before its join) and where it strikes, or one of two changes
 // that must change nothing: reads that return only a few bytes at a time (every line may then
 // straddle a refill of the reader's block), and every lone line feed written as CR LF. For
 // those two the run is compared with a plain run of the same input: same console, same files.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +48,18 @@
 namespace {
 
 constexpr const char* InputName = "IN.UUE";
+
+// An input of a run: a file, or standard input when Name is "-".
+struct RunInput {
+    std::string Name;
+    std::string Bytes;
+};
+
+// Names no output can take: the decoder never creates a name holding '/'.
+bool IsSplitInputName(std::string_view Name)
+{
+    return Name.substr(0, 3) == "in/";
+}
 
 bool IsTempName(std::string_view Name)
 {
@@ -115,6 +136,17 @@ public:
         return Result;
     }
 
+    // Standard input stays open for the whole run and is never closed by the decoder.
+    std::set<int> StandardHandles;
+
+    int OpenStandardInput(FileHandle& Handle) override
+    {
+        int Result = MemoryPlatform::OpenStandardInput(Handle);
+        if (Result == IoOk)
+            StandardHandles.insert(Handle.Id);
+        return Result;
+    }
+
     int OpenRead(const char* Name, FileHandle& Handle) override
     {
         bool Temp = IsTempName(Name) && !Joins.empty() && !Joins.back().Closed;
@@ -133,7 +165,7 @@ public:
 
     long Read(FileHandle Handle, void* Bytes, size_t Count) override
     {
-        FUZZ_CHECK(OpenHandles.count(Handle.Id), "read from a handle that is not open");
+        FUZZ_CHECK(OpenHandles.count(Handle.Id) || StandardHandles.count(Handle.Id), "read from a handle that is not open");
         long Got = MemoryPlatform::Read(Handle, Bytes, Count < ReadCap ? Count : ReadCap);
         auto Reader = TempReaders.find(Handle.Id);
         if (Got > 0 && Reader != TempReaders.end())
@@ -155,7 +187,7 @@ public:
     bool Close(FileHandle& Handle) override
     {
         int Id = Handle.Id;
-        if (Id == -1)
+        if (Id == -1 || StandardHandles.erase(Id) == 1)
             return MemoryPlatform::Close(Handle);
         FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
         TempReaders.erase(Id);
@@ -316,46 +348,127 @@ void CheckConsole(const std::vector<std::string>& Console)
     }
 }
 
-// One run on Input, with every invariant checked.
-void RunChecked(WatchedPlatform& System, std::string_view Input)
+// The console lines that make the exit status 1: a file not extracted whole and verified.
+bool FailureLine(std::string_view Line)
 {
-    System.Files[InputName].Bytes.assign(Input);
-    const char* const Arguments[] = {InputName};
-    int Exit = RunProgram(System, 1, Arguments);
+    static constexpr std::string_view Failures[] = {
+        "Can not create ", "Failed to decode completely ", "Internal error opening TMP file",
+        "CRC error \xC4 ", "Size mismatch", "CRC mismatch of file ",
+    };
+    if (!ConsoleForms::TakePrefix(Line, " * "))
+        return false;
+    for (std::string_view Form : Failures)
+        if (Line.substr(0, Form.size()) == Form)
+            return true;
+    return false;
+}
+
+bool NotFoundLine(std::string_view Line)
+{
+    return ConsoleForms::TakePrefix(Line, "File ") && Line.size() >= 10 && Line.substr(Line.size() - 10) == " not found";
+}
+
+// 1 when a file failed or an input could not be read; 0 when nothing failed and something was
+// decoded. The console does not tell the rest: whether an encoding was met at all, and whether
+// a "File is not terminated" line is about a single-part file (a failure) or a multi-part one
+// (not); the comparison of split and joined runs covers those.
+void CheckExitStatus(const WatchedPlatform& System, int Exit)
+{
+    FUZZ_CHECK(Exit == 0 || Exit == 1, "exit status " + std::to_string(Exit));
+    bool Failed = !System.ErrorLines.empty(), Decoded = !System.Created.empty(), Unterminated = false;
+    for (const std::string& Line : System.Console) {
+        Failed = Failed || FailureLine(Line) || NotFoundLine(Line);
+        Decoded = Decoded || (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line));
+        Unterminated = Unterminated || Line.substr(0, 27) == " * File is not terminated (";
+    }
+    if (Failed)
+        FUZZ_CHECK(Exit == 1, "exit status 0 after a failure");
+    else if (Decoded && !Unterminated)
+        FUZZ_CHECK(Exit == 0, "exit status 1 with no failure, after decoding");
+}
+
+// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read.
+void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInput>& Inputs)
+{
+    if (!FUZZ_RUN_FAULTS)
+        FUZZ_CHECK(System.ErrorLines.empty(), "standard error: " + System.ErrorLines.front());
+    for (const std::string& Line : System.ErrorLines) {
+        bool Known = false;
+        for (const RunInput& Input : Inputs)
+            Known = Known || Line.substr(0, 10 + Input.Name.size()) == "uuvorn: " + Input.Name + ": ";
+        FUZZ_CHECK(Known, "standard error: " + Line);
+    }
+}
+
+// One run on Inputs, with every invariant checked; returns the exit status.
+int RunChecked(WatchedPlatform& System, const std::vector<RunInput>& Inputs)
+{
+    std::vector<const char*> Arguments;
+    for (const RunInput& Input : Inputs) {
+        if (Input.Name == "-")
+            System.StandardInput = Input.Bytes;
+        else
+            System.Files[Input.Name].Bytes = Input.Bytes;
+        Arguments.push_back(Input.Name.c_str());
+    }
+    int Exit = RunProgram(System, static_cast<int>(Arguments.size()), Arguments.data());
 
     // FUZZ_PRINT=1 shows the console and the files of each run, to study a saved input.
     static const bool Print = std::getenv("FUZZ_PRINT") != nullptr;
     if (Print) {
-        std::fprintf(stderr, "%s", System.ConsoleText().c_str());
+        std::fprintf(stderr, "---- run on");
+        for (const RunInput& Input : Inputs)
+            std::fprintf(stderr, " %s (%zu bytes)", Input.Name.c_str(), Input.Bytes.size());
+        std::fprintf(stderr, ": exit %d\n%s", Exit, System.ConsoleText().c_str());
+        for (const std::string& Line : System.ErrorLines)
+            std::fprintf(stderr, "  stderr: %s\n", Line.c_str());
         for (const auto& [Name, File] : System.Files)
             std::fprintf(stderr, "  file %s: %zu bytes\n", Name.c_str(), File.Bytes.size());
     }
-    FUZZ_CHECK(Exit == 0, "exit code");
     FUZZ_CHECK(System.Taken == 0 && System.Blocks == 0, "heap balance: " + std::to_string(System.Taken) + " bytes in "
                    + std::to_string(System.Blocks) + " blocks still taken");
     FUZZ_CHECK(System.OpenHandles.empty(), "a file is still open at the end of the run");
     for (const std::string& Name : System.Created)
         FUZZ_CHECK(PlainName(Name), "created a name that is not plain: " + Name);
-    auto Kept = System.Files.find(InputName);
-    FUZZ_CHECK(Kept != System.Files.end() && Kept->second.Bytes == Input, "the input was changed");
+    for (const RunInput& Input : Inputs) {
+        if (Input.Name == "-") {
+            FUZZ_CHECK(System.StandardInput == Input.Bytes, "standard input was changed");
+            continue;
+        }
+        auto Kept = System.Files.find(Input.Name);
+        FUZZ_CHECK(Kept != System.Files.end() && Kept->second.Bytes == Input.Bytes, "the input was changed: " + Input.Name);
+    }
     CheckConsole(System.Console);
+    CheckStandardError(System, Inputs);
+    CheckExitStatus(System, Exit);
+    return Exit;
 }
 
-// The same console and the same files, the input aside.
-void CheckSameOutcome(const WatchedPlatform& Plain, const WatchedPlatform& Changed)
+std::map<std::string, MemoryPlatform::File> Outputs(const WatchedPlatform& System)
+{
+    std::map<std::string, MemoryPlatform::File> Files;
+    for (const auto& [Name, File] : System.Files)
+        if (Name != InputName && !IsSplitInputName(Name))
+            Files.emplace(Name, File);
+    return Files;
+}
+
+// The same console, exit status and files, the inputs aside.
+void CheckSameOutcome(const WatchedPlatform& Plain, int PlainExit, const WatchedPlatform& Changed, int ChangedExit)
 {
     FUZZ_CHECK(Plain.Console.size() == Changed.Console.size(), "a different number of console lines");
     for (size_t I = 0; I < Plain.Console.size(); ++I)
         FUZZ_CHECK(Plain.Console[I] == Changed.Console[I], "console line differs: " + Plain.Console[I] + " / " + Changed.Console[I]);
-    auto A = Plain.Files.begin(), B = Changed.Files.begin();
-    for (; A != Plain.Files.end() && B != Changed.Files.end(); ++A, ++B) {
-        FUZZ_CHECK(A->first == B->first, "different files: " + A->first + " / " + B->first);
-        if (A->first == InputName)
-            continue;
-        FUZZ_CHECK(A->second.Bytes == B->second.Bytes && A->second.DosTime == B->second.DosTime,
-                   "file differs: " + A->first);
+    FUZZ_CHECK(Plain.ErrorLines == Changed.ErrorLines, "standard error differs");
+    FUZZ_CHECK(PlainExit == ChangedExit, "exit status differs: " + std::to_string(PlainExit) + " / " + std::to_string(ChangedExit));
+    std::map<std::string, MemoryPlatform::File> A = Outputs(Plain), B = Outputs(Changed);
+    auto From = A.begin(), To = B.begin();
+    for (; From != A.end() && To != B.end(); ++From, ++To) {
+        FUZZ_CHECK(From->first == To->first, "different files: " + From->first + " / " + To->first);
+        FUZZ_CHECK(From->second.Bytes == To->second.Bytes && From->second.DosTime == To->second.DosTime,
+                   "file differs: " + From->first);
     }
-    FUZZ_CHECK(A == Plain.Files.end() && B == Changed.Files.end(), "a different number of files");
+    FUZZ_CHECK(From == A.end() && To == B.end(), "a different number of files");
 }
 
 std::string WithCrLf(std::string_view Input)
@@ -369,20 +482,73 @@ std::string WithCrLf(std::string_view Input)
     return Out;
 }
 
+// The one stream a run on Parts reads: each part up to its first Ctrl-Z, where a line end closes
+// the line being read (a carriage return before it becomes one CR LF, so a line feed at the
+// start of the next part stays a line of its own).
+std::string JoinedStream(const std::vector<RunInput>& Parts)
+{
+    std::string Joined;
+    for (const RunInput& Part : Parts) {
+        size_t CtrlZ = Part.Bytes.find('\x1A');
+        Joined += Part.Bytes.substr(0, CtrlZ);
+        if (CtrlZ != std::string::npos && !Joined.empty() && Joined.back() != '\n')
+            Joined += '\n';
+    }
+    return Joined;
+}
+
+// The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
+// the first, then the bytes the inputs share out.
+//   bits 0-1  inputs, less one
+//   bits 2-4  the input that is standard input, when below the count
+//   bits 5-7  how many bytes a read of the split run returns at most (an index into ReadCaps)
+constexpr size_t ReadCaps[8] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, 1, 3, 16, 61};
+
+void RunSplit(const uint8_t* Data, size_t Size)
+{
+    uint8_t Choices = Size > 0 ? Data[0] : 0;
+    size_t Count = (Choices & 3u) + 1, Standard = (Choices >> 2) & 7u;
+    size_t Header = 1 + 2 * (Count - 1);
+    if (Size < Header) {
+        Count = 1;
+        Header = Size > 0 ? 1 : 0;
+    }
+    std::string_view Body(reinterpret_cast<const char*>(Data + Header), Size - Header);
+    if (Count == 1) {
+        WatchedPlatform System;
+        RunChecked(System, {RunInput{Standard == 0 ? "-" : InputName, std::string(Body)}});
+        return;
+    }
+    std::vector<size_t> Cuts{0, Body.size()};
+    for (size_t I = 1; I < Count; ++I)
+        Cuts.push_back((Data[2 * I - 1] | size_t{Data[2 * I]} << 8) % (Body.size() + 1));
+    std::sort(Cuts.begin(), Cuts.end());
+    std::vector<RunInput> Parts;
+    for (size_t I = 0; I < Count; ++I)
+        Parts.push_back(RunInput{I == Standard ? "-" : "in/" + std::to_string(I + 1),
+                                 std::string(Body.substr(Cuts[I], Cuts[I + 1] - Cuts[I]))});
+
+    WatchedPlatform Joined, Split;
+    int JoinedExit = RunChecked(Joined, {RunInput{"in/0", JoinedStream(Parts)}});
+    Split.ReadCap = ReadCaps[Choices >> 5];
+    int SplitExit = RunChecked(Split, Parts);
+    CheckSameOutcome(Joined, JoinedExit, Split, SplitExit);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    WatchedPlatform System;
     if (!FUZZ_RUN_FAULTS) {
-        RunChecked(System, std::string_view(reinterpret_cast<const char*>(Data), Size));
+        RunSplit(Data, Size);
         return 0;
     }
     if (Size < 2)
         return 0;
+    WatchedPlatform System;
     System.Inject = static_cast<Fault>(Data[0] % static_cast<uint8_t>(Fault::Count));
     System.Strike = Data[1] % 16;
-    std::string_view Input(reinterpret_cast<const char*>(Data + 2), Size - 2);
+    std::string Input(reinterpret_cast<const char*>(Data + 2), Size - 2);
     switch (System.Inject) {
     case Fault::DiskFull:
         System.DiskSpace = Data[1] * 61;
@@ -394,15 +560,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     case Fault::ShortReads:
     case Fault::CrLf: {
         WatchedPlatform Plain;
-        RunChecked(Plain, Input);
+        int PlainExit = RunChecked(Plain, {RunInput{InputName, Input}});
         System.ReadCap = System.Inject == Fault::ShortReads ? Data[1] % 64 + 1 : SIZE_MAX;
-        RunChecked(System, System.Inject == Fault::CrLf ? WithCrLf(Input) : std::string(Input));
-        CheckSameOutcome(Plain, System);
+        int Exit = RunChecked(System, {RunInput{InputName, System.Inject == Fault::CrLf ? WithCrLf(Input) : Input}});
+        CheckSameOutcome(Plain, PlainExit, System, Exit);
         return 0;
     }
     default:
         break;
     }
-    RunChecked(System, Input);
+    RunChecked(System, {RunInput{InputName, Input}});
     return 0;
 }

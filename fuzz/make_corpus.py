@@ -60,6 +60,49 @@ def multipart(name, payload, parts, order, filetime=None, table=False):
     return b"\n".join(sections[i - 1] for i in order)
 
 
+def run_data(parts, standard=None, cap=0):
+    """FuzzRun's data for a run on parts: the byte of choices (inputs less one, the one that is
+    standard input, the read cap), a 16-bit split point for each part after the first, the
+    bytes. A standard input of 7 is none."""
+    assert 1 <= len(parts) <= 4 and 0 <= cap < 8
+    choices = (len(parts) - 1) | ((7 if standard is None else standard) << 2) | (cap << 5)
+    head = bytes([choices])
+    at = 0
+    for part in parts[:-1]:
+        at += len(part)
+        assert at < 65536
+        head += bytes([at & 0xFF, at >> 8])
+    return head + b"".join(parts)
+
+
+def e2e_inputs(folder):
+    """(bytes, is standard input) for the inputs a case's arguments name, at most four."""
+    inputs = []
+    args = os.path.join(folder, "args")
+    names = []
+    if os.path.isfile(args):
+        with open(args, "rb") as f:
+            names = f.read().decode("latin-1").split("\n")
+    for name in names:
+        if name == "-":
+            for stdin in ("stdin.file", "stdin.pipe"):
+                if os.path.isfile(os.path.join(folder, stdin)):
+                    with open(os.path.join(folder, stdin), "rb") as f:
+                        inputs.append((f.read(), True))
+        elif name and not name.startswith("-") and os.path.isfile(os.path.join(folder, "input", name)):
+            with open(os.path.join(folder, "input", name), "rb") as f:
+                inputs.append((f.read(), False))
+    if not inputs:
+        # No arguments file: the run's one input is its .UUE file.
+        folder = os.path.join(folder, "input")
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            path = os.path.join(folder, name)
+            if name.upper().endswith(".UUE") and os.path.isfile(path):
+                with open(path, "rb") as f:
+                    inputs = [(f.read(), False)]
+    return inputs[:4]
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -71,35 +114,58 @@ def main():
     text = b"The quick brown fox jumps over the lazy dog.\n" * 3
     binary = bytes((i * 37 + 11) & 0xFF for i in range(500))
 
-    write("FuzzRun", "single_lf", single(b"hello.txt", text))
-    write("FuzzRun", "single_crlf", single(b"hello.txt", text, b"\r\n"))
-    write("FuzzRun", "single_46_bytes", single(b"odd.bin", binary[:46]))
-    write("FuzzRun", "unnamed", b"\n".join(encode_lines(text)) + b"\n`\n")
-    write("FuzzRun", "two_files_mail",
-          b"From: someone\nSubject: files\n\n" + single(b"a.txt", text[:50]) + b"\nprose\n"
-          + single(b"dir/b.dat", binary[:120]) + b"\x1a")
-    write("FuzzRun", "multipart_two", multipart(b"a.zip", binary[:300], 2, [1, 2], filetime=0x5810A000))
-    write("FuzzRun", "multipart_three_reversed", multipart(b"pic.bin", binary, 3, [3, 1, 2], table=True))
-    write("FuzzRun", "multipart_missing", multipart(b"gap.bin", binary[:300], 3, [1, 3]))
-    write("FuzzRun", "multipart_duplicate", multipart(b"dup.bin", binary[:200], 2, [1, 1, 2, 2]))
+    seeds = {
+        "single_lf": single(b"hello.txt", text),
+        "single_crlf": single(b"hello.txt", text, b"\r\n"),
+        "single_46_bytes": single(b"odd.bin", binary[:46]),
+        "unnamed": b"\n".join(encode_lines(text)) + b"\n`\n",
+        "two_files_mail": b"From: someone\nSubject: files\n\n" + single(b"a.txt", text[:50]) + b"\nprose\n"
+                          + single(b"dir/b.dat", binary[:120]) + b"\x1a",
+        "multipart_two": multipart(b"a.zip", binary[:300], 2, [1, 2], filetime=0x5810A000),
+        "multipart_three_reversed": multipart(b"pic.bin", binary, 3, [3, 1, 2], table=True),
+        "multipart_missing": multipart(b"gap.bin", binary[:300], 3, [1, 3]),
+        "multipart_duplicate": multipart(b"dup.bin", binary[:200], 2, [1, 1, 2, 2]),
+    }
+    for name, data in seeds.items():
+        write("FuzzRun", name, run_data([data]))
 
-    # The inputs of the end-to-end cases, where there are any, small enough for the fuzzer.
+    # Several inputs: sections one per input, an encoding cut at a line end and inside a line,
+    # a Ctrl-Z ending only the first input, standard input among files, short reads.
+    sections = multipart(b"pic.bin", binary, 3, [3, 1, 2]).split(b"\n\n")
+    write("FuzzRun", "inputs_sections_312", run_data([s + b"\n" for s in sections]))
+    write("FuzzRun", "inputs_sections_stdin_short_reads",
+          run_data([s + b"\n" for s in sections], standard=1, cap=5))
+    one = single(b"cut.bin", binary[:200])
+    line_end = one.index(b"\n", 60) + 1
+    write("FuzzRun", "inputs_cut_at_line_end", run_data([one[:line_end], one[line_end:]]))
+    write("FuzzRun", "inputs_cut_inside_line", run_data([one[:line_end + 20], one[line_end + 20:]]))
+    write("FuzzRun", "inputs_cut_crlf_between",
+          run_data([single(b"crlf.txt", text, b"\r\n")[:-1], b"\n" + single(b"next.txt", text[:20])]))
+    write("FuzzRun", "inputs_four_pieces_one_byte_reads",
+          run_data([one[:7], one[7:100], one[100:101], one[101:]], cap=4))
+    write("FuzzRun", "inputs_ctrl_z_ends_first",
+          run_data([single(b"first.txt", text[:60]) + b"\x1a" + single(b"lost.txt", text), single(b"second.txt", text)]))
+    write("FuzzRun", "inputs_ctrl_z_inside_line",
+          run_data([one[:line_end + 20] + b"\x1ajunk\n", one[line_end + 20:]]))
+    write("FuzzRun", "inputs_stdin_alone", run_data([single(b"piped.txt", text)], standard=0))
+
+    # The inputs of the end-to-end cases, where there are any, small enough for the fuzzer: the
+    # inputs the case's arguments name, in their order (standard input for "-"), or else its
+    # one .UUE input.
     cases = os.path.join(HERE, "..", "tests", "e2e", "cases")
     e2e = {}
     for case in sorted(os.listdir(cases)) if os.path.isdir(cases) else []:
-        folder = os.path.join(cases, case, "input")
-        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-            path = os.path.join(folder, name)
-            if name.upper().endswith(".UUE") and os.path.isfile(path) and os.path.getsize(path) <= 16384:
-                with open(path, "rb") as f:
-                    e2e[case] = f.read()
-    for case, data in e2e.items():
-        write("FuzzRun", "e2e_" + case, data)
+        inputs = e2e_inputs(os.path.join(cases, case))
+        if inputs and sum(len(data) for data, _ in inputs) <= 16384:
+            e2e[case] = inputs
+    for case, inputs in e2e.items():
+        standard = [i for i, (_, is_standard) in enumerate(inputs) if is_standard]
+        write("FuzzRun", "e2e_" + case, run_data([data for data, _ in inputs], standard[0] if standard else None))
     examples = os.path.join(HERE, "..", "examples")
     for name in sorted(os.listdir(examples)) if os.path.isdir(examples) else []:
         if name.endswith(".uue"):
             with open(os.path.join(examples, name), "rb") as f:
-                write("FuzzRun", "example_" + name[:-4], f.read())
+                write("FuzzRun", "example_" + name[:-4], run_data([f.read()]))
 
     # FuzzRunFaults: a fault (kind, where) before the input.
     faults = [(0, 0), (1, 0), (1, 1), (2, 3), (2, 40), (3, 0), (3, 1), (4, 5), (0x84, 5), (5, 0), (5, 1),
@@ -109,9 +175,29 @@ def main():
     for name, data in inputs.items():
         for kind, where in faults:
             write("FuzzRunFaults", "%s_fault%02x_%d" % (name, kind, where), bytes([kind, where]) + data)
-    for i, (case, data) in enumerate(e2e.items()):
+    for i, (case, inputs) in enumerate(e2e.items()):
         kind, where = faults[i % len(faults)]
+        data = b"".join(data for data, _ in inputs)
         write("FuzzRunFaults", "e2e_%s_fault%02x_%d" % (case, kind, where), bytes([kind, where]) + data)
+
+    # FuzzCommandLine: argument vectors, NUL between the arguments. Its platform holds A.UUE
+    # (an encoding), B.UUE (none), the folder OUT, HELLO.TXT and OUT/HELLO.TXT, and standard input.
+    vectors = [
+        [b"A.UUE"], [b"-q", b"A.UUE", b"-"], [b"-dOUT", b"-nl", b"A.UUE", b"-", b"gone.uue"],
+        [b"--directory=OUT", b"B.UUE", b"--no-clobber", b"A.UUE"], [b"--dir", b"OUT", b"--long", b"A.UUE"],
+        [b"-n", b"A.UUE"], [b"-l", b"--", b"-x", b"-"], [b"-", b"-"], [b"-d", b"NOPE", b"A.UUE"],
+        [b"-d", b"", b"A.UUE"], [b"A.UUE", b"-d"], [b"--no", b"--quiet=yes", b"A.UUE"], [b"--help"],
+        [b"-V"], [b"-nqh", b"A.UUE"], [b"--frobnicate", b"A.UUE"], [b"-:"], [b"OUT", b"a.uue", b""],
+        [b"-", b"PIPED.TEX"],  # an output of the run read as a later input
+    ]
+    for i, vector in enumerate(vectors):
+        write("FuzzCommandLine", "args%02d" % i, b"\0".join(vector))
+    cases = os.path.join(HERE, "..", "tests", "e2e", "cases")
+    for case in sorted(os.listdir(cases)) if os.path.isdir(cases) else []:
+        args = os.path.join(cases, case, "args")
+        if os.path.isfile(args):
+            with open(args, "rb") as f:
+                write("FuzzCommandLine", "e2e_" + case, b"\0".join(f.read().rstrip(b"\n").split(b"\n")))
 
     for i, line in enumerate([
             b"\x00" + b"1 of 2 of file a.zip",
