@@ -56,15 +56,18 @@ __attribute__((target("avx2"))) inline void Transpose(const uint8_t* Chunk, __m2
 }
 
 // Each lane's carry-free sum modulo 65535: byte C weighs 2^((C + 1) mod 16). The weights up
-// to 2^7 and those from 2^8 on are summed apart, so neither sum passes 255 * 255.
+// to 2^7 and those from 2^8 on are summed apart, so neither sum passes 255 * 255; each by
+// Horner's rule with additions, which leaves the shift unit to the fold.
 __attribute__((target("avx2"))) inline __m256i LaneSums(const __m256i Columns[LaneBytes])
 {
-    __m256i Low = Columns[15];
-    __m256i High = Columns[7];
-    for (int C = 0; C < 7; ++C)
-        Low = _mm256_add_epi16(Low, _mm256_slli_epi16(Columns[C], C + 1));
-    for (int C = 8; C < 15; ++C)
-        High = _mm256_add_epi16(High, _mm256_slli_epi16(Columns[C], C - 7));
+    __m256i Low = Columns[6];   // weights 2^1 .. 2^7 of bytes 0-6, halved
+    __m256i High = Columns[14];  // weights 2^1 .. 2^7 of bytes 8-14, halved
+    for (int C = 5; C >= 0; --C) {
+        Low = _mm256_add_epi16(_mm256_add_epi16(Low, Low), Columns[C]);
+        High = _mm256_add_epi16(_mm256_add_epi16(High, High), Columns[C + 8]);
+    }
+    Low = _mm256_add_epi16(_mm256_add_epi16(Low, Low), Columns[15]);
+    High = _mm256_add_epi16(_mm256_add_epi16(High, High), Columns[7]);
     // High * 256 modulo 65535 is High rotated by eight bits.
     return AddMod(Low, _mm256_or_si256(_mm256_slli_epi16(High, 8), _mm256_srli_epi16(High, 8)));
 }

@@ -55,15 +55,18 @@ inline void Transpose(const uint8_t* Chunk, __m128i Columns[LaneBytes])
 }
 
 // Each lane's carry-free sum modulo 65535: byte C weighs 2^((C + 1) mod 16). The weights up
-// to 2^7 and those from 2^8 on are summed apart, so neither sum passes 255 * 255.
+// to 2^7 and those from 2^8 on are summed apart, so neither sum passes 255 * 255; each by
+// Horner's rule with additions, which leaves the shift unit to the fold.
 inline __m128i LaneSums(const __m128i Columns[LaneBytes])
 {
-    __m128i Low = Columns[15];
-    __m128i High = Columns[7];
-    for (int C = 0; C < 7; ++C)
-        Low = _mm_add_epi16(Low, _mm_slli_epi16(Columns[C], C + 1));
-    for (int C = 8; C < 15; ++C)
-        High = _mm_add_epi16(High, _mm_slli_epi16(Columns[C], C - 7));
+    __m128i Low = Columns[6];   // weights 2^1 .. 2^7 of bytes 0-6, halved
+    __m128i High = Columns[14];  // weights 2^1 .. 2^7 of bytes 8-14, halved
+    for (int C = 5; C >= 0; --C) {
+        Low = _mm_add_epi16(_mm_add_epi16(Low, Low), Columns[C]);
+        High = _mm_add_epi16(_mm_add_epi16(High, High), Columns[C + 8]);
+    }
+    Low = _mm_add_epi16(_mm_add_epi16(Low, Low), Columns[15]);
+    High = _mm_add_epi16(_mm_add_epi16(High, High), Columns[7]);
     // High * 256 modulo 65535 is High rotated by eight bits.
     return AddMod(Low, _mm_or_si128(_mm_slli_epi16(High, 8), _mm_srli_epi16(High, 8)));
 }
