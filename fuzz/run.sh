@@ -6,7 +6,7 @@
 # invariant, timeout, leak); the inputs are saved in build-fuzz/artifacts/<Target>/.
 #
 # Environment:
-#   FUZZ_TARGETS   targets to run (default: all five)
+#   FUZZ_TARGETS   targets to run (default: all six)
 #   FUZZ_PARALLEL  1 runs the targets at the same time instead of one after the other
 #   FUZZ_FORKS     N > 0 runs each target in libFuzzer's fork mode with N workers, going on
 #                  after a fault so that one campaign collects them all
@@ -18,7 +18,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
-TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzHeaders FuzzChecksumLine FuzzDataLine})
+TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzFold})
 OUT=${FUZZ_OUT:-build-fuzz}
 
 fuzz/build.sh || exit 1
@@ -26,7 +26,7 @@ if [ "${FUZZ_SUPPRESS_KNOWN:-0}" = 1 ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/known-faults.supp"
 fi
 
-declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300)
+declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300 [FuzzFold]=4096)
 
 run_target() {
   local target=$1
