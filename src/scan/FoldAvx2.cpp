@@ -60,8 +60,8 @@ __attribute__((target("avx2"))) inline void Transpose(const uint8_t* Chunk, __m2
 // Horner's rule with additions, which leaves the shift unit to the fold.
 __attribute__((target("avx2"))) inline __m256i LaneSums(const __m256i Columns[LaneBytes])
 {
-    __m256i Low = Columns[6];   // weights 2^1 .. 2^7 of bytes 0-6, halved
-    __m256i High = Columns[14];  // weights 2^1 .. 2^7 of bytes 8-14, halved
+    __m256i Low = Columns[6];   // bytes 0-6 (2^1 .. 2^7) and 15 (1)
+    __m256i High = Columns[14];  // bytes 8-14 (2^9 .. 2^15) and 7 (2^8), over 256
     for (int C = 5; C >= 0; --C) {
         Low = _mm256_add_epi16(_mm256_add_epi16(Low, Low), Columns[C]);
         High = _mm256_add_epi16(_mm256_add_epi16(High, High), Columns[C + 8]);
