@@ -17,6 +17,7 @@
 #include "decode/GroupDecoding.h"
 #include "decode/OutputWriter.h"
 #include "scan/DataLine.h"
+#include "scan/Fold.h"
 #include "scan/LineReader.h"
 
 namespace {
@@ -142,6 +143,32 @@ void BM_FoldBytes(benchmark::State& Bench)
     Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Block.size()));
 }
 BENCHMARK(BM_FoldBytes);
+
+// The wide folds over the same text (argument 0) and over random bytes (argument 1), whose
+// carries come twice as often; argument 2 is 256 KB of 0xFF bytes.
+template <int Which>
+void BM_FoldWide(benchmark::State& Bench)
+{
+    FoldKernel Fold = Which == 0 ? FoldBytesFast : Which == 1 ? Sse2FoldKernel() : Avx2FoldKernel();
+    if (Fold == nullptr) {
+        Bench.SkipWithError("this processor lacks the instructions");
+        return;
+    }
+    std::string Text = FullLineBlock();
+    std::vector<uint8_t> Random = MakePayload(Text.size());
+    std::vector<uint8_t> Block = Bench.range(0) == 0 ? std::vector<uint8_t>(Text.begin(), Text.end())
+                                 : Bench.range(0) == 1 ? Random
+                                                       : std::vector<uint8_t>(Text.size(), 0xFF);
+    uint16_t Sum = 0;
+    for (auto _ : Bench) {
+        Fold(Block.data(), Block.size(), Sum);
+        benchmark::DoNotOptimize(Sum);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Block.size()));
+}
+BENCHMARK_TEMPLATE(BM_FoldWide, 0)->Arg(0)->Arg(1)->Arg(2)->ArgName("input");
+BENCHMARK_TEMPLATE(BM_FoldWide, 1)->Arg(0)->Arg(1)->Arg(2)->ArgName("input");
+BENCHMARK_TEMPLATE(BM_FoldWide, 2)->Arg(0)->Arg(1)->Arg(2)->ArgName("input");
 
 // Decodes LinesPerBlock lines of values; the argument is the number of value characters a
 // line has: 60 for full lines, fewer for the padded path of a short line.

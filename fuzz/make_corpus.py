@@ -223,6 +223,12 @@ def main():
                               b"\x00" + encode_lines(b"ab")[0], b"\x00`"]):
         write("FuzzDataLine", "line%d" % i, line)
 
+    # Start value (two bytes), repeat count, bytes: encoded text, runs of 0xFF and of 0x00 from
+    # both forms of zero.
+    for i, seed in enumerate([b"\x00\x00\x03" + b"\n".join(lines) + b"\n", b"\xff\xff\x1f" + b"\xff" * 200,
+                              b"\xff\xff\x1f" + b"\x00" * 300, b"\x00\x00\x00" + binary]):
+        write("FuzzFold", "seed%d" % i, seed)
+
 
 if __name__ == "__main__":
     main()

@@ -8,6 +8,7 @@
 #include "state/DecoderState.h"
 #include "decode/OutputWriter.h"
 #include "scan/DataLine.h"
+#include "scan/Fold.h"
 
 namespace FullLineLayout {
 constexpr size_t Length = 61;      // count character and 60 values
@@ -56,6 +57,9 @@ __attribute__((always_inline)) inline void DecodeFullLinesWith(DecoderState& Sta
         uint16_t Sum = State.TextSum;
         int64_t Size = State.TextSize;
         bool Stopped = false;
+        // Lines that end in a bare line feed lie in the buffer exactly as they are folded: a
+        // run of them is folded at once, by the wide fold, where the run ends.
+        const uint8_t* Unfolded = nullptr;
         while (At <= Last) {
             const uint8_t* Line = Buffer + At;
             uint8_t End = Line[Length];
@@ -68,14 +72,20 @@ __attribute__((always_inline)) inline void DecodeFullLinesWith(DecoderState& Sta
                 Stopped = true;
                 break;
             }
-            if (Summed) {
-                for (size_t I = 0; I < Length; ++I)
-                    Sum = FoldByte(Sum, Line[I]);
+            if (Summed && End == '\n') {
+                Unfolded = Unfolded == nullptr ? Line : Unfolded;
+            } else if (Summed) {
+                if (Unfolded != nullptr)
+                    FoldBytesFast(Unfolded, static_cast<size_t>(Line - Unfolded), Sum);
+                Unfolded = nullptr;
+                FoldBytes(Line, Length, Sum);
                 Sum = FoldByte(Sum, '\n');
             }
             Size += Length + 1;
             At += Length + 1 + (End == '\r' && Line[Length + 1] == '\n' ? 1 : 0);
         }
+        if (Unfolded != nullptr)
+            FoldBytesFast(Unfolded, static_cast<size_t>(Buffer + At - Unfolded), Sum);
         State.TextSum = Sum;
         State.TextSize = Size;
         Reader.Start = At;

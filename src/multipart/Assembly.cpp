@@ -7,7 +7,7 @@
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"
 #include "multipart/FileTableOps.h"
-#include "scan/DataLine.h"
+#include "scan/Fold.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
 
@@ -108,7 +108,7 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         long Got = Space == nullptr ? -1 : System.Read(State.TempInFile, Space, Want);
         if (Got <= 0)
             break;
-        FoldBytes(Space, static_cast<size_t>(Got), File.CalcSum);
+        FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
         CommitOutput(State, static_cast<size_t>(Got));
         Left -= Got;
     }

@@ -170,6 +170,16 @@ inline void RunOn(MemoryPlatform& System, const std::string& Input)
     RunProgram(System, 1, Arguments);
 }
 
+// Decodes the one input IN.UUE, already stored, with the given bulk-line loop.
+inline int DecodeInputWith(MemoryPlatform& System, FullLinesDecoder Decoder)
+{
+    const char* Names[] = {InputName};
+    ProgramOptions Options;
+    Options.Names = Names;
+    Options.NameCount = 1;
+    return RunDecoder(System, Options, Decoder);
+}
+
 // The console lines of the run between the banner (four lines) and the completion lines (an
 // empty line and "UU VORN ─ Complete!"); the completion lines are kept when they are missing,
 // so a test comparing the result notices.

@@ -109,11 +109,7 @@ RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
 {
     MemoryPlatform System;
     System.Files["IN.UUE"].Bytes = Input;
-    const char* Names[] = {"IN.UUE"};
-    ProgramOptions Options;
-    Options.Names = Names;
-    Options.NameCount = 1;
-    RunDecoder(System, Options, Decoder);
+    DecodeInputWith(System, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
