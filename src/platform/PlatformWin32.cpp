@@ -103,6 +103,7 @@ bool FolderPrefix(const std::u16string& Folder, std::u16string& Prefix)
     return true;
 }
 
+
 // What the system knows of the file at Path: the link itself, or with FollowLinks its target.
 bool InfoOf(const wchar_t* Path, bool FollowLinks, BY_HANDLE_FILE_INFORMATION& Info)
 {
@@ -148,9 +149,48 @@ bool DeleteOpen(HANDLE Handle, DWORD Attributes)
         && SetFileInformationByHandle(Handle, FileDispositionInfo, &Later, sizeof Later);
 }
 
+// The final path of an open file or folder, as the system resolved it.
+bool FinalPath(HANDLE Handle, std::u16string& Path)
+{
+    wchar_t Buffer[1024];
+    DWORD Length = GetFinalPathNameByHandleW(Handle, Buffer, 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (Length == 0 || Length >= 1024)
+        return false;
+    Path.assign(reinterpret_cast<const char16_t*>(Buffer), Length);
+    return true;
+}
+
+// True when an entry opened as itself is the entry of that name in the output folder. Windows
+// opens a link itself when asked (FILE_FLAG_OPEN_REPARSE_POINT); Wine opens what a POSIX
+// symbolic link points to, and only the final path tells. FinalFolder empty: no check.
+bool OpenedItself(HANDLE Handle, const std::u16string& FinalFolder, const std::u16string& Name)
+{
+    if (FinalFolder.empty())
+        return true;
+    std::u16string Opened;
+    std::u16string Wanted = FinalFolder + Name;
+    return FinalPath(Handle, Opened) && CompareStringOrdinal(Wide(Opened), -1, Wide(Wanted), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The final path of a folder with its final backslash; empty when the system cannot tell.
+std::u16string FinalFolderPath(const std::u16string& Prefix)
+{
+    std::u16string Path;
+    HANDLE Folder = CreateFileW(Wide(Prefix), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Folder == INVALID_HANDLE_VALUE)
+        return Path;
+    if (!FinalPath(Folder, Path))
+        Path.clear();
+    CloseHandle(Folder);
+    if (!Path.empty() && Path.back() != u'\\')
+        Path += u'\\';
+    return Path;
+}
+
 // Removes the entry at Path itself (a file, or a link to a file or a folder), never what a link
 // points to; a real folder stays. Name is the entry's name within its folder.
-void RemoveEntry(const std::u16string& Path, const std::u16string& Name)
+void RemoveEntry(const std::u16string& Path, const std::u16string& FinalFolder, const std::u16string& Name)
 {
     WIN32_FIND_DATAW Found;
     HANDLE Find = FindFirstFileW(Wide(Path), &Found);
@@ -167,7 +207,8 @@ void RemoveEntry(const std::u16string& Path, const std::u16string& Name)
         return;
     // The decision is made on the object opened, which is the one deleted.
     BY_HANDLE_FILE_INFORMATION Info;
-    if (GetFileInformationByHandle(Handle, &Info) && !IsFolder(Info.dwFileAttributes))
+    if (GetFileInformationByHandle(Handle, &Info) && !IsFolder(Info.dwFileAttributes)
+        && OpenedItself(Handle, FinalFolder, Name))
         DeleteOpen(Handle, Info.dwFileAttributes);
     CloseHandle(Handle);
 }
@@ -259,12 +300,14 @@ PlatformWin32::PlatformWin32()
     : StandardOut(STD_OUTPUT_HANDLE), StandardErr(STD_ERROR_HANDLE), Out(&StandardOut), Err(&StandardErr)
 {
     FolderPrefix(u".", OutPrefix);
+    FinalFolder = FinalFolderPath(OutPrefix);
 }
 
 PlatformWin32::PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err)
     : StandardOut(STD_OUTPUT_HANDLE), StandardErr(STD_ERROR_HANDLE), Out(&Out), Err(&Err)
 {
     FolderPrefix(u".", OutPrefix);
+    FinalFolder = FinalFolderPath(OutPrefix);
 }
 
 PlatformWin32::~PlatformWin32()
@@ -456,6 +499,7 @@ int PlatformWin32::SetOutputFolder(const char* Folder)
     if (!FolderPrefix(Path, Prefix))
         return ResultOf(GetLastError());
     OutPrefix = Prefix;
+    FinalFolder = FinalFolderPath(OutPrefix);
     return IoOk;
 }
 
@@ -487,9 +531,15 @@ int PlatformWin32::OpenOutputRead(const char* Name, FileHandle& File)
         File.Id = -1;
         return ERROR_INVALID_NAME;
     }
-    return Opened(CreateFileW(Wide(Path), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
-                  File);
+    int Result = Opened(CreateFileW(Wide(Path), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                        File);
+    // A temporary file is read back only from itself, never through a link.
+    if (Result == IoOk && !OpenedItself(ToHandle(File), FinalFolder, Path.substr(OutPrefix.size()))) {
+        Close(File);
+        return ERROR_CANT_ACCESS_FILE;
+    }
+    return Result;
 }
 
 int PlatformWin32::CreateReplacing(const char* Name, FileHandle& File)
@@ -501,7 +551,7 @@ int PlatformWin32::CreateReplacing(const char* Name, FileHandle& File)
         return Result;
     std::u16string Path;
     OutputPath(Name, Path);
-    RemoveEntry(Path, Path.substr(OutPrefix.size()));
+    RemoveEntry(Path, FinalFolder, Path.substr(OutPrefix.size()));
     return CreateExclusive(Name, File);
 }
 
@@ -621,7 +671,8 @@ void PlatformWin32::SetFileTime(const char* Name, uint32_t DosTime)
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (Handle == INVALID_HANDLE_VALUE)
         return;
-    ::SetFileTime(Handle, nullptr, &Utc, &Utc);
+    if (OpenedItself(Handle, FinalFolder, Path.substr(OutPrefix.size())))
+        ::SetFileTime(Handle, nullptr, &Utc, &Utc);
     CloseHandle(Handle);
 }
 

@@ -84,7 +84,8 @@ private:
     StandardTarget StandardErr;
     ConsoleTarget* Out;
     ConsoleTarget* Err;
-    std::u16string OutPrefix;  // the output folder's full \\?\ path with its final backslash
+    std::u16string OutPrefix;    // the output folder's full \\?\ path with its final backslash
+    std::u16string FinalFolder;  // the same folder as the system resolves it; "" = unknown
     uint32_t RandomSeed = 0;
     int64_t HeapTaken = 0;
     void* Spare = nullptr;  // the last large block released, kept for the next of its size
