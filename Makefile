@@ -66,15 +66,16 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DUUVORN_WERROR=$(WERROR) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The unit tests built for Windows, then every end-to-end case against uuvorn.exe, run by the
-# native runner of $(BUILD). A new prefix prints notes on its first start: it is made first.
+# The unit tests built for Windows (in a zone with summer time, for the file times), then every
+# end-to-end case against uuvorn.exe, run by the native runner of $(BUILD). A new prefix
+# prints notes on its first start: it is made first.
 test-windows: windows build
 	@mkdir -p $(WINE_PREFIX)
 	@test -f $(WINE_PREFIX)/.made || { $(WINE_ENV) wineboot -i >/dev/null 2>&1; \
 	  $(WINE_ENV) wineserver -w && touch $(WINE_PREFIX)/.made; }
 	@$(WINE_ENV) wineserver -p30 2>/dev/null || true
 	@$(WINE_ENV) $(WINE) cmd /c exit >/dev/null 2>&1
-	cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure
+	cd $(WINDOWS_BUILD) && TZ=Europe/Berlin $(WINE_ENV) ctest --output-on-failure
 	$(WINE_ENV) UUVORN_E2E_SYSTEM=windows UUVORN_E2E_LAUNCHER="$$(command -v $(WINE))" \
 	  UUVORN_E2E_BINARY=$(abspath $(WINDOWS_BUILD))/uuvorn.exe $(BUILD)/tests/uuvorn_e2e --gtest_brief=1
 

@@ -406,6 +406,12 @@ TEST_F(Win32Files, FileTimesAreLocalDosTimes)
     EXPECT_EQ(Set.wHour, 5);
     EXPECT_EQ(Set.wMinute, 17);
     EXPECT_EQ(Set.wSecond, 44);
+    // make test-windows runs this in a zone with summer time, whose offset differs from now.
+    System.SetFileTime("T.BIN", DosTime(2016, 7, 1, 12, 30, 0));
+    Set = LocalWriteTime(Root / "T.BIN");
+    EXPECT_EQ(Set.wMonth, 7);
+    EXPECT_EQ(Set.wHour, 12) << "the offset must be the one in force on that date";
+    EXPECT_EQ(Set.wMinute, 30);
     System.SetFileTime("T.BIN", DosTime(2004, 2, 29, 23, 59, 58));
     EXPECT_EQ(LocalWriteTime(Root / "T.BIN").wDay, 29) << "a leap day is a date";
 
