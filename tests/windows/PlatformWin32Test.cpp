@@ -271,6 +271,28 @@ TEST_F(Win32Files, TheInputIsKnownUnderEveryName)
     CloseHandle(WriteEnd);
 }
 
+TEST_F(Win32Files, StandardInputFromAPipeEndsWhenItsWriterCloses)
+{
+    PlatformWin32 System(Out, Err);
+    HANDLE ReadEnd, WriteEnd;
+    ASSERT_TRUE(CreatePipe(&ReadEnd, &WriteEnd, nullptr, 0));
+    HANDLE Saved = GetStdHandle(STD_INPUT_HANDLE);
+    ASSERT_TRUE(SetStdHandle(STD_INPUT_HANDLE, ReadEnd));
+    DWORD Put = 0;
+    ASSERT_TRUE(WriteFile(WriteEnd, "begin 644 x\r\n", 13, &Put, nullptr));
+    CloseHandle(WriteEnd);
+    FileHandle File;
+    ASSERT_EQ(System.OpenStandardInput(File), IoOk);
+    char Bytes[64];
+    EXPECT_EQ(System.Read(File, Bytes, sizeof Bytes), 13) << "the bytes, with no translation";
+    EXPECT_EQ(std::string(Bytes, 13), "begin 644 x\r\n");
+    EXPECT_EQ(System.Read(File, Bytes, sizeof Bytes), 0) << "a closed pipe is the end, not a failure";
+    FileIdentity Id;
+    EXPECT_FALSE(System.IdentifyOpen(File, Id));
+    System.Close(File);
+    SetStdHandle(STD_INPUT_HANDLE, Saved);
+}
+
 TEST_F(Win32Files, FoldersAreNoInputsAndStayWhenNamed)
 {
     PlatformWin32 System(Out, Err);
