@@ -1,5 +1,7 @@
 # Wraps the CMake build. `make` builds build/uuvorn, `make test` runs every test,
 # `make demo` decodes the bundled examples, `make install` installs binary and man page.
+# `make windows` cross-builds build-windows/uuvorn.exe, `make test-windows` runs its tests under
+# Wine, `make deb` and `make windows-zip` build the release packages.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
@@ -8,10 +10,23 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+WINDOWS_BUILD ?= build-windows
+DEB_BUILD ?= build-deb
+WINE ?= wine
+MINGW_STRIP ?= x86_64-w64-mingw32-strip
+# The one version number is project()'s in CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project.uuvorn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Wine in a prefix of its own inside the build folder, silent, without the Mono and Gecko
+# installers; its server stays up between the tests and ends 30 s after the last of them.
+WINE_PREFIX ?= $(abspath $(WINDOWS_BUILD))/wine
+WINE_ENV = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Hardening of the packaged binary, as Debian builds its own.
+DEB_FLAGS ?= -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 # clang's UndefinedBehaviorSanitizer reports overflows that g++'s misses; use it when present.
 SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo g++)
 
-.PHONY: all build test test-sanitize demo install bench fuzz clean
+.PHONY: all build test test-sanitize demo install bench fuzz clean windows test-windows deb windows-zip
 
 all: build
 
@@ -48,5 +63,38 @@ bench:
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
 
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DUUVORN_WERROR=$(WERROR) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The unit tests built for Windows (in a zone with summer time, for the file times), then every
+# end-to-end case against uuvorn.exe, run by the native runner of $(BUILD). A new prefix
+# prints notes on its first start: it is made first.
+test-windows: windows build
+	@mkdir -p $(WINE_PREFIX)
+	@test -f $(WINE_PREFIX)/.made || { $(WINE_ENV) wineboot -i >/dev/null 2>&1; \
+	  $(WINE_ENV) wineserver -w && touch $(WINE_PREFIX)/.made; }
+	@$(WINE_ENV) wineserver -p30 2>/dev/null || true
+	@$(WINE_ENV) $(WINE) cmd /c exit >/dev/null 2>&1
+	cd $(WINDOWS_BUILD) && TZ=Europe/Berlin $(WINE_ENV) ctest --output-on-failure
+	$(WINE_ENV) UUVORN_E2E_SYSTEM=windows UUVORN_E2E_LAUNCHER="$$(command -v $(WINE))" \
+	  UUVORN_E2E_BINARY=$(abspath $(WINDOWS_BUILD))/uuvorn.exe $(BUILD)/tests/uuvorn_e2e --gtest_brief=1
+
+deb:
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DUUVORN_TESTS=OFF -DUUVORN_WERROR=$(WERROR) \
+	  $(DEB_FLAGS) >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
+	@echo "$(DEB_BUILD)/uuvorn_$(VERSION)_amd64.deb"
+
+windows-zip: windows
+	rm -rf $(WINDOWS_BUILD)/zip $(WINDOWS_BUILD)/uuvorn-$(VERSION)-win64.zip
+	mkdir -p $(WINDOWS_BUILD)/zip
+	$(MINGW_STRIP) -o $(WINDOWS_BUILD)/zip/uuvorn.exe $(WINDOWS_BUILD)/uuvorn.exe
+	sed 's/\r*$$/\r/' README.md > $(WINDOWS_BUILD)/zip/README.txt
+	cd $(WINDOWS_BUILD)/zip && zip -q -X ../uuvorn-$(VERSION)-win64.zip uuvorn.exe README.txt
+	@echo "$(WINDOWS_BUILD)/uuvorn-$(VERSION)-win64.zip"
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets into build-fuzz/: the core (every source but the POSIX platform
+# Builds the libFuzzer targets into build-fuzz/: the core (every source but the system platforms
 # and main), the in-memory test platform and one fuzz/*.cpp per target, all instrumented for
 # coverage with AddressSanitizer and UndefinedBehaviorSanitizer. Undefined behaviour is built
 # recoverable only so that run.sh can suppress a known fault during a long campaign; the
@@ -38,7 +38,7 @@ else
 fi
 OBJ="$OUT/obj-$KERNELS"
 mkdir -p "$OBJ"
-mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp "${skip[@]}" | sort)
+mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp ! -path src/platform/PlatformWin32.cpp ! -path 'src/platform/System*.cpp' "${skip[@]}" | sort)
 sources=("${core[@]}" tests/support/MemoryPlatform.cpp)
 
 # One object per source, compiled in parallel; a failed compile fails the build.

@@ -1,11 +1,18 @@
-// uuvorn: extracts every file carried inside one UU-encoded text file.
+// uuvorn: extracts every file carried inside UU-encoded text.
 #include "app/RunDecoder.h"
-#include "platform/PlatformPosix.h"
+#include "platform/SystemPlatform.h"
+
+namespace {
+
+// The system hands over the whole vector; the program takes what follows its name.
+int RunArguments(Platform& System, int ArgumentCount, char** Arguments)
+{
+    return RunProgram(System, ArgumentCount - 1, Arguments + 1);
+}
+
+}  // namespace
 
 int main(int ArgumentCount, char** Arguments)
 {
-    PlatformPosix System(LocaleIsUtf8());
-    int Code = RunProgram(System, ArgumentCount - 1, Arguments + 1);
-    System.FlushConsole();
-    return Code;
+    return RunOnSystem(ArgumentCount, Arguments, RunArguments);
 }

@@ -5,11 +5,19 @@
 // (default: LC_ALL=C only), and then stdout (`stdout.exact` byte for byte, or `stdout.glob`
 // line by line, `*` matching any run and `?` any one character), the exit code (`exit`,
 // default 0) and the folder's whole content (`expected/`, byte for byte, no stray and no
-// missing entry) must match. An expected name holding `*` or `?` stands for exactly one file
-// whose name matches it, for names made from the clock. An optional `mtime` file holds lines
-// "NAME SECONDS" for files whose modification time must be exactly that. Standard input is
-// /dev/null, or the file `stdin.file` opened for it, or the bytes of `stdin.pipe` fed through a
-// pipe; standard error must equal `stderr.exact` (absent: stay empty).
+// missing entry) must match. `expected.patterns` lists the expected files whose names cannot
+// be file names in the repository, "NAME<TAB>FILE" a line with the content in FILE: a name
+// holding `*` or `?` stands for exactly one file whose name matches it (names made from the
+// clock), any other for itself. An optional `mtime` file holds lines "NAME SECONDS" for files
+// whose modification time must be exactly that. Standard input is /dev/null, or the file
+// `stdin.file` opened for it, or the bytes of `stdin.pipe` fed through a pipe; standard error
+// must equal `stderr.exact` (absent: stay empty).
+//
+// With UUVORN_E2E_SYSTEM=windows in its environment the runner checks a Windows build, started
+// as UUVORN_E2E_LAUNCHER UUVORN_E2E_BINARY (wine and uuvorn.exe). What differs on Windows is
+// derived from the same expectations: console lines end in CR LF and keep the code page 437
+// glyphs whatever the locale, and a name's code page 437 bytes are stored as the characters
+// they stand for (Wine writes them in UTF-8).
 //
 // The scratch folder sits alone inside a watched parent folder, so an output that escapes
 // the folder (a name like ../x) shows as a stray entry of the parent. A failed case keeps
@@ -40,6 +48,68 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int TimeoutSeconds = 30;
+
+// The build under test and the system it was built for.
+struct Target {
+    std::string Launcher;  // started with the binary as its first argument; "" = none
+    std::string Binary;
+    bool Windows = false;
+};
+
+const Target& TheTarget()
+{
+    static const Target Chosen = [] {
+        Target T;
+        const char* Binary = std::getenv("UUVORN_E2E_BINARY");
+        const char* Launcher = std::getenv("UUVORN_E2E_LAUNCHER");
+        const char* System = std::getenv("UUVORN_E2E_SYSTEM");
+        T.Binary = Binary != nullptr && *Binary != '\0' ? Binary : UUVORN_BINARY;
+        T.Launcher = Launcher != nullptr ? Launcher : "";
+        T.Windows = System != nullptr && std::string(System) == "windows";
+        return T;
+    }();
+    return Chosen;
+}
+
+// Code page 437 bytes 128 to 255 as the UTF-8 of their characters: how a name made on Windows
+// reaches the disk under Wine.
+constexpr const char* Cp437High[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+// The name an expected name has on the disk of the target.
+std::string DiskName(const std::string& Name)
+{
+    if (!TheTarget().Windows)
+        return Name;
+    std::string Out;
+    for (unsigned char Byte : Name)
+        Out += Byte < 128 ? std::string(1, static_cast<char>(Byte)) : std::string(Cp437High[Byte - 128]);
+    return Out;
+}
+
+std::string ReplaceAll(std::string Text, const std::string& From, const std::string& To)
+{
+    for (size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
+        Text.replace(At, From.size(), To);
+    return Text;
+}
+
+// The console a Windows build prints where the POSIX build prints Expected.
+std::string WindowsConsole(const std::string& Expected, bool Utf8Locale)
+{
+    std::string Text = Expected;
+    if (Utf8Locale)
+        Text = ReplaceAll(ReplaceAll(Text, "\u2500", "\xC4"), "\u25A0", "\xFE");
+    return ReplaceAll(Text, "\n", "\r\n");
+}
 
 std::vector<std::string> CaseNames()
 {
@@ -112,11 +182,6 @@ bool GlobMatch(const char* Pattern, const char* Text)
     if (*Pattern != '?' && *Pattern != *Text)
         return false;
     return GlobMatch(Pattern + 1, Text + 1);
-}
-
-bool IsPattern(const std::string& Name)
-{
-    return Name.find_first_of("*?") != std::string::npos;
 }
 
 // Makes the bytes of a console line readable in a failure message.
@@ -197,7 +262,9 @@ RunResult RunBinary(const fs::path& Folder, std::vector<std::string> Arguments,
                     std::vector<std::string> Environment, const StandardInput& Input)
 {
     RunResult Result;
-    Arguments.insert(Arguments.begin(), UUVORN_BINARY);
+    Arguments.insert(Arguments.begin(), TheTarget().Binary);
+    if (!TheTarget().Launcher.empty())
+        Arguments.insert(Arguments.begin(), TheTarget().Launcher);
     std::vector<char*> Argv = PointerList(Arguments);
     std::vector<char*> Envp = PointerList(Environment);
     std::string FolderText = Folder.string();
@@ -291,15 +358,45 @@ std::vector<std::string> ReadEnvironment(const fs::path& CaseDir)
     return SplitLines(Text);
 }
 
-void CheckStdout(const fs::path& CaseDir, const std::string& Actual)
+bool Utf8Locale(const std::vector<std::string>& Environment)
+{
+    for (const std::string& Entry : Environment)
+        if (Entry.find("UTF-8") != std::string::npos)
+            return true;
+    return false;
+}
+
+// What the launcher needs besides the case's environment. The locale does not choose
+// anything on Windows; under Wine it decides how names are written to the disk, so it is UTF-8.
+std::vector<std::string> TargetEnvironment(const std::vector<std::string>& Case)
+{
+    if (!TheTarget().Windows)
+        return Case;
+    std::vector<std::string> Out;
+    for (const std::string& Entry : Case)
+        if (Entry.rfind("LC_", 0) != 0 && Entry.rfind("LANG=", 0) != 0)
+            Out.push_back(Entry);
+    Out.push_back("LC_ALL=C.UTF-8");
+    for (const char* Name : {"PATH", "HOME", "USER", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "WINESERVER",
+                             "WINELOADER", "XDG_RUNTIME_DIR"})
+        if (const char* Value = std::getenv(Name))
+            Out.push_back(std::string(Name) + "=" + Value);
+    return Out;
+}
+
+void CheckStdout(const fs::path& CaseDir, const std::string& Actual, bool Utf8)
 {
     std::string Expected;
     if (ReadFile(CaseDir / "stdout.exact", Expected)) {
+        if (TheTarget().Windows)
+            Expected = WindowsConsole(Expected, Utf8);
         EXPECT_EQ(Visible(Actual), Visible(Expected)) << "stdout differs";
         return;
     }
     ASSERT_TRUE(ReadFile(CaseDir / "stdout.glob", Expected))
         << "case has neither stdout.exact nor stdout.glob";
+    if (TheTarget().Windows)
+        Expected = WindowsConsole(Expected, Utf8);
     std::vector<std::string> Patterns = SplitOutput(Expected);
     std::vector<std::string> Lines = SplitOutput(Actual);
     bool Same = Patterns.size() == Lines.size();
@@ -309,17 +406,39 @@ void CheckStdout(const fs::path& CaseDir, const std::string& Actual)
                       << Visible(Expected) << "\nactual:\n" << Visible(Actual);
 }
 
-// Pairs every actual entry with an expected one; literal names first, then patterns.
-void CheckTree(const fs::path& ExpectedRoot, const fs::path& Folder)
+struct PatternFile {
+    std::string Pattern;  // as the target writes it
+    std::string Content;
+};
+
+// The lines of expected.patterns, with their contents.
+std::vector<PatternFile> ReadPatterns(const fs::path& CaseDir)
 {
-    std::map<std::string, bool> Expected = ListTree(ExpectedRoot);
-    std::map<std::string, bool> Actual = ListTree(Folder);
-    std::vector<std::string> Patterns;
-    for (const auto& [Name, IsDirectory] : Expected) {
-        if (IsPattern(Name)) {
-            Patterns.push_back(Name);
+    std::vector<PatternFile> Patterns;
+    std::string Text;
+    if (!ReadFile(CaseDir / "expected.patterns", Text))
+        return Patterns;
+    for (const std::string& Line : SplitLines(Text)) {
+        size_t Tab = Line.find('\t');
+        PatternFile Entry;
+        if (Tab == std::string::npos || !ReadFile(CaseDir / Line.substr(Tab + 1), Entry.Content)) {
+            ADD_FAILURE() << "bad line in expected.patterns: " << Visible(Line);
             continue;
         }
+        Entry.Pattern = DiskName(Line.substr(0, Tab));
+        Patterns.push_back(Entry);
+    }
+    return Patterns;
+}
+
+// Pairs every actual entry with an expected one; the files of expected/ first, then those of
+// expected.patterns.
+void CheckTree(const fs::path& CaseDir, const fs::path& Folder)
+{
+    const fs::path ExpectedRoot = CaseDir / "expected";
+    std::map<std::string, bool> Expected = ListTree(ExpectedRoot);
+    std::map<std::string, bool> Actual = ListTree(Folder);
+    for (const auto& [Name, IsDirectory] : Expected) {
         auto Found = Actual.find(Name);
         if (Found == Actual.end()) {
             ADD_FAILURE() << "missing: " << Name;
@@ -337,10 +456,10 @@ void CheckTree(const fs::path& ExpectedRoot, const fs::path& Folder)
         Actual.erase(Found);
     }
     // A pattern takes the matching file of the same content, so that two patterns that
-    // match the same names (such as ????????.TMP and ????????*.TMP) pair up right.
-    for (const std::string& Pattern : Patterns) {
-        std::string Want;
-        ReadFile(ExpectedRoot / Pattern, Want);
+    // match the same names (such as two ????????.TMP) pair up right.
+    for (const PatternFile& Entry : ReadPatterns(CaseDir)) {
+        const std::string& Pattern = Entry.Pattern;
+        const std::string& Want = Entry.Content;
         auto Matching = Actual.end();
         auto Same = Actual.end();
         for (auto It = Actual.begin(); It != Actual.end() && Same == Actual.end(); ++It) {
@@ -378,6 +497,7 @@ void CheckTimes(const fs::path& CaseDir, const fs::path& Folder)
         std::string Name;
         long long Seconds = 0;
         ASSERT_TRUE(Fields >> Name >> Seconds) << "bad mtime line: " << Line;
+        Name = DiskName(Name);
         struct stat Info {};
         ASSERT_EQ(stat((Folder / Name).c_str(), &Info), 0) << "no file for mtime: " << Name;
         EXPECT_EQ(static_cast<long long>(Info.st_mtime), Seconds) << "mtime of " << Name;
@@ -401,44 +521,101 @@ fs::path MakeScratch()
     return Template;
 }
 
-class CaseRunner : public testing::TestWithParam<std::string> {};
-
-TEST_P(CaseRunner, Run)
+// The files a case expects that its input does not hold: the outputs of the run.
+std::vector<std::string> OutputNames(const fs::path& CaseDir)
 {
-    const fs::path CaseDir = fs::path(UUVORN_CASES) / GetParam();
+    std::vector<std::string> Names;
+    std::map<std::string, bool> Input = ListTree(CaseDir / "input");
+    for (const auto& [Name, IsDirectory] : ListTree(CaseDir / "expected"))
+        if (!IsDirectory && Input.count(Name) == 0)
+            Names.push_back(Name);
+    return Names;
+}
+
+// Runs a case in a fresh folder. With LinkOutputs, each output's name is first taken by a
+// symbolic link to a file outside the folder: the run must replace the link, never write
+// through it, and end exactly as without it.
+void RunCase(const std::string& Name, bool LinkOutputs)
+{
+    const fs::path CaseDir = fs::path(UUVORN_CASES) / Name;
     const fs::path Parent = MakeScratch();
     ASSERT_FALSE(Parent.empty()) << "cannot make a scratch folder";
     const fs::path Folder = Parent / "run";
     fs::create_directory(Folder);
     if (fs::exists(CaseDir / "input"))
         fs::copy(CaseDir / "input", Folder, fs::copy_options::recursive);
+    std::map<std::string, std::string> Targets;  // output name -> the file its link names
+    if (LinkOutputs) {
+        for (const std::string& Output : OutputNames(CaseDir)) {
+            std::string Target = "outside-" + Output;
+            std::ofstream(Parent / Target, std::ios::binary) << "outside\n";
+            fs::create_symlink(fs::path("..") / Target, Folder / Output);
+            Targets[Output] = Target;
+        }
+        ASSERT_FALSE(Targets.empty()) << "the case has no output to link";
+    }
 
     StandardInput Input;
     if (fs::exists(CaseDir / "stdin.file"))
         Input.FromFile = (CaseDir / "stdin.file").string();
     Input.Piped = ReadFile(CaseDir / "stdin.pipe", Input.Bytes);
-    RunResult Result = RunBinary(Folder, ReadArguments(CaseDir), ReadEnvironment(CaseDir), Input);
+    std::vector<std::string> Environment = ReadEnvironment(CaseDir);
+    RunResult Result = RunBinary(Folder, ReadArguments(CaseDir), TargetEnvironment(Environment), Input);
     ASSERT_FALSE(Result.TimedOut) << "no end after " << TimeoutSeconds << " s; kept " << Parent;
 
-    CheckStdout(CaseDir, Result.Stdout);
-    EXPECT_EQ(Result.ExitCode, ExpectedExit(CaseDir)) << "exit code";
+    // Wine shows a POSIX link as the file it points to and can remove only that file, so
+    // there a link must stay and its output get "Can not create"; the rest of the run is not
+    // compared.
+    bool LinksStay = LinkOutputs && TheTarget().Windows;
+    if (!LinksStay) {
+        CheckStdout(CaseDir, Result.Stdout, Utf8Locale(Environment));
+        EXPECT_EQ(Result.ExitCode, ExpectedExit(CaseDir)) << "exit code";
+        CheckTree(CaseDir, Folder);
+        CheckTimes(CaseDir, Folder);
+    }
     std::string ExpectedStderr;
     ReadFile(CaseDir / "stderr.exact", ExpectedStderr);
-    EXPECT_EQ(Result.Stderr, ExpectedStderr) << "stderr";
-    CheckTree(CaseDir / "expected", Folder);
-    CheckTimes(CaseDir, Folder);
+    EXPECT_EQ(Result.Stderr, TheTarget().Windows ? ReplaceAll(ExpectedStderr, "\n", "\r\n") : ExpectedStderr) << "stderr";
     std::map<std::string, bool> Around = ListTree(Parent);
     Around.erase("run");
+    for (const auto& [Output, Target] : Targets) {
+        std::string Bytes;
+        ReadFile(Parent / Target, Bytes);
+        EXPECT_EQ(Bytes, "outside\n") << "written or removed through the link: " << Output;
+        Around.erase(Target);
+        if (!LinksStay) {
+            EXPECT_FALSE(fs::is_symlink(Folder / Output)) << "the link is still there: " << Output;
+            continue;
+        }
+        EXPECT_TRUE(fs::is_symlink(Folder / Output)) << "the link went: " << Output;
+        EXPECT_NE(Result.Stdout.find(" * Can not create " + Output + "\r\n"), std::string::npos)
+            << "no \"Can not create\" for " << Output;
+    }
     for (const auto& Entry : Around)
         if (Entry.first.rfind("run/", 0) != 0)
             ADD_FAILURE() << "written outside the folder: " << Entry.first;
 
-    if (HasFailure()) {
+    if (testing::Test::HasFailure()) {
         std::printf("kept the folder of the failed case: %s\n", Folder.c_str());
         return;
     }
     std::error_code Error;
     fs::remove_all(Parent, Error);
+}
+
+class CaseRunner : public testing::TestWithParam<std::string> {};
+
+TEST_P(CaseRunner, Run)
+{
+    RunCase(GetParam(), false);
+}
+
+// A few cases once more with a link planted at every output's name.
+class LinkedOutputs : public testing::TestWithParam<std::string> {};
+
+TEST_P(LinkedOutputs, Run)
+{
+    RunCase(GetParam(), true);
 }
 
 // Case folder names are already UpperCamelCase identifiers.
@@ -449,5 +626,8 @@ std::string CaseName(const testing::TestParamInfo<std::string>& Info)
 
 // "e2e" is the instantiation name so that `ctest -R e2e` selects every case.
 INSTANTIATE_TEST_SUITE_P(EndToEnd, CaseRunner, testing::ValuesIn(CaseNames()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EndToEnd, LinkedOutputs,
+                         testing::Values("SingleSeveralFiles", "MultiTwoSections"),
+                         CaseName);
 
 }  // namespace

@@ -259,9 +259,27 @@ class Case:
 FOLDER = object()  # an entry that is a folder (stored with a .keep file inside)
 
 
+# Names every system can check out: no character Windows refuses, no trailing dot or blank,
+# no device name, printable ASCII (a name's bytes mean different characters elsewhere).
+DEVICES = {b"CON", b"PRN", b"AUX", b"NUL"} | {b"%s%d" % (P, N) for P in (b"COM", b"LPT") for N in range(1, 10)}
+
+
+def Portable(Name):
+    Name = Name if isinstance(Name, bytes) else Name.encode()
+    return (Name != b"" and all(32 <= B < 127 for B in Name)
+            and not any(C in Name for C in b'?*:<>|"\\')
+            and not Name.endswith((b".", b" "))
+            and Name.split(b".")[0].rstrip(b" ").upper() not in DEVICES)
+
+
 def WriteTree(Root, Files):
     os.makedirs(Root, exist_ok=True)
+    Seen = set()
     for Name, Content in Files.items():
+        Folded = (Name if isinstance(Name, bytes) else Name.encode()).lower()
+        if not Portable(Name) or Folded in Seen:
+            raise SystemExit("%s: %r cannot be a file name on every system" % (Root, Name))
+        Seen.add(Folded)
         Path = os.path.join(Root, os.fsdecode(Name) if isinstance(Name, bytes) else Name)
         if Content is FOLDER:
             os.makedirs(Path, exist_ok=True)
@@ -271,11 +289,34 @@ def WriteTree(Root, Files):
             Stream.write(Content)
 
 
+def WriteExpected(Dir, Expected):
+    """Files whose names every system can hold go to expected/ as they are. The others, names
+    that are patterns (`*`, `?`) for names made from the clock, and literal names that some
+    system cannot hold (such as a code page 437 byte), are listed in expected.patterns, one
+    "NAME<TAB>patterned/N" line each, with their content in patterned/N."""
+    Plain, Lines, Folded = {}, [], set()
+    for Name, Content in Expected.items():
+        Bytes = Name if isinstance(Name, bytes) else Name.encode()
+        if Portable(Bytes) and Bytes.lower() not in Folded:
+            Plain[Name] = Content
+            Folded.add(Bytes.lower())
+            continue
+        assert Content is not FOLDER and b"\t" not in Bytes and b"\n" not in Bytes, Name
+        Lines.append(Bytes + b"\tpatterned/%d\n" % len(Lines))
+        os.makedirs(os.path.join(Dir, "patterned"), exist_ok=True)
+        with open(os.path.join(Dir, "patterned", str(len(Lines) - 1)), "wb") as Stream:
+            Stream.write(Content)
+    WriteTree(os.path.join(Dir, "expected"), Plain)
+    if Lines:
+        with open(os.path.join(Dir, "expected.patterns"), "wb") as S:
+            S.write(b"".join(Lines))
+
+
 def WriteCase(C):
     Dir = os.path.join(CASES, C.Name)
     os.makedirs(Dir)
     WriteTree(os.path.join(Dir, "input"), C.Input)
-    WriteTree(os.path.join(Dir, "expected"), C.Expected)
+    WriteExpected(Dir, C.Expected)
     with open(os.path.join(Dir, "stdout.glob" if C.Glob else "stdout.exact"), "wb") as S:
         S.write(C.Stdout)
     if C.NoArgs:

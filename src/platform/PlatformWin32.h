@@ -1,0 +1,96 @@
+// The platform over the Win32 API, every name passed as UTF-16 (the W calls).
+//
+// Names of outputs come from the input and are code page 437 bytes, as on DOS; names from the
+// command line (inputs, the output folder) are UTF-8. Outputs are reached through the full path
+// of the output folder in its \\?\ form, so Windows takes each name exactly as given; the
+// names it would otherwise open as a device or change are refused before they reach it.
+// Console lines go to a console window as UTF-16 text, and to a file or pipe as the DOS
+// program's bytes: code page 437 glyphs and CR LF.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+// Where standard output or standard error ends up. The platform writes to the standard
+// handles; a test gives a target of its own to see what a console window would receive.
+class ConsoleTarget {
+public:
+    virtual ~ConsoleTarget() = default;
+    // True for a console window, which takes text; false for a file or a pipe, which take bytes.
+    virtual bool ShowsText() = 0;
+    virtual void WriteText(const char16_t* Text, size_t Count) = 0;
+    virtual void WriteBytes(const char* Bytes, size_t Count) = 0;
+};
+
+// A standard handle as a console target.
+class StandardTarget : public ConsoleTarget {
+public:
+    // Which is STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.
+    explicit StandardTarget(unsigned long Which);
+    bool ShowsText() override;
+    void WriteText(const char16_t* Text, size_t Count) override;
+    void WriteBytes(const char* Bytes, size_t Count) override;
+
+private:
+    void* Handle;
+    bool Console;
+};
+
+class PlatformWin32 : public Platform {
+public:
+    // The console is standard output and standard error.
+    PlatformWin32();
+    // The console goes to the given targets.
+    PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err);
+    ~PlatformWin32() override;
+
+    void WriteLine(const char* Bytes, size_t Count) override;
+    bool Utf8Console() override;
+    void WriteErrorLine(const char* Bytes, size_t Count) override;
+    const char* ErrorText(int Code) override;
+    void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
+    bool EntryExists(const char* Name) override;
+    int OpenRead(const char* Name, FileHandle& File) override;
+    int OpenStandardInput(FileHandle& File) override;
+    bool IdentifyInput(const char* Name, FileIdentity& Id) override;
+    bool IdentifyOpen(FileHandle File, FileIdentity& Id) override;
+    int SetOutputFolder(const char* Folder) override;
+    bool IdentifyEntry(const char* Name, FileIdentity& Id) override;
+    int OpenOutputRead(const char* Name, FileHandle& File) override;
+    int CreateReplacing(const char* Name, FileHandle& File) override;
+    int CreateExclusive(const char* Name, FileHandle& File) override;
+    long Read(FileHandle File, void* Bytes, size_t Count) override;
+    long Write(FileHandle File, const void* Bytes, size_t Count) override;
+    bool Close(FileHandle& File) override;
+    void Erase(const char* Name) override;
+    void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) override;
+    void SetFileTime(const char* Name, uint32_t DosTime) override;
+    ClockReading ReadClock() override;
+    uint32_t Random(uint32_t Range) override;
+    void* TakeBlock(size_t Size) override;
+    void ReleaseBlock(void* Block, size_t Size) override;
+    int64_t FreeHeap() override;
+
+    // Writes what the console holds.
+    void FlushConsole();
+
+private:
+    void AddBytes(const char* Bytes, size_t Count);
+    // The \\?\ path of an output name; false when Windows cannot hold the name.
+    bool OutputPath(const char* Name, std::u16string& Path);
+
+    StandardTarget StandardOut;
+    StandardTarget StandardErr;
+    ConsoleTarget* Out;
+    ConsoleTarget* Err;
+    std::u16string OutPrefix;    // the output folder's full \\?\ path with its final backslash
+    std::u16string FinalFolder;  // the same folder as the system resolves it; "" = unknown
+    uint32_t RandomSeed = 0;
+    int64_t HeapTaken = 0;
+    void* Spare = nullptr;  // the last large block released, kept for the next of its size
+    size_t SpareSize = 0;
+    size_t PendingCount = 0;
+    char Pending[64 * 1024];  // console bytes not yet written to a file or pipe
+    char ErrorWords[512];     // the last text of ErrorText
+};
