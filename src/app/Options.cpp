@@ -52,6 +52,9 @@ ParseOutcome BadOption(ProgramOptions& Options, int Result, int Count, char** Ar
     const char* Written = optind >= 1 && optind - 1 < Count ? Arguments[optind - 1] : "";
     bool Long = std::strncmp(Written, "--", 2) == 0;
     char Short[2] = {static_cast<char>(optopt), '\0'};
+    // "--quiet=yes": the C libraries disagree on what they return for it; it is no option.
+    if (Long && std::strchr(Written, '=') != nullptr)
+        return Problem(Options, "unrecognized option '", Written, "'");
     if (Result == ':')
         return Long ? Problem(Options, "option '", Written, "' requires an argument")
                     : Problem(Options, "option requires an argument -- '", Short, "'");

@@ -11,7 +11,7 @@
 // clock), any other for itself. An optional `mtime` file holds lines "NAME SECONDS" for files
 // whose modification time must be exactly that. Standard input is /dev/null, or the file
 // `stdin.file` opened for it, or the bytes of `stdin.pipe` fed through a pipe; standard error
-// must equal `stderr.exact` (absent: stay empty).
+// must equal `stderr.exact`, or match `stderr.glob` (absent: stay empty).
 //
 // With UUVORN_E2E_SYSTEM=windows in its environment the runner checks a Windows build, started
 // as UUVORN_E2E_LAUNCHER UUVORN_E2E_BINARY (wine and uuvorn.exe). What differs on Windows is
@@ -573,9 +573,17 @@ void RunCase(const std::string& Name, bool LinkOutputs)
         CheckTree(CaseDir, Folder);
         CheckTimes(CaseDir, Folder);
     }
+    // The system's own words for a reason differ between systems: stderr.glob matches them.
     std::string ExpectedStderr;
-    ReadFile(CaseDir / "stderr.exact", ExpectedStderr);
-    EXPECT_EQ(Result.Stderr, TheTarget().Windows ? ReplaceAll(ExpectedStderr, "\n", "\r\n") : ExpectedStderr) << "stderr";
+    bool Glob = ReadFile(CaseDir / "stderr.glob", ExpectedStderr);
+    if (!Glob)
+        ReadFile(CaseDir / "stderr.exact", ExpectedStderr);
+    if (TheTarget().Windows)
+        ExpectedStderr = ReplaceAll(ExpectedStderr, "\n", "\r\n");
+    if (Glob)
+        EXPECT_TRUE(GlobMatch(ExpectedStderr.c_str(), Result.Stderr.c_str())) << "stderr: " << Result.Stderr;
+    else
+        EXPECT_EQ(Result.Stderr, ExpectedStderr) << "stderr";
     std::map<std::string, bool> Around = ListTree(Parent);
     Around.erase("run");
     for (const auto& [Output, Target] : Targets) {

@@ -239,7 +239,7 @@ def ExpectedExit(Stdout):
 class Case:
     def __init__(self, Name, Input=None, Stdout=b"", Glob=False, Expected=None, Args=None,
                  NoArgs=False, Env=None, Exit=None, Mtime=None, KeepInput=True, StdinFile=None,
-                 StdinPipe=None, Stderr=b""):
+                 StdinPipe=None, Stderr=b"", StderrGlob=None):
         self.Name = Name
         self.Input = Input or {}
         self.Stdout = Stdout
@@ -254,6 +254,7 @@ class Case:
         self.StdinFile = StdinFile
         self.StdinPipe = StdinPipe
         self.Stderr = Stderr
+        self.StderrGlob = StderrGlob
 
 
 FOLDER = object()  # an entry that is a folder (stored with a .keep file inside)
@@ -331,7 +332,7 @@ def WriteCase(C):
         with open(os.path.join(Dir, "exit"), "w") as S:
             S.write("%d\n" % C.Exit)
     for Name, Content in (("stdin.file", C.StdinFile), ("stdin.pipe", C.StdinPipe),
-                          ("stderr.exact", C.Stderr or None)):
+                          ("stderr.exact", C.Stderr or None), ("stderr.glob", C.StderrGlob)):
         if Content is not None:
             with open(os.path.join(Dir, Name), "wb") as S:
                 S.write(Content)
@@ -894,7 +895,7 @@ def CommandLineCases():
     Cases.append(Case(
         "CliOutputFolderMissing", Args=[b"--directory=out", b"IN.UUE"],
         Input={"IN.UUE": Join(SinglePart(b"x.bin", Hostile))}, Exit=2,
-        Stderr=b"uuvorn: out: No such file or directory\n"))
+        StderrGlob=b"uuvorn: out: *\n"))
 
     Old, New = b"keep me\n", Payload(208, 50)
     Cases.append(Case(
