@@ -54,6 +54,8 @@ OnlyList=${BENCH_ONLY:-}
 Quick=${BENCH_QUICK:-0}
 Profile=${BENCH_PROFILE:-0}
 MailboxMib=$(( 2 * Mib ))
+# Other work on the machine slows every row: the load is shown beside the figures.
+LoadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 ScaleCounts=(16384 65535)
 Seed=20240501
 Sections=64
@@ -510,6 +512,7 @@ Partial=""
     echo "Machine: $(nproc) CPUs, $Cpu, $Memory RAM, Linux $(uname -r)."
     echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'). uuvorn at $Commit."
     echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB; mailbox: $MailboxMib MiB. Timing: $Timer, median of the runs with their range, page cache warm."
+    echo "Load average (1, 5, 15 minutes) at the start: $LoadStart; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
     [[ -n $Partial ]] && echo "$Partial"
     echo
     echo "MB/s are 10^6 bytes of encoded input per second. \"uuvorn ×\" is this program's time"
