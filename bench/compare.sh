@@ -25,6 +25,9 @@
 #   BENCH_ONLY=      only these groups, comma-separated (e.g. mailbox,pipe); all by default
 #   BENCH_QUICK=1    leave out the peers whose runs take seconds (uudeview, busybox, GNU
 #                    uudecode per file): their goals read "not measured"
+#   BENCH_PAIRS=0    leave out the paired rounds (uuvorn and a fast reference timed back to
+#                    back, BENCH_RUNS rounds) that the goals against cp, wc -l, sum -r,
+#                    filesfloor and the named file also show
 #   BENCH_PROFILE=1  also profile uuvorn with perf: perf record -g on the mailbox and perf
 #                    stat on the single-part LF input (bench/out/profile-*.txt)
 #   BENCH_FILES=     files of the many-files input (default 10,000, scaled down with BENCH_MB)
@@ -221,6 +224,7 @@ Verdict() {
 }
 
 # One row: KIND LABEL INPUT CHECK COMMAND. COMMAND runs in the scratch folder.
+declare -A CommandOf  # the command of each row, by "KIND|LABEL", for the paired rounds
 Row() {
     local Kind=$1 Label=$2 Input=$3 Check=$4 Command=$5
     local Slug Scratch Log Rss Seconds Count Median Least Most Bytes Verdict
@@ -235,13 +239,17 @@ Row() {
     Rss=${Seconds##* }
     Seconds=${Seconds%% *}
     Count=$Runs
-    awk -v S="$Seconds" 'BEGIN { exit !(S > 3) }' && (( Count > 2 )) && Count=2
+    # Fewer runs for a slow peer; never for uuvorn or the references its goals are set against.
+    if [[ $Label != *uuvorn* && $Check != none && $Label != filesfloor ]]; then
+        awk -v S="$Seconds" 'BEGIN { exit !(S > 3) }' && (( Count > 2 )) && Count=2
+    fi
     read -r Median Least Most < <(TimeRuns "$Scratch" "$Count" "$Command")
     Verdict=$(Verdict "$Scratch" "$Check")
     if [[ $Label == *uuvorn* ]] && grep -aq '^ \* ' "$Log"; then
         Verdict="$Verdict; error lines: $(grep -a '^ \* ' "$Log" | head -3 | tr '\n' ' ')"
     fi
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Kind" "$Label" "$Bytes" "$Median" "$Least" "$Most" "$Rss" "$Count" "$Verdict" >>"$Results"
+    CommandOf[$Kind|$Label]=$Command
     rm -rf "$Scratch"
 }
 
@@ -334,6 +342,46 @@ if Only mailbox; then
     Row "$Kind" uuvorn "$Input" "$Expect" "$U $I"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
     Row "$Kind" "wc -l" "$Input" none "wc -l $I"
+fi
+
+# ---- paired rounds: the goals against a fast reference, timed back to back
+# The rows of a kind run minutes apart, and other work on the machine can change in between;
+# so each such goal is also measured in rounds that time uuvorn and its reference one right
+# after the other, in alternating order, and the ratio of each round is kept.
+Pairs=$Out/pairs.tsv
+: >"$Pairs"
+# PairRounds KIND SLOW FAST: BENCH_RUNS rounds of the rows SLOW and FAST of KIND; one line of
+# pairs.tsv: KIND SLOW FAST and the median, least and most of the ratios SLOW time / FAST time.
+PairRounds() {
+    local Kind=$1 Slow=$2 Fast=$3 Round First Second Ratios=() Times
+    [[ -n ${CommandOf[$Kind|$Slow]:-} && -n ${CommandOf[$Kind|$Fast]:-} ]] || return 0
+    local Scratch=$Out/scratch/pair
+    local Prepare="rm -rf $(printf %q "$Scratch") && mkdir -p $(printf %q "$Scratch") && sync"
+    Say "  $Kind: $Slow against $Fast"
+    for (( Round = 1; Round <= Runs; ++Round )); do
+        First=$Slow Second=$Fast
+        (( Round % 2 == 0 )) && First=$Fast Second=$Slow
+        Times=()
+        for Label in "$First" "$Second"; do
+            Times+=("$(TimeRuns "$Scratch" 1 "${CommandOf[$Kind|$Label]}" | cut -d' ' -f1)")
+        done
+        (( Round % 2 == 0 )) && Times=("${Times[1]}" "${Times[0]}")
+        Ratios+=("${Times[0]}/${Times[1]}")
+    done
+    rm -rf "$Scratch"
+    python3 -c 'import statistics, sys
+r = [float(a) / float(b) for a, b in (x.split("/") for x in sys.argv[1:])]
+print(statistics.median(r), min(r), max(r), len(r))' "${Ratios[@]}" \
+        | awk -v K="$Kind" -v S="$Slow" -v F="$Fast" '{ printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", K, S, F, $1, $2, $3, $4 }' >>"$Pairs"
+}
+if [[ ${BENCH_PAIRS:-1} == 1 ]]; then
+    Say "paired rounds"
+    PairRounds mailbox uuvorn "wc -l"
+    PairRounds "single-part LF" cp uuvorn
+    PairRounds "single-part CR LF" cp uuvorn
+    PairRounds "pipe, single-part LF" "cat | uuvorn -" uuvorn
+    PairRounds multi-part "sum -r" uuvorn
+    PairRounds "many files" uuvorn filesfloor
 fi
 
 # ---- scale: the time per section must not grow with their number
@@ -555,9 +603,12 @@ Partial=""
     fi
     echo "## Goals"
     echo
-    echo "Each a ratio of two medians of this run."
+    echo "Each a ratio of two medians of this run. Against a fast reference, also the median and range"
+    echo "of the ratios of $Runs paired rounds, each timing both programs back to back (in turn first),"
+    echo "so that a change in the machine's load between two rows does not move the ratio."
     echo
-    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" '
+    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" -v Results="$Results" '
+        FILENAME != Results { Pair[$1 "|" $2 "|" $3] = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", $7, $4, $5, $6); next }
         { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $7
           if ($2 ~ /uuvorn/) { ++Rows; if ($7 > Top) { Top = $7; TopRow = $1 ": " $2 } } }
         # The goal "the time of Slow / the time of Fast" at least Factor (Most 0) or at most
@@ -566,7 +617,8 @@ Partial=""
             A = T[Kind "|" Slow]; B = T[Kind "|" Fast]
             if (A == "" || B == "" || B <= 0) { printf "- %s: not measured\n", Text; return }
             Met = Most ? A / B <= Factor : A / B >= Factor
-            printf "- %s: %.2f (goal %s %.2f): %s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met"
+            printf "- %s: %.2f (goal %s %.2f): %s%s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met", \
+                Pair[Kind "|" Slow "|" Fast]
         }
         END {
             Goal("mailbox, at most 2x the time of wc -l: uuvorn time / wc -l time", "mailbox", "uuvorn", "wc -l", 2, 1)
@@ -605,7 +657,7 @@ Partial=""
             if (A == "" || B == "" || A <= 0) print "- scale, 65,535 sections: not measured"
             else printf "- scale, 65,535 sections of one file: its time / that of 16,384 sections: %.2f (goal <= 4.5): %s\n", \
                 B / A, (B / A <= 4.5) ? "met" : "NOT met"
-        }' "$Results"
+        }' "$Pairs" "$Results"
     if [[ -s $BigRows ]]; then
         awk -F'\t' '
             { ++N; if ($5 == "yes") ++Good }
