@@ -1,31 +1,47 @@
 #!/usr/bin/env bash
 # compare.sh: uuvorn against the other UU decoders of Debian, and against the physical
-# references (cp of the input, coreutils "sum -r", the bare checksum chains), on the same
-# seeded inputs in one run.
+# references (cp of the input, wc -l, coreutils "sum -r", the bare checksum chains, the bare
+# making of files), on the same seeded inputs in one run.
 #
-# Inputs (made once under bench/out/ and reused while the settings stay the same):
-#   single-part LF and CR LF   one payload of BENCH_MB MiB
-#   multi-part                 the same payload in 64 shuffled sections with checksum lines
-#   many files                 10,000 single-part files of 1 to 20 KiB in one input
-#   scale                      16,384 and 65,535 one-line sections of one file, shuffled
-#   big (BENCH_BIG=1)          2.5 GiB single-part, and the same in 4 shuffled sections
+# Inputs (made once under bench/out/ and reused while the settings stay the same), with the
+# group that BENCH_ONLY names them by:
+#   single    single-part LF and CR LF: one payload of BENCH_MB MiB
+#   pipe      the single-part LF input through a pipe (cat FILE | uuvorn -) against the file
+#   multi     multi-part: the same payload in 64 shuffled sections with checksum lines
+#   many      10,000 single-part files of 1 to 20 KiB in one input, against filesfloor
+#   mailbox   a mailbox of 2 x BENCH_MB MiB: mail headers, paragraphs, quotes, signatures and
+#             all-caps lines, with a 1 MiB attachment now and then (a fifth of the bytes)
+#   scale     16,384 and 65,535 one-line sections of one file, shuffled
+#   big (BENCH_BIG=1)  2.5 GiB single-part, and the same in 4 shuffled sections
 # Each program runs in a fresh scratch folder: one untimed run first (warms the page cache and
 # measures the peak RSS with /usr/bin/time), then BENCH_RUNS timed runs (hyperfine when it is
 # there, a timed loop otherwise); the output of the last run is compared byte for byte with
-# the payload. MB/s are 10^6 bytes of encoded input per second.
+# the payload. Times are the median of the runs, with their range; every ratio is one of two
+# medians of this run. MB/s are 10^6 bytes of encoded input per second.
 #
 # Settings (environment):
 #   BENCH_MB=256     payload size in MiB; smaller for a quick run
 #   BENCH_RUNS=3     timed runs per program (2 for programs whose first run takes over 3 s)
+#   BENCH_ONLY=      only these groups, comma-separated (e.g. mailbox,pipe); all by default
+#   BENCH_QUICK=1    leave out the peers whose runs take seconds (uudeview, busybox, GNU
+#                    uudecode per file): their goals read "not measured"
+#   BENCH_PAIRS=0    leave out the paired rounds (uuvorn and a fast reference timed back to
+#                    back, BENCH_RUNS rounds) that the goals against cp, wc -l, sum -r,
+#                    filesfloor and the named file also show
+#   BENCH_PROFILE=1  also profile uuvorn with perf: perf record -g on the mailbox and perf
+#                    stat on the single-part LF input (bench/out/profile-*.txt)
 #   BENCH_FILES=     files of the many-files input (default 10,000, scaled down with BENCH_MB)
 #   BENCH_FULL=1     also measure the peak RSS on a 1 GiB single-part input
 #   BENCH_BIG=1      also decode 2.5 GiB outputs once each (needs 15 GB free in bench/out)
 #   BENCH_KEEP=1     keep the 2.5 GiB inputs for the next run (they are deleted otherwise)
 #   BENCH_MICRO=1    also run the micro-benchmarks (bench/out/micro.txt)
-#   BENCH_PUBLISH=1  copy the results to bench/results/ even for a payload under 256 MiB
+#   BENCH_PUBLISH=1  copy the results to bench/results/ even for a payload under 256 MiB;
+#                    BENCH_PUBLISH=0 never copies them
 #   BENCH_BUILD=dir  the CMake build folder (default build-bench)
-# Writes bench/out/results.md and bench/out/throughput.png; a run with BENCH_MB >= 256 also
-# copies both to bench/results/.
+#   BENCH_UUVORN=    the uuvorn to measure, e.g. one built in another worktree (default: the
+#                    one of BENCH_BUILD)
+# Writes bench/out/results.md and bench/out/throughput.png; a run of every group with
+# BENCH_MB >= 256 also copies both to bench/results/.
 set -euo pipefail
 
 Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -37,6 +53,12 @@ Runs=${BENCH_RUNS:-3}
 Full=${BENCH_FULL:-0}
 Big=${BENCH_BIG:-0}
 Keep=${BENCH_KEEP:-0}
+OnlyList=${BENCH_ONLY:-}
+Quick=${BENCH_QUICK:-0}
+Profile=${BENCH_PROFILE:-0}
+MailboxMib=$(( 2 * Mib ))
+# Other work on the machine slows every row: the load is shown beside the figures.
+LoadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 ScaleCounts=(16384 65535)
 Seed=20240501
 Sections=64
@@ -51,6 +73,15 @@ fi
 
 Say() { printf '%s\n' "$*" >&2; }
 Die() { Say "compare.sh: $*"; exit 1; }
+
+Groups=(single pipe multi many mailbox scale)
+for Group in ${OnlyList//,/ }; do
+    [[ " ${Groups[*]} " == *" $Group "* ]] || Die "BENCH_ONLY: no group $Group (groups: ${Groups[*]})"
+done
+# True when the group Name is to be run.
+Only() { [[ -z $OnlyList || ",$OnlyList," == *",$1,"* ]]; }
+# True when the peer rows that take seconds per run are to be run.
+Slow() { [[ $Quick != 1 ]]; }
 
 # ---- tools: install what is missing when root, otherwise say what to install
 AptUpdated=0
@@ -95,16 +126,24 @@ fi
 Targets=(uuvorn sumchains)
 [[ ${BENCH_MICRO:-0} == 1 ]] && Targets+=(uuvorn_microbench)
 cmake --build "$Build" -j "$(nproc)" --target "${Targets[@]}" >/dev/null
-Uuvorn=$Build/uuvorn
+Uuvorn=${BENCH_UUVORN:-$Build/uuvorn}
+[[ -x $Uuvorn ]] || Die "no uuvorn at $Uuvorn"
 Sumchains=$Build/bench/sumchains
+# The floor program is plain C with no part in the CMake project; built beside sumchains.
+Floor=$Build/bench/filesfloor
+if [[ ! -x $Floor || $Bench/filesfloor.c -nt $Floor ]]; then
+    "${CC:-cc}" -O2 -Wall -Wextra -o "$Floor" "$Bench/filesfloor.c" || Die "filesfloor.c does not build"
+fi
 
 # ---- inputs
 mkdir -p "$Out/inputs" "$Out/scratch" "$Out/logs"
 In=$Out/inputs
 # MakeInputs NAME ARGS...: runs mkinputs.py ARGS unless the stamp NAME says these inputs
-# exist for these settings.
+# exist for these settings and this version of their files (raised whenever mkinputs.py
+# changes what it writes).
+InputsVersion=2
 MakeInputs() {
-    local Stamp=$In/$1.stamp Key="${*:2}"
+    local Stamp=$In/$1.stamp Key="v$InputsVersion ${*:2}"
     shift
     [[ -f $Stamp && $(cat "$Stamp") == "$Key" ]] && return 0
     Say "making inputs: $1"
@@ -112,27 +151,29 @@ MakeInputs() {
     python3 "$Bench/mkinputs.py" "$@"
     printf '%s\n' "$Key" >"$Stamp"
 }
-MakeInputs big single "$In" big "$Mib" "$Seed"
-MakeInputs multi multi "$In" "$Mib" "$Seed" "$Sections" "$Sumchains"
-MakeInputs many many "$In" "$Files" "$Seed"
+if Only single || Only pipe || Only multi; then
+    MakeInputs big single "$In" big "$Mib" "$Seed"
+    # The C chain must agree with coreutils on the payload, or every section line is wrong.
+    read -r ChainSum _ < <("$Sumchains" "$In/big.bin")
+    read -r CoreSum _ < <(sum -r "$In/big.bin")
+    (( 10#$ChainSum == 10#$CoreSum )) || Die "sumchains ($ChainSum) and coreutils sum -r ($CoreSum) disagree"
+fi
+Only multi && MakeInputs multi multi "$In" "$Mib" "$Seed" "$Sections" "$Sumchains"
+Only many && MakeInputs many many "$In" "$Files" "$Seed"
+Only mailbox && MakeInputs mailbox mailbox "$In" "$MailboxMib" "$Seed"
 MakeInputs rss1m single "$In" rss1m 1 "$Seed" lf
-MakeInputs scale scale "$In" "$Seed" "$Sumchains" "${ScaleCounts[@]}"
+Only scale && MakeInputs scale scale "$In" "$Seed" "$Sumchains" "${ScaleCounts[@]}"
 if [[ $Full == 1 ]]; then
     MakeInputs rss1g single "$In" rss1g 1024 "$Seed" lf
 fi
-
-# The C chain must agree with coreutils on the payload, or every section line is wrong.
-read -r ChainSum _ < <("$Sumchains" "$In/big.bin")
-read -r CoreSum _ < <(sum -r "$In/big.bin")
-(( 10#$ChainSum == 10#$CoreSum )) || Die "sumchains ($ChainSum) and coreutils sum -r ($CoreSum) disagree"
 
 # ---- running and checking
 Results=$Out/results.tsv
 : >"$Results"
 Timer=$([[ $HaveHyperfine == 1 ]] && echo hyperfine || echo "bash loop")
 
-# Seconds (mean and standard deviation) of Count runs of Command in Scratch, each run in a
-# fresh folder; the output of the last run stays there.
+# Seconds (median, least and most) of Count runs of Command in Scratch, each run in a fresh
+# folder; the output of the last run stays there.
 TimeRuns() {
     local Scratch=$1 Count=$2 Command=$3 Json=$Out/logs/last.json
     # sync: dirty pages of the run before must not be written back during this one.
@@ -141,7 +182,7 @@ TimeRuns() {
         hyperfine --runs "$Count" --ignore-failure --style none --shell bash \
             --prepare "$Prepare" --export-json "$Json" \
             "cd $(printf %q "$Scratch") && $Command" >/dev/null 2>&1
-        python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["mean"], r["stddev"] or 0)' "$Json"
+        python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["median"], r["min"], r["max"])' "$Json"
         return
     fi
     local Times=() Start End
@@ -152,11 +193,11 @@ TimeRuns() {
         End=$(date +%s.%N)
         Times+=("$(echo "$End - $Start" | bc -l 2>/dev/null || python3 -c "print($End-$Start)")")
     done
-    python3 -c 'import statistics,sys; t=[float(x) for x in sys.argv[1:]]; print(statistics.mean(t), statistics.stdev(t) if len(t)>1 else 0)' "${Times[@]}"
+    python3 -c 'import statistics,sys; t=[float(x) for x in sys.argv[1:]]; print(statistics.median(t), min(t), max(t))' "${Times[@]}"
 }
 
 # The verdict on the output left in Scratch: Check is "file EXPECTED" (one output, PAYLOAD.BIN),
-# "named NAME EXPECTED" (one output, NAME), or "many" (every file of many-expect, nothing
+# "named NAME EXPECTED" (one output, NAME), or "folder DIR" (every file of DIR, nothing
 # else), or "none" for a reference.
 Verdict() {
     local Scratch=$1 Check=$2
@@ -170,21 +211,23 @@ Verdict() {
             elif ! cmp -s "$Scratch/$Name" "$Expected"; then echo "no (differs)"
             elif [[ $(ls -A "$Scratch" | wc -l) != 1 ]]; then echo "yes, with stray files"
             else echo "yes"; fi ;;
-        many)
-            local Report Wrong Stray
-            Report=$(diff -rq "$In/many-expect" "$Scratch" 2>&1 || true)
-            Wrong=$(grep -c -e ' differ$' -e "^Only in $In/many-expect" <<<"$Report" || true)
+        folder\ *)
+            local Expect=${Check#folder } Report Wrong Stray Total
+            Total=$(ls -A "$Expect" | wc -l)
+            Report=$(diff -rq "$Expect" "$Scratch" 2>&1 || true)
+            Wrong=$(grep -c -e ' differ$' -e "^Only in $Expect" <<<"$Report" || true)
             Stray=$(grep -c "^Only in $Scratch" <<<"$Report" || true)
             if (( Wrong == 0 && Stray == 0 )); then echo "yes"
-            elif (( Stray == 0 )); then echo "no ($(( Files - Wrong )) of $Files files right)"
-            else echo "no ($(( Files - Wrong )) of $Files files right, $Stray stray)"; fi ;;
+            elif (( Wrong == 0 )); then echo "yes, with $Stray stray files"
+            else echo "no ($(( Total - Wrong )) of $Total files right$( (( Stray )) && echo ", $Stray stray"))"; fi ;;
     esac
 }
 
 # One row: KIND LABEL INPUT CHECK COMMAND. COMMAND runs in the scratch folder.
+declare -A CommandOf  # the command of each row, by "KIND|LABEL", for the paired rounds
 Row() {
     local Kind=$1 Label=$2 Input=$3 Check=$4 Command=$5
-    local Slug Scratch Log Rss Seconds Count Mean Sd Bytes Verdict
+    local Slug Scratch Log Rss Seconds Count Median Least Most Bytes Verdict
     Slug=$(tr -c 'A-Za-z0-9' '-' <<<"$Kind-$Label")
     Scratch=$Out/scratch/$Slug
     Log=$Out/logs/$Slug.log
@@ -196,63 +239,160 @@ Row() {
     Rss=${Seconds##* }
     Seconds=${Seconds%% *}
     Count=$Runs
-    awk -v S="$Seconds" 'BEGIN { exit !(S > 3) }' && (( Count > 2 )) && Count=2
-    read -r Mean Sd < <(TimeRuns "$Scratch" "$Count" "$Command")
+    # Fewer runs for a slow peer; never for uuvorn or the references its goals are set against.
+    if [[ $Label != *uuvorn* && $Check != none && $Label != filesfloor ]]; then
+        awk -v S="$Seconds" 'BEGIN { exit !(S > 3) }' && (( Count > 2 )) && Count=2
+    fi
+    read -r Median Least Most < <(TimeRuns "$Scratch" "$Count" "$Command")
     Verdict=$(Verdict "$Scratch" "$Check")
-    if [[ $Label == uuvorn ]] && grep -aq '^ \* ' "$Log"; then
+    if [[ $Label == *uuvorn* ]] && grep -aq '^ \* ' "$Log"; then
         Verdict="$Verdict; error lines: $(grep -a '^ \* ' "$Log" | head -3 | tr '\n' ' ')"
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Kind" "$Label" "$Bytes" "$Mean" "$Sd" "$Rss" "$Count" "$Verdict" >>"$Results"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Kind" "$Label" "$Bytes" "$Median" "$Least" "$Most" "$Rss" "$Count" "$Verdict" >>"$Results"
+    CommandOf[$Kind|$Label]=$Command
     rm -rf "$Scratch"
 }
 
 Q() { printf %q "$1"; }
 U=$(Q "$Uuvorn")
-for Variant in lf crlf; do
-    Kind=$([[ $Variant == lf ]] && echo "single-part LF" || echo "single-part CR LF")
-    Input=$In/big-$Variant.uue
+if Only single; then
+    for Variant in lf crlf; do
+        Kind=$([[ $Variant == lf ]] && echo "single-part LF" || echo "single-part CR LF")
+        Input=$In/big-$Variant.uue
+        I=$(Q "$Input")
+        Check="file $In/big.bin"
+        Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+        Row "$Kind" uuvorn "$Input" "$Check" "$U $I"
+        (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "$Check" "uudecode $I"
+        (( HaveBusybox )) && Slow && Row "$Kind" "busybox uudecode" "$Input" "$Check" "busybox uudecode $I"
+        (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Check" "uudeview -i -o -q $I"
+        Row "$Kind" "cp" "$Input" none "cp $I copy"
+        Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+    done
+fi
+
+# ---- pipe: the same input from standard input, against the named file
+PipeNote=""
+# True when this uuvorn reads standard input from the name "-": its --help exits with 0 and
+# a small encoding piped into "uuvorn -" comes out whole (an older build also exits with 0
+# on --help, taking it for a file name it cannot find).
+ReadsStandardInput() {
+    local Scratch=$Out/scratch/probe
+    "$Uuvorn" --help >/dev/null 2>&1 || { PipeNote="uuvorn --help exits with $?"; return 1; }
+    rm -rf "$Scratch" && mkdir -p "$Scratch"
+    python3 -c 'import binascii, sys; sys.stdout.buffer.write(b"begin 644 PROBE.BIN\n" + binascii.b2a_uu(b"probe of standard input", backtick=True) + b"`\nend\n")' \
+        | (cd "$Scratch" && "$Uuvorn" - >/dev/null 2>&1) || true
+    if [[ $(cat "$Scratch/PROBE.BIN" 2>/dev/null) != "probe of standard input" ]]; then
+        PipeNote="uuvorn --help exits with 0, but \"uuvorn -\" made no PROBE.BIN from a pipe"
+        rm -rf "$Scratch"
+        return 1
+    fi
+    rm -rf "$Scratch"
+}
+if Only pipe; then
+    Kind="pipe, single-part LF"
+    Input=$In/big-lf.uue
     I=$(Q "$Input")
-    Check="file $In/big.bin"
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
-    Row "$Kind" uuvorn "$Input" "$Check" "$U $I"
-    (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "$Check" "uudecode $I"
-    (( HaveBusybox )) && Row "$Kind" "busybox uudecode" "$Input" "$Check" "busybox uudecode $I"
-    (( HaveUudeview )) && Row "$Kind" uudeview "$Input" "$Check" "uudeview -i -o -q $I"
+    if ReadsStandardInput; then
+        Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
+        Row "$Kind" "cat | uuvorn -" "$Input" "file $In/big.bin" "cat $I | $U -"
+        Row "$Kind" "cat | cat" "$Input" none "cat $I | cat >/dev/null"
+    else
+        Say "  skipped: $PipeNote"
+    fi
+fi
+
+if Only multi; then
+    Kind="multi-part"
+    Input=$In/multi.uue
+    I=$(Q "$Input")
+    Say "$Kind: $Sections sections, order $(head -c 40 "$In/multi.order")..."
+    Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
+    (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
+    (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
     Row "$Kind" "cp" "$Input" none "cp $I copy"
     Row "$Kind" "sum -r" "$Input" none "sum -r $I"
-done
-
-Kind="multi-part"
-Input=$In/multi.uue
-I=$(Q "$Input")
-Say "$Kind: $Sections sections, order $(head -c 40 "$In/multi.order")..."
-Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
-(( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
-(( HaveUudeview )) && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
-Row "$Kind" "cp" "$Input" none "cp $I copy"
-Row "$Kind" "sum -r" "$Input" none "sum -r $I"
-Row "$Kind" "sumchains" "$Input" none "$(Q "$Sumchains") $I $(Q "$In/big.bin")"
-
-Kind="many files"
-Input=$In/many.uue
-I=$(Q "$Input")
-Say "$Kind: $Files files"
-Row "$Kind" uuvorn "$Input" many "$U $I"
-(( HaveUudeview )) && Row "$Kind" uudeview "$Input" many "uudeview -i -o -q $I"
-if (( HaveGnu )); then
-    Row "$Kind" "GNU uudecode per file" "$Input" many "for F in $(Q "$In/many-parts")/*.uue; do uudecode \"\$F\"; done"
-    Row "$Kind" "GNU uudecode one run" "$Input" many "uudecode $I"
+    Row "$Kind" "sumchains" "$Input" none "$(Q "$Sumchains") $I $(Q "$In/big.bin")"
 fi
-Row "$Kind" "cp" "$Input" none "cp $I copy"
-Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+
+if Only many; then
+    Kind="many files"
+    Input=$In/many.uue
+    I=$(Q "$Input")
+    Expect="folder $In/many-expect"
+    Say "$Kind: $Files files"
+    Row "$Kind" uuvorn "$Input" "$Expect" "$U $I"
+    Row "$Kind" filesfloor "$Input" "$Expect" "$(Q "$Floor") $(Q "$In/many.list") $(Q "$In/many-payload.bin")"
+    (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
+    if (( HaveGnu )); then
+        Slow && Row "$Kind" "GNU uudecode per file" "$Input" "$Expect" "for F in $(Q "$In/many-parts")/*.uue; do uudecode \"\$F\"; done"
+        Row "$Kind" "GNU uudecode one run" "$Input" "$Expect" "uudecode $I"
+    fi
+    Row "$Kind" "cp" "$Input" none "cp $I copy"
+    Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+fi
+
+if Only mailbox; then
+    Kind="mailbox"
+    Input=$In/mailbox.mbox
+    I=$(Q "$Input")
+    Expect="folder $In/mailbox-expect"
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB, $(wc -l <"$In/mailbox.list") attachments)"
+    Row "$Kind" uuvorn "$Input" "$Expect" "$U $I"
+    (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
+    Row "$Kind" "wc -l" "$Input" none "wc -l $I"
+fi
+
+# ---- paired rounds: the goals against a fast reference, timed back to back
+# The rows of a kind run minutes apart, and other work on the machine can change in between;
+# so each such goal is also measured in rounds that time uuvorn and its reference one right
+# after the other, in alternating order, and the ratio of each round is kept.
+Pairs=$Out/pairs.tsv
+: >"$Pairs"
+# PairRounds KIND SLOW FAST: BENCH_RUNS rounds of the rows SLOW and FAST of KIND; one line of
+# pairs.tsv: KIND SLOW FAST and the median, least and most of the ratios SLOW time / FAST time.
+PairRounds() {
+    local Kind=$1 Slow=$2 Fast=$3 Round First Second Ratios=() Times
+    [[ -n ${CommandOf[$Kind|$Slow]:-} && -n ${CommandOf[$Kind|$Fast]:-} ]] || return 0
+    local Scratch=$Out/scratch/pair
+    local Prepare="rm -rf $(printf %q "$Scratch") && mkdir -p $(printf %q "$Scratch") && sync"
+    Say "  $Kind: $Slow against $Fast"
+    for (( Round = 1; Round <= Runs; ++Round )); do
+        First=$Slow Second=$Fast
+        (( Round % 2 == 0 )) && First=$Fast Second=$Slow
+        Times=()
+        for Label in "$First" "$Second"; do
+            Times+=("$(TimeRuns "$Scratch" 1 "${CommandOf[$Kind|$Label]}" | cut -d' ' -f1)")
+        done
+        (( Round % 2 == 0 )) && Times=("${Times[1]}" "${Times[0]}")
+        Ratios+=("${Times[0]}/${Times[1]}")
+    done
+    rm -rf "$Scratch"
+    python3 -c 'import statistics, sys
+r = [float(a) / float(b) for a, b in (x.split("/") for x in sys.argv[1:])]
+print(statistics.median(r), min(r), max(r), len(r))' "${Ratios[@]}" \
+        | awk -v K="$Kind" -v S="$Slow" -v F="$Fast" '{ printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", K, S, F, $1, $2, $3, $4 }' >>"$Pairs"
+}
+if [[ ${BENCH_PAIRS:-1} == 1 ]]; then
+    Say "paired rounds"
+    PairRounds mailbox uuvorn "wc -l"
+    PairRounds "single-part LF" cp uuvorn
+    PairRounds "single-part CR LF" cp uuvorn
+    PairRounds "pipe, single-part LF" "cat | uuvorn -" uuvorn
+    PairRounds multi-part "sum -r" uuvorn
+    PairRounds "many files" uuvorn filesfloor
+fi
 
 # ---- scale: the time per section must not grow with their number
-for Count in "${ScaleCounts[@]}"; do
-    Kind="scale $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$Count") sections"
-    Input=$In/scale-$Count.uue
-    Say "$Kind"
-    Row "$Kind" uuvorn "$Input" "named SCALE.BIN $In/scale-$Count.bin" "$U $(Q "$Input")"
-done
+if Only scale; then
+    for Count in "${ScaleCounts[@]}"; do
+        Kind="scale $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$Count") sections"
+        Input=$In/scale-$Count.uue
+        Say "$Kind"
+        Row "$Kind" uuvorn "$Input" "named SCALE.BIN $In/scale-$Count.bin" "$U $(Q "$Input")"
+    done
+fi
 
 # ---- big: 2.5 GiB outputs, past every 32-bit size, decoded once each
 BigRows=$Out/big.tsv
@@ -333,6 +473,72 @@ Rss1m=$(PeakRss "$In/rss1m-lf.uue" "$In/rss1m.bin")
 Rss1g=""
 [[ $Full == 1 ]] && Rss1g=$(PeakRss "$In/rss1g-lf.uue" "$In/rss1g.bin")
 
+# ---- profiles (BENCH_PROFILE=1): where uuvorn's time goes, for choosing what to speed up
+# ProfileRecord NAME INPUT: perf record -g of one run of uuvorn on INPUT in a fresh folder;
+# writes profile-NAME.txt (self time per function, kernel included, from perf report
+# --no-children) and profile-NAME-callers.txt (the call chains that lead to each, from a
+# second run recorded with DWARF call graphs, since the release build keeps no frame pointers).
+ProfileRecord() {
+    local Name=$1 Input=$2 Scratch=$Out/scratch/profile Data=$Out/logs/$1.perf.data
+    rm -rf "$Scratch" && mkdir -p "$Scratch" && sync
+    (cd "$Scratch" && perf record -q -g -F 10000 -o "$Data" -- "$Uuvorn" "$Input" >/dev/null 2>&1) \
+        || { Say "  perf record failed on $Input"; return 0; }
+    perf report -i "$Data" --no-children --stdio -g none --percent-limit 0.3 \
+        --sort symbol,dso 2>/dev/null | grep -v -e '^$' -e '^# *$' -e 'Tip:' >"$Out/profile-$Name.txt" || true
+    rm -rf "$Scratch" && mkdir -p "$Scratch" && sync
+    (cd "$Scratch" && perf record -q --call-graph dwarf -F 5000 -o "$Data" -- "$Uuvorn" "$Input" >/dev/null 2>&1) \
+        || { Say "  perf record --call-graph dwarf failed on $Input"; return 0; }
+    perf report -i "$Data" --no-children --stdio -g caller,0.5,callee --percent-limit 2 \
+        --sort symbol 2>/dev/null | grep -v -e '^$' -e '^# *$' -e 'Tip:' >"$Out/profile-$Name-callers.txt" || true
+    rm -rf "$Scratch" "$Data"
+}
+# ProfileStat NAME INPUT: perf stat of BENCH_RUNS runs of uuvorn on INPUT, each in a fresh
+# folder; profile-NAME-stat.txt lists elapsed, user and system seconds of each run and their
+# medians, then the full perf stat of the last run.
+ProfileStat() {
+    local Name=$1 Input=$2 Scratch=$Out/scratch/profile Log=$Out/logs/$1.stat Report=$Out/profile-$1-stat.txt
+    local Run
+    : >"$Log.all"
+    for (( Run = 1; Run <= Runs; ++Run )); do
+        rm -rf "$Scratch" && mkdir -p "$Scratch" && sync
+        (cd "$Scratch" && perf stat -o "$Log" -- "$Uuvorn" "$Input" >/dev/null 2>&1) || true
+        awk '/seconds time elapsed/ { E = $1 } /seconds user/ { U = $1 } /seconds sys/ { S = $1 }
+             END { print E, U, S }' "$Log" >>"$Log.all"
+    done
+    rm -rf "$Scratch"
+    {
+        echo "perf stat of uuvorn $(basename "$Input"), $Runs runs, each in a fresh folder"
+        echo
+        awk '{ printf "run %d: elapsed %.3f s, user %.3f s, sys %.3f s\n", NR, $1, $2, $3 }' "$Log.all"
+        python3 -c 'import statistics, sys
+rows = [list(map(float, line.split())) for line in open(sys.argv[1])]
+e, u, s = (statistics.median(c) for c in zip(*rows))
+print(f"median: elapsed {e:.3f} s, user {u:.3f} s ({100 * u / (u + s):.0f} % of CPU), sys {s:.3f} s ({100 * s / (u + s):.0f} % of CPU)")' "$Log.all"
+        echo
+        echo "last run:"
+        cat "$Log"
+    } >"$Report"
+}
+if [[ $Profile == 1 ]]; then
+    if Need perf linux-perf; then
+        Say "profiles"
+        if Only mailbox; then
+            ProfileRecord mailbox "$In/mailbox.mbox"
+            ProfileStat mailbox "$In/mailbox.mbox"
+        fi
+        if Only single; then
+            ProfileRecord single-lf "$In/big-lf.uue"
+            ProfileStat single-lf "$In/big-lf.uue"
+            ProfileStat single-crlf "$In/big-crlf.uue"
+        fi
+        Only multi && ProfileRecord multi "$In/multi.uue"
+        Only many && ProfileRecord many "$In/many.uue"
+        Say "profiles in $Out/profile-*.txt"
+    else
+        Say "perf is missing (apt-get install linux-perf): no profiles"
+    fi
+fi
+
 if [[ ${BENCH_MICRO:-0} == 1 && -x $Build/bench/uuvorn_microbench ]]; then
     Say "micro-benchmarks"
     "$Build/bench/uuvorn_microbench" >"$Out/micro.txt" 2>&1 || Say "micro-benchmarks failed: see $Out/micro.txt"
@@ -343,13 +549,19 @@ Cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 Memory=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 Commit=$(git -C "$Root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 [[ -n $(git -C "$Root" status --porcelain -- src 2>/dev/null) ]] && Commit="$Commit with uncommitted changes in src/"
+[[ -n ${BENCH_UUVORN:-} ]] && Commit="$Uuvorn (BENCH_UUVORN)"
 Report=$Out/results.md
+Partial=""
+[[ -n $OnlyList ]] && Partial="Only the groups $OnlyList (BENCH_ONLY). "
+[[ $Quick == 1 ]] && Partial="${Partial}Without the peers whose runs take seconds (BENCH_QUICK=1). "
 {
     echo "# uuvorn benchmark"
     echo
     echo "Machine: $(nproc) CPUs, $Cpu, $Memory RAM, Linux $(uname -r)."
     echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'). uuvorn at $Commit."
-    echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB. Timing: $Timer, mean of the runs shown, page cache warm."
+    echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB; mailbox: $MailboxMib MiB. Timing: $Timer, median of the runs with their range, page cache warm."
+    echo "Load average (1, 5, 15 minutes) at the start: $LoadStart; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+    [[ -n $Partial ]] && echo "$Partial"
     echo
     echo "MB/s are 10^6 bytes of encoded input per second. \"uuvorn ×\" is this program's time"
     echo "divided by uuvorn's on the same input: above 1, uuvorn is faster."
@@ -365,8 +577,9 @@ Report=$Out/results.md
             for (N = 1; N <= NR; ++N) {
                 split(Row[N], F, "\t")
                 Ratio = (F[1] in Base && Base[F[1]] > 0) ? sprintf("%.2f", F[4] / Base[F[1]]) : "-"
-                printf "| %s | %s | %.3f ± %.3f (%d runs) | %.0f | %s | %.1f MiB | %s |\n", \
-                    F[1], F[2], F[4], F[5], F[7], F[3] / F[4] / 1e6, Ratio, F[6] / 1024, F[8]
+                gsub(/\|/, "\\|", F[2])  # a pipe in a cell would end it
+                printf "| %s | %s | %.3f (%.3f to %.3f, %d runs) | %.0f | %s | %.1f MiB | %s |\n", \
+                    F[1], F[2], F[4], F[5], F[6], F[8], F[3] / F[4] / 1e6, Ratio, F[7] / 1024, F[9]
             }
         }' "$Results"
     echo
@@ -390,32 +603,61 @@ Report=$Out/results.md
     fi
     echo "## Goals"
     echo
-    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" '
-        { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $6 }
-        function Goal(Text, Kind, Slow, Fast, Factor,    A, B) {
+    echo "Each a ratio of two medians of this run. Against a fast reference, also the median and range"
+    echo "of the ratios of $Runs paired rounds, each timing both programs back to back (in turn first),"
+    echo "so that a change in the machine's load between two rows does not move the ratio."
+    echo
+    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" -v Results="$Results" '
+        FILENAME != Results { Pair[$1 "|" $2 "|" $3] = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", $7, $4, $5, $6); next }
+        { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $7
+          if ($2 ~ /uuvorn/) { ++Rows; if ($7 > Top) { Top = $7; TopRow = $1 ": " $2 } } }
+        # The goal "the time of Slow / the time of Fast" at least Factor (Most 0) or at most
+        # Factor (Most 1), on the input Kind.
+        function Goal(Text, Kind, Slow, Fast, Factor, Most,    A, B, Met) {
             A = T[Kind "|" Slow]; B = T[Kind "|" Fast]
-            if (A == "" || B == "") { printf "- %s: not measured\n", Text; return }
-            printf "- %s: %.2f (goal >= %.2f): %s\n", Text, A / B, Factor, (A / B >= Factor) ? "met" : "NOT met"
+            if (A == "" || B == "" || B <= 0) { printf "- %s: not measured\n", Text; return }
+            Met = Most ? A / B <= Factor : A / B >= Factor
+            printf "- %s: %.2f (goal %s %.2f): %s%s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met", \
+                Pair[Kind "|" Slow "|" Fast]
         }
         END {
-            Goal("single-part LF, 6x GNU uudecode: its time / uuvorn time", "single-part LF", "GNU uudecode", "uuvorn", 6)
-            Goal("single-part CR LF, 6x GNU uudecode: its time / uuvorn time", "single-part CR LF", "GNU uudecode", "uuvorn", 6)
-            Goal("single-part LF, within 1.5x of cp: cp time / uuvorn time", "single-part LF", "cp", "uuvorn", 1 / 1.5)
-            Goal("single-part CR LF, within 1.5x of cp: cp time / uuvorn time", "single-part CR LF", "cp", "uuvorn", 1 / 1.5)
-            Goal("multi-part, as fast as sum -r: its time / uuvorn time", "multi-part", "sum -r", "uuvorn", 1)
-            Goal("multi-part, within 2x of sumchains: its time / uuvorn time", "multi-part", "sumchains", "uuvorn", 0.5)
-            Goal("many files, 10x uudeview: its time / uuvorn time", "many files", "uudeview", "uuvorn", 10)
-            Goal("many files, 3x GNU uudecode per file: its time / uuvorn time", "many files", "GNU uudecode per file", "uuvorn", 3)
-            Big = Rss["single-part LF|uuvorn"]
-            if (Rss1g != "") { Big = Rss1g; What = "1 GiB" } else What = "the " "single-part LF input"
-            D = (Big - Rss1m) / 1024
-            printf "- memory: peak RSS on %s minus on 1 MiB: %.2f MiB (goal <= 1 MiB), peak %.1f MiB (goal < 8 MiB): %s\n", \
-                What, D, Big / 1024, (D <= 1 && D >= -1 && Big / 1024 < 8) ? "met" : "NOT met"
+            Goal("mailbox, at most 2x the time of wc -l: uuvorn time / wc -l time", "mailbox", "uuvorn", "wc -l", 2, 1)
+            Goal("mailbox, 20x uudeview: its time / uuvorn time", "mailbox", "uudeview", "uuvorn", 20, 0)
+            Goal("single-part LF, 6x GNU uudecode: its time / uuvorn time", "single-part LF", "GNU uudecode", "uuvorn", 6, 0)
+            Goal("single-part CR LF, 6x GNU uudecode: its time / uuvorn time", "single-part CR LF", "GNU uudecode", "uuvorn", 6, 0)
+            Goal("single-part LF, no slower than cp: cp time / uuvorn time", "single-part LF", "cp", "uuvorn", 1, 0)
+            Goal("single-part CR LF, no slower than cp: cp time / uuvorn time", "single-part CR LF", "cp", "uuvorn", 1, 0)
+            if (PipeNote != "") printf "- pipe, at most 1.25x the named file: not measured (%s)\n", PipeNote
+            else Goal("pipe, at most 1.25x the named file: cat | uuvorn - time / uuvorn FILE time", "pipe, single-part LF", "cat | uuvorn -", "uuvorn", 1.25, 1)
+            Goal("multi-part, 2x sum -r: its time / uuvorn time", "multi-part", "sum -r", "uuvorn", 2, 0)
+            Goal("multi-part, within 2x of sumchains: its time / uuvorn time", "multi-part", "sumchains", "uuvorn", 0.5, 0)
+            Goal("many files, at most 1.10x the floor: uuvorn time / filesfloor time", "many files", "uuvorn", "filesfloor", 1.1, 1)
+            Goal("many files, 10x uudeview: its time / uuvorn time", "many files", "uudeview", "uuvorn", 10, 0)
+            Goal("many files, 3x GNU uudecode per file: its time / uuvorn time", "many files", "GNU uudecode per file", "uuvorn", 3, 0)
+            # Flat: the peak on the large inputs is that on 1 MiB, give or take a megabyte.
+            Flat = ""; Good = 1
+            Count = split("single-part LF|mailbox", Large, "|")
+            for (N = 1; N <= Count; ++N) {
+                if (!((Large[N] "|uuvorn") in Rss)) continue
+                D = (Rss[Large[N] "|uuvorn"] - Rss1m) / 1024
+                Flat = Flat sprintf("%s%s %.2f MiB", Flat == "" ? "" : ", ", Large[N], D)
+                if (D > 1 || D < -1) Good = 0
+            }
+            if (Rss1g != "") {
+                D = (Rss1g - Rss1m) / 1024
+                Flat = Flat sprintf("%s1 GiB single-part %.2f MiB", Flat == "" ? "" : ", ", D)
+                if (D > 1 || D < -1) Good = 0
+            }
+            if (Flat == "") print "- memory, flat: not measured"
+            else printf "- memory, flat: peak RSS minus that on a 1 MiB input: %s (goal within 1 MiB): %s\n", Flat, Good ? "met" : "NOT met"
+            if (Rows == 0) print "- memory, under 8 MiB: not measured"
+            else printf "- memory, under 8 MiB on every row: highest peak RSS of uuvorn over its %d rows: %.1f MiB (%s) (goal < 8 MiB): %s\n", \
+                Rows, Top / 1024, TopRow, (Top / 1024 < 8) ? "met" : "NOT met"
             A = T["scale 16,384 sections|uuvorn"]; B = T["scale 65,535 sections|uuvorn"]
             if (A == "" || B == "" || A <= 0) print "- scale, 65,535 sections: not measured"
             else printf "- scale, 65,535 sections of one file: its time / that of 16,384 sections: %.2f (goal <= 4.5): %s\n", \
                 B / A, (B / A <= 4.5) ? "met" : "NOT met"
-        }' "$Results"
+        }' "$Pairs" "$Results"
     if [[ -s $BigRows ]]; then
         awk -F'\t' '
             { ++N; if ($5 == "yes") ++Good }
@@ -434,10 +676,10 @@ if (( HaveGnuplot )); then
     awk -F'\t' '
         BEGIN {
             # Peers of a kind side by side, the references last.
-            NP = split("uuvorn|GNU uudecode|GNU uudecode per file|GNU uudecode one run|busybox uudecode|uudeview|cp|sum -r|sumchains", Order, "|")
+            NP = split("uuvorn;cat | uuvorn -;GNU uudecode;GNU uudecode per file;GNU uudecode one run;busybox uudecode;uudeview;cp;cat | cat;wc -l;sum -r;sumchains;filesfloor", Order, ";")
             for (P = 1; P <= NP; ++P) Known[Order[P]] = 1
         }
-        $8 ~ /^no/ { next }  # a wrong output is no throughput
+        $9 ~ /^no/ { next }  # a wrong output is no throughput
         $1 ~ /^scale/ { next }  # a test of growth, not of throughput
         { if (!($1 in KindSeen)) { KindSeen[$1] = 1; Kinds[++NK] = $1 }
           if (!($2 in Known)) { Known[$2] = 1; Order[++NP] = $2 }
@@ -484,11 +726,17 @@ EOF
 fi
 
 cat "$Report"
-if (( Mib >= 256 )) || [[ ${BENCH_PUBLISH:-0} == 1 ]]; then
+Publish=${BENCH_PUBLISH:-}
+if [[ -z $Publish ]]; then
+    # Only a whole run at full size stands for the build.
+    Publish=0
+    (( Mib >= 256 )) && [[ -z $OnlyList && $Quick != 1 ]] && Publish=1
+fi
+if [[ $Publish == 1 ]]; then
     mkdir -p "$Bench/results"
     cp "$Report" "$Bench/results/results.md"
     [[ -f $Out/throughput.png ]] && cp "$Out/throughput.png" "$Bench/results/throughput.png"
     Say "copied to bench/results/"
 else
-    Say "a run with BENCH_MB=$Mib is not copied to bench/results/ (BENCH_PUBLISH=1 does)"
+    Say "not copied to bench/results/ (a whole run with BENCH_MB >= 256 is; BENCH_PUBLISH=1 copies any run)"
 fi

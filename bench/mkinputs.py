@@ -3,7 +3,9 @@
 
     mkinputs.py single DIR NAME MIB SEED [lf]      NAME.bin, NAME-lf.uue, NAME-crlf.uue
     mkinputs.py multi DIR MIB SEED SECTIONS SUMCHAINS   multi.uue (payload: that of single)
-    mkinputs.py many DIR FILES SEED                many.uue, many-parts/, many-expect/
+    mkinputs.py many DIR FILES SEED                many.uue, many-parts/, many-expect/,
+                                                   many.list, many-payload.bin
+    mkinputs.py mailbox DIR MIB SEED               mailbox.mbox, mailbox.list, mailbox-expect/
     mkinputs.py scale DIR SEED SUMCHAINS N...      scale-N.uue, scale-N.bin for each N
     mkinputs.py big DIR SEED SUMCHAINS             big.bin, big-single.uue, big-multi.uue
 
@@ -101,7 +103,9 @@ def make_multi(folder, mib, seed, sections, sumchains):
 
 def make_many(folder, files, seed):
     """FILES single-part files of 1 to 20 KiB in one input; each also alone in many-parts/
-    (for decoders that take one file per input) and its payload in many-expect/."""
+    (for decoders that take one file per input) and its payload in many-expect/. For the
+    file-making floor, the payloads also one after another in many-payload.bin, and their
+    sizes and names, one "SIZE NAME" a line and in that order, in many.list."""
     parts = os.path.join(folder, "many-parts")
     expect = os.path.join(folder, "many-expect")
     # Files of a run with more files would count as missing outputs and as extra parts.
@@ -122,6 +126,172 @@ def make_many(folder, files, seed):
             whole.write(text)
             write(os.path.join(parts, f"{index:05d}.uue"), text)
             write(os.path.join(expect, name), data)
+    write(os.path.join(folder, "many-payload.bin"), stream[:at])
+    write(os.path.join(folder, "many.list"),
+          "".join(f"{size} F{index:05d}.BIN\n" for index, size in enumerate(sizes, start=1)).encode())
+
+
+# The prose of the mailbox: common words, none of which is a keyword of a decoder when it
+# starts a line ("begin", "end", "section", "sum") nor the "From " that opens a message.
+WORDS = (
+    "the of and to a in is it you that he was for on are with as his they be at one have this "
+    "or had by hot word but what some we can out other were all there when up use your how said "
+    "an each she which do their time if will way about many then them write would like so these "
+    "her long make thing see him two has look more day could go come did number sound no most "
+    "people my over know water than call first who may down side been now find any new work part "
+    "take get place made live where after back little only round man year came show every good me "
+    "give our under name very through just form sentence great think say help low line differ turn "
+    "cause much mean before move right boy old too same tell does set three want air well also play "
+    "small put home read hand port large spell add even land here must big high such follow act why "
+    "ask men change went light kind off need house picture try us again animal point mother world "
+    "near build self earth father head stand own page should country found answer school grow study "
+    "still learn plant cover food sun four between state keep eye never last let thought city tree "
+    "cross farm hard start might story saw far sea draw left late run while press close night real "
+    "life few north open seem together next white children got walk example ease paper group always "
+    "music those both mark often letter until mile river car feet care second book carry took "
+    "science eat room friend began idea fish mountain stop once base hear horse cut sure watch color "
+    "face wood main enough plain girl usual young ready above ever red list though feel talk bird "
+    "soon body dog family direct pose leave song measure door product black short numeral class wind "
+    "question happen complete ship area half rock order fire south problem piece told knew pass since "
+    "top whole king space heard best hour better true during hundred five remember step early hold "
+    "west ground interest reach fast verb sing listen six table travel less morning ten simple several "
+    "vowel toward war lay against pattern slow center love person money serve appear road map rain "
+    "rule govern pull cold notice voice unit power town fine certain fly fall lead cry dark machine "
+    "note wait plan figure star box noun field rest correct able pound done beauty drive stood "
+    "contain front teach week final gave green oh quick develop ocean warm free minute strong special "
+    "mind behind clear tail produce fact street inch multiply nothing course stay wheel full force "
+    "blue object decide surface deep moon island foot system busy test record boat common gold "
+    "possible plane stead dry wonder laugh thousand ago ran check game shape equate miss brought heat "
+    "snow tire bring yes distant fill east paint language among"
+).split()
+NAMES = ("alice bob carol dave erin frank grace heidi ivan judy mallory oscar peggy rupert sybil "
+         "trent victor walter").split()
+HOSTS = ("example.org example.com example.net mail.example.org news.example.com "
+         "lists.example.net").split()
+WEEKDAYS = "Mon Tue Wed Thu Fri Sat Sun".split()
+MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+ATTACHMENT_BYTES = 1 << 20
+ENCODED_SHARE = 0.2  # of the mailbox's bytes, in its attachments
+
+
+def sentence(rng, caps=False):
+    words = rng.choices(WORDS, k=rng.randint(4, 16))
+    text = " ".join(words)
+    if caps:
+        return text.upper() + rng.choice(("", "!", "!!", "."))
+    return text[0].upper() + text[1:] + rng.choice(".....?!:")
+
+
+def wrap(rng, text, prefix=""):
+    """text cut into lines of at most 60 to 76 columns, each after prefix, each with an LF."""
+    width = rng.randint(60, 76) - len(prefix)
+    lines, line = [], ""
+    for word in text.split(" "):
+        if line and len(line) + 1 + len(word) > width:
+            lines.append(prefix + line)
+            line = word
+        else:
+            line = word if not line else line + " " + word
+    lines.append(prefix + line)
+    return "".join(line + "\n" for line in lines)
+
+
+def prose_block(rng):
+    """One block of a message's body, followed by a blank line: a paragraph (plain, indented
+    or quoted), or all-caps lines; the kinds in the proportions of an ordinary mailbox."""
+    kind = rng.random()
+    text = " ".join(sentence(rng) for _ in range(rng.randint(1, 6)))
+    if kind < 0.55:
+        block = wrap(rng, text)
+    elif kind < 0.70:
+        block = wrap(rng, text, rng.choice(("    ", "  ", "\t")))
+    elif kind < 0.90:
+        block = wrap(rng, text, rng.choice(("> ", "> ", "> > ", ">> ")))
+    else:
+        block = "".join(sentence(rng, caps=True) + "\n" for _ in range(rng.randint(1, 3)))
+    return (block + "\n").encode()
+
+
+def signature(rng):
+    name = rng.choice(NAMES)
+    lines = ["-- ", f"{name.capitalize()} {rng.choice(NAMES).capitalize()}son",
+             f"{name}@{rng.choice(HOSTS)}"]
+    if rng.random() < 0.5:
+        lines.append(f"+1 555 {rng.randint(100, 999)} {rng.randint(1000, 9999)}")
+    if rng.random() < 0.5:
+        lines.append(sentence(rng))
+    return "".join(line + "\n" for line in lines).encode()
+
+
+def mail_headers(rng, number, subject):
+    sender, receiver = rng.sample(NAMES, 2)
+    host = rng.choice(HOSTS)
+    day, month = rng.randint(1, 28), rng.choice(MONTHS)
+    clock = f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}:{rng.randint(0, 59):02d}"
+    weekday = rng.choice(WEEKDAYS)
+    return (f"From {sender}@{host} {weekday} {month} {day:2d} {clock} 1996\n"
+            f"From: {sender.capitalize()} <{sender}@{host}>\n"
+            f"To: {receiver}@{rng.choice(HOSTS)}\n"
+            f"Subject: {subject}\n"
+            f"Date: {weekday}, {day} {month} 1996 {clock} +0100\n"
+            f"Message-ID: <{number}.{rng.randint(10**5, 10**6)}@{host}>\n"
+            f"X-Mailer: Mail {rng.randint(1, 4)}.{rng.randint(0, 9)}\n"
+            f"Lines: {rng.randint(5, 300)}\n"
+            "\n").encode()
+
+
+def make_mailbox(folder, mib, seed):
+    """A mailbox of about MIB MiB: messages with mail headers, paragraphs (some indented),
+    quoted lines, all-caps lines and signatures; now and then a message carries a 1 MiB
+    single-part attachment, so that about a fifth of the bytes are encoded. Each attachment
+    MAILnnnn.BIN is also in mailbox-expect/, and its name in mailbox.list."""
+    expect = os.path.join(folder, "mailbox-expect")
+    shutil.rmtree(expect, ignore_errors=True)
+    os.makedirs(expect)
+    rng = random.Random(f"{seed}/mailbox")
+    # Blocks are drawn from a pool: making each one afresh would take minutes, and a decoder
+    # sees the same kinds of lines either way.
+    blocks = [prose_block(rng) for _ in range(20000)]
+    signatures = [signature(rng) for _ in range(500)]
+    total = mib << 20
+    first = single_part("X", payload(seed, "mailbox/0", ATTACHMENT_BYTES))
+    attachments = max(1, round(total * ENCODED_SHARE / len(first)))
+    prose_total = total - attachments * len(first)
+    # Attachment K goes into the first message after (K + U) / attachments of the prose, U
+    # uniform in [0, 1): spread over the whole mailbox, at irregular gaps.
+    marks = [(k + rng.random()) * prose_total / attachments for k in range(attachments)]
+    names = []
+    written = prose = number = 0
+    with open(os.path.join(folder, "mailbox.mbox"), "wb") as out:
+        pending = []
+        while written < total or len(names) < attachments:
+            number += 1
+            attach = len(names) < attachments and prose >= marks[len(names)]
+            subject = " ".join(rng.choices(WORDS, k=rng.randint(2, 7)))
+            if attach:
+                name = f"MAIL{len(names) + 1:04d}.BIN"
+                subject = f"{subject} ({name.lower()})"
+            body = [mail_headers(rng, number, subject)]
+            body += rng.choices(blocks, k=rng.randint(1, 9))
+            encoded = b""
+            if attach:
+                data = payload(seed, f"mailbox/{len(names)}", ATTACHMENT_BYTES)
+                write(os.path.join(expect, name), data)
+                names.append(name)
+                encoded = single_part(name, data)
+                body += [encoded, b"\n"] + rng.choices(blocks, k=rng.randint(0, 2))
+            if rng.random() < 0.6:
+                body.append(rng.choice(signatures))
+            body.append(b"\n")
+            chunk = b"".join(body)
+            written += len(chunk)
+            prose += len(chunk) - len(encoded)
+            pending.append(chunk)
+            if len(pending) >= 512:
+                out.writelines(pending)
+                pending = []
+        out.writelines(pending)
+    write(os.path.join(folder, "mailbox.list"), "".join(name + "\n" for name in names).encode())
 
 
 def bsd_sum(data, start=0):
@@ -239,6 +409,8 @@ def main(arguments):
                    arguments[5])
     elif kind == "many" and len(arguments) == 4:
         make_many(arguments[1], int(arguments[2]), int(arguments[3]))
+    elif kind == "mailbox" and len(arguments) == 4:
+        make_mailbox(arguments[1], int(arguments[2]), int(arguments[3]))
     elif kind == "scale" and len(arguments) >= 5:
         for count in arguments[4:]:
             make_scale(arguments[1], int(arguments[2]), arguments[3], int(count))
