@@ -30,7 +30,8 @@ void Unmap(LineReader& Reader)
 
 // Shows the next window of the input in place, the unconsumed bytes just before it; false
 // when it is to be read instead. Those bytes must all come from this input; once it refuses
-// (no regular file, or too little left for a window), the rest of it is read.
+// (a terminal, too little left of a file for a window, the end of a pipe), the rest of it is
+// read.
 bool MapNext(LineReader& Reader)
 {
     size_t Kept = Reader.End - Reader.Start;
@@ -46,7 +47,7 @@ bool MapNext(LineReader& Reader)
     Reader.Mapped = true;
     Reader.Buffer = Window.Bytes;
     Reader.Start = 0;
-    Reader.End = Kept + MapWindowSize;
+    Reader.End = Window.Length;
     Reader.FromInput = Reader.End;
     return true;
 }

@@ -1,9 +1,10 @@
 // Whole runs on the real POSIX platform in a folder of their own: a planted link at an output's
-// name, a disk that fills up (a small tmpfs, mounted when the tests run as root), and inputs
-// read through windows of the file's mapping.
+// name, a disk that fills up (a small tmpfs, mounted when the tests run as root), inputs read
+// through windows of the file's mapping, and standard input from a pipe.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "UuTestInput.h"
 #include "app/RunDecoder.h"
@@ -49,7 +51,7 @@ void WriteFile(const fs::path& Path, const std::string& Bytes)
 
 // A fresh folder under /tmp with a work folder inside it that the run has as its cwd.
 class PosixRun : public testing::Test {
-protected:
+public:
     fs::path Root;
     fs::path Work;
     std::string OldCwd;
@@ -267,6 +269,93 @@ TEST_F(PosixRun, StandardInputFromAFileIsShownFromItsPosition)
     EXPECT_GT(System.Shown, 0);
     EXPECT_TRUE(SameBytes(ReadFile(Work / "BIG.BIN"), Bytes));
     EXPECT_FALSE(fs::exists(Work / "SKIPPED.BIN"));
+}
+
+// ---- Standard input from a pipe, read ahead on the platform's thread.
+
+// Runs the program on "-" with a pipe as standard input, Text written into it in pieces of
+// Piece bytes by a thread of the test, after Before (a file of Root) when Before is given.
+std::vector<std::string> RunOnPipe(PosixRun& Run, const std::string& Text, size_t Piece, const fs::path& Before)
+{
+    int Ends[2];
+    EXPECT_EQ(pipe(Ends), 0);
+    int Saved = dup(STDIN_FILENO);
+    dup2(Ends[0], STDIN_FILENO);
+    close(Ends[0]);
+    // A run that stops reading (a Ctrl-Z) leaves the writer with a pipe nobody reads.
+    void (*OldPipe)(int) = signal(SIGPIPE, SIG_IGN);
+    std::thread Writer([&Text, Piece, Fd = Ends[1]] {
+        for (size_t At = 0; At < Text.size(); At += Piece)
+            if (write(Fd, Text.data() + At, std::min(Piece, Text.size() - At)) < 0)
+                break;
+        close(Fd);
+    });
+    EXPECT_EQ(chdir(Run.Work.c_str()), 0);
+    std::vector<std::string> Lines;
+    {
+        CapturingPlatform System;
+        std::string First = Before.string();
+        const char* WithFile[] = {First.c_str(), "-"};
+        const char* Alone[] = {"-"};
+        RunProgram(System, Before.empty() ? 1 : 2, Before.empty() ? Alone : WithFile);
+        MemoryPlatform Shape;
+        Shape.Console = System.Lines;
+        Lines = Report(Shape);
+    }
+    EXPECT_EQ(chdir(Run.OldCwd.c_str()), 0);
+    // Closing the read end lets a writer that is still writing fail and finish.
+    dup2(Saved, STDIN_FILENO);
+    close(Saved);
+    Writer.join();
+    signal(SIGPIPE, OldPipe);
+    return Lines;
+}
+
+TEST_F(PosixRun, PipeIsReadAheadAndShownInPlace)
+{
+    std::string Bytes = Payload(3 * MapWindowSize + 12345, 14);
+    std::string Text = EncodeSingle("piped.bin", Bytes);
+    std::string CrLf;
+    for (char C : Text)
+        CrLf += C == '\n' ? std::string("\r\n") : std::string(1, C);
+    struct Case {
+        const char* Name;
+        const std::string& Input;
+        size_t Piece;  // the writer's write size: lines split anywhere across the slots
+    } Cases[] = {
+        {"LfLargeWrites", Text, 128 * 1024},
+        {"LfOddWrites", Text, 7777},
+        {"CrLfTinyWrites", CrLf, 61},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::string> Lines = RunOnPipe(*this, Case.Input, Case.Piece, {});
+        EXPECT_EQ(Lines, std::vector<std::string>{" \xFE piped    bin"});
+        EXPECT_TRUE(SameBytes(ReadFile(Work / "PIPED.BIN"), Bytes));
+        fs::remove(Work / "PIPED.BIN");
+    }
+}
+
+TEST_F(PosixRun, PipeAfterAFileWhoseLastLineRunsOn)
+{
+    // The begin line starts in the file and ends in the pipe: the pipe is read, not shown,
+    // until the bytes kept are all its own.
+    std::string Bytes = Payload(2 * MapWindowSize, 15);
+    std::string Text = EncodeSingle("joined.bin", Bytes);
+    WriteFile(Root / "head.txt", "prose\n" + Text.substr(0, 7));
+    std::vector<std::string> Lines = RunOnPipe(*this, Text.substr(7), 100000, Root / "head.txt");
+    EXPECT_EQ(Lines, std::vector<std::string>{" \xFE joined   bin"});
+    EXPECT_TRUE(SameBytes(ReadFile(Work / "JOINED.BIN"), Bytes));
+}
+
+TEST_F(PosixRun, CtrlZInAPipeEndsTheRunWhileTheWriterWrites)
+{
+    // The platform's thread is still reading ahead when the run ends; it must be stopped.
+    std::string Bytes = Payload(1000, 16);
+    std::string Text = EncodeSingle("first.bin", Bytes) + "\x1A" + std::string(4 * MapWindowSize, 'x');
+    std::vector<std::string> Lines = RunOnPipe(*this, Text, 4096, {});
+    EXPECT_EQ(Lines, std::vector<std::string>{" \xFE first    bin"});
+    EXPECT_TRUE(SameBytes(ReadFile(Work / "FIRST.BIN"), Bytes));
 }
 
 }  // namespace
