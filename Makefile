@@ -2,7 +2,6 @@
 # `make demo` decodes the bundled examples, `make install` installs binary and man page.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
-TSAN_BUILD ?= build-tsan
 PREFIX ?= /usr/local
 DESTDIR ?=
 WERROR ?= OFF
@@ -28,11 +27,6 @@ test-sanitize:
 	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	# The thread that reads a pipe ahead, under ThreadSanitizer: the tests that run on a pipe.
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUUVORN_TSAN=ON -DUUVORN_WERROR=$(WERROR) \
-	  -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target uuvorn_unit
-	TSAN_OPTIONS=halt_on_error=1 setarch -R $(TSAN_BUILD)/tests/uuvorn_unit --gtest_filter='PosixRun.*Pipe*'
 
 # The build's own output goes to a log, shown only when the build fails: the demo shows the demo.
 demo:
@@ -55,4 +49,4 @@ fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -44,7 +44,7 @@ inline bool operator==(const FileIdentity& A, const FileIdentity& B)
 // A stretch of an open input shown in place (mapped into memory) instead of copied out by Read.
 struct InputWindow {
     char* Bytes = nullptr;  // the first byte shown
-    size_t Length = 0;      // the bytes shown from there, readable guard bytes not counted
+    size_t Length = 0;      // the bytes shown from there
     void* Base = nullptr;   // what the platform set up, for UnmapInput
     size_t BaseLength = 0;
 };
@@ -81,14 +81,13 @@ public:
     virtual bool IdentifyOpen(FileHandle File, FileIdentity& Id) = 0;
     // Bytes read (0 at the end), or minus the system's result code on failure.
     virtual long Read(FileHandle File, void* Bytes, size_t Count) = 0;
-    // Reading without a copy: shows bytes that follow in File, those Read would return, in
-    // place, after the Behind bytes that came just before them; at least Guard more bytes can
-    // be read after them (their values are of no use). Length is Behind plus the bytes shown:
-    // at most Count, all Count for a regular file, and the read position moves past them. The
-    // bytes may be changed in memory; the file never sees it. False, and nothing changes, when
-    // nothing can be shown so (no regular file or pipe, fewer than Count + Guard bytes left of
-    // a file, the end of a pipe, or the system refuses): the caller reads instead. A platform
-    // that never maps keeps the default.
+    // Reading without a copy: shows the next Count bytes of File, those Read would return,
+    // after the Behind bytes that came just before them and followed by Guard more, which stay
+    // unread: the read position moves past the Count bytes only. Length is Behind + Count +
+    // Guard. The bytes may be changed in memory; the file never sees it. False, and nothing
+    // changes, when the input cannot be shown so (it is no regular file, fewer than Count +
+    // Guard bytes are left, or the system refuses): the caller reads instead. A platform that
+    // never maps keeps the default.
     virtual bool MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window)
     {
         (void)File, (void)Behind, (void)Count, (void)Guard, (void)Window;

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -60,179 +59,6 @@ bool DosTimeToEpoch(uint32_t DosTime, time_t& Epoch)
         && Check.tm_mon == Fields.tm_mon;
 }
 
-// ---- Standard input from a pipe, read ahead
-//
-// A thread reads the pipe into a few slots while the decoder works on the one before, so the
-// copy out of the pipe costs the decoder nothing; the decoder is shown each slot in place. A
-// slot has room before its data for the bytes the reader keeps from the slot before, and
-// readable guard bytes after it.
-constexpr size_t SlotCount = 3;
-constexpr size_t SlotData = 512 * 1024;
-constexpr size_t SlotRoom = 4096;  // for the kept bytes before the data
-constexpr size_t SlotGuard = 64;
-
-enum class SlotState { Free, Filling, Ready, Shown };
-
-struct PipeSlot {
-    char* Memory = nullptr;  // SlotRoom + SlotData + SlotGuard bytes
-    size_t Filled = 0;
-    SlotState State = SlotState::Free;
-};
-
-}  // namespace
-
-struct PipeAhead {
-    int Fd = -1;
-    pthread_t Thread{};
-    bool Running = false;
-    pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t Changed = PTHREAD_COND_INITIALIZER;
-    PipeSlot Slots[SlotCount];
-    size_t Next = 0;        // the slot handed out next; slots are filled in the same order
-    size_t Offset = 0;      // bytes of slot Next already handed out by Read
-    bool Ended = false;     // no slot after the ready ones will be filled
-    int Error = 0;          // the failed read that ended it, 0 at the end of the pipe
-    bool Stop = false;
-    char Recent[SlotRoom];  // the last bytes handed out, for the kept bytes of the next window
-    size_t RecentLength = 0;
-};
-
-namespace {
-
-void* FillSlots(void* Context)
-{
-    PipeAhead& Ahead = *static_cast<PipeAhead*>(Context);
-    // Only a blocking read may be cancelled, never a wait that holds the lock.
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-    size_t Fill = 0;
-    pthread_mutex_lock(&Ahead.Lock);
-    while (!Ahead.Stop) {
-        PipeSlot& Slot = Ahead.Slots[Fill];
-        if (Slot.State != SlotState::Free) {
-            pthread_cond_wait(&Ahead.Changed, &Ahead.Lock);
-            continue;
-        }
-        Slot.State = SlotState::Filling;
-        pthread_mutex_unlock(&Ahead.Lock);
-        size_t Got = 0;
-        int Error = 0;
-        bool End = false;
-        // Half a slot is enough to hand over: the decoder need not wait for a slow writer.
-        while (Got < SlotData / 2) {
-            pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-            ssize_t Part = read(Ahead.Fd, Slot.Memory + SlotRoom + Got, SlotData - Got);
-            pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-            if (Part < 0 && errno == EINTR)
-                continue;
-            if (Part <= 0) {
-                End = true;
-                Error = Part < 0 ? ErrorCode() : 0;
-                break;
-            }
-            Got += static_cast<size_t>(Part);
-        }
-        pthread_mutex_lock(&Ahead.Lock);
-        Slot.Filled = Got;
-        Slot.State = Got > 0 ? SlotState::Ready : SlotState::Free;
-        if (Got > 0)
-            Fill = (Fill + 1) % SlotCount;
-        if (End) {
-            Ahead.Ended = true;
-            Ahead.Error = Error;
-        }
-        pthread_cond_broadcast(&Ahead.Changed);
-        if (End)
-            break;
-    }
-    pthread_mutex_unlock(&Ahead.Lock);
-    return nullptr;
-}
-
-// The slot to hand out next, waited for; null at the end. The lock is held.
-PipeSlot* NextSlot(PipeAhead& Ahead)
-{
-    for (;;) {
-        PipeSlot& Slot = Ahead.Slots[Ahead.Next];
-        if (Slot.State == SlotState::Ready)
-            return &Slot;
-        if (Ahead.Ended && Slot.State != SlotState::Filling)
-            return nullptr;
-        pthread_cond_wait(&Ahead.Changed, &Ahead.Lock);
-    }
-}
-
-// Notes Count bytes just handed out, for the kept bytes of a later window.
-void Remember(PipeAhead& Ahead, const char* Bytes, size_t Count)
-{
-    if (Count >= SlotRoom) {
-        std::memcpy(Ahead.Recent, Bytes + Count - SlotRoom, SlotRoom);
-        Ahead.RecentLength = SlotRoom;
-        return;
-    }
-    size_t Keep = Ahead.RecentLength + Count > SlotRoom ? SlotRoom - Count : Ahead.RecentLength;
-    std::memmove(Ahead.Recent, Ahead.Recent + Ahead.RecentLength - Keep, Keep);
-    std::memcpy(Ahead.Recent + Keep, Bytes, Count);
-    Ahead.RecentLength = Keep + Count;
-}
-
-// Slot Next is handed out to its end.
-void PassSlot(PipeAhead& Ahead, SlotState State)
-{
-    Ahead.Slots[Ahead.Next].State = State;
-    Ahead.Next = (Ahead.Next + 1) % SlotCount;
-    Ahead.Offset = 0;
-    pthread_cond_broadcast(&Ahead.Changed);
-}
-
-long ReadAhead(PipeAhead& Ahead, void* Bytes, size_t Count)
-{
-    pthread_mutex_lock(&Ahead.Lock);
-    long Result = Ahead.Error != 0 ? -Ahead.Error : 0;
-    if (PipeSlot* Slot = NextSlot(Ahead)) {
-        size_t Left = Slot->Filled - Ahead.Offset;
-        size_t Got = Left < Count ? Left : Count;
-        const char* From = Slot->Memory + SlotRoom + Ahead.Offset;
-        std::memcpy(Bytes, From, Got);
-        Remember(Ahead, From, Got);
-        Ahead.Offset += Got;
-        if (Ahead.Offset == Slot->Filled)
-            PassSlot(Ahead, SlotState::Free);
-        Result = static_cast<long>(Got);
-    }
-    pthread_mutex_unlock(&Ahead.Lock);
-    return Result;
-}
-
-// Shows the rest of slot Next in place, the kept bytes copied before it. A slot is shown to its
-// end or not at all: the reader asks for more than a slot holds.
-bool ShowSlot(PipeAhead& Ahead, size_t Behind, size_t Count, size_t Guard, InputWindow& Window)
-{
-    if (Behind > SlotRoom || Guard > SlotGuard)
-        return false;
-    pthread_mutex_lock(&Ahead.Lock);
-    PipeSlot* Slot = Behind <= Ahead.RecentLength ? NextSlot(Ahead) : nullptr;
-    bool Shown = Slot != nullptr && Slot->Filled - Ahead.Offset <= Count;
-    if (Shown) {
-        char* Start = Slot->Memory + SlotRoom + Ahead.Offset;
-        size_t Length = Slot->Filled - Ahead.Offset;
-        std::memcpy(Start - Behind, Ahead.Recent + Ahead.RecentLength - Behind, Behind);
-        Remember(Ahead, Start, Length);
-        // BaseLength 0 tells a slot from a mapping.
-        Window = InputWindow{Start - Behind, Behind + Length, Slot, 0};
-        PassSlot(Ahead, SlotState::Shown);
-    }
-    pthread_mutex_unlock(&Ahead.Lock);
-    return Shown;
-}
-
-void FreeSlot(PipeAhead& Ahead, PipeSlot& Slot)
-{
-    pthread_mutex_lock(&Ahead.Lock);
-    Slot.State = SlotState::Free;
-    pthread_cond_broadcast(&Ahead.Changed);
-    pthread_mutex_unlock(&Ahead.Lock);
-}
-
 }  // namespace
 
 bool LocaleIsUtf8()
@@ -254,20 +80,6 @@ PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD)
 
 PlatformPosix::~PlatformPosix()
 {
-    if (Ahead != nullptr) {
-        pthread_mutex_lock(&Ahead->Lock);
-        Ahead->Stop = true;
-        pthread_cond_broadcast(&Ahead->Changed);
-        pthread_mutex_unlock(&Ahead->Lock);
-        // It may be waiting for a writer that never comes.
-        if (Ahead->Running) {
-            pthread_cancel(Ahead->Thread);
-            pthread_join(Ahead->Thread, nullptr);
-        }
-        for (PipeSlot& Slot : Ahead->Slots)
-            free(Slot.Memory);
-        delete Ahead;
-    }
     FlushConsole();
     free(Spare);
     if (OutFolder != AT_FDCWD)
@@ -409,35 +221,8 @@ int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
     return Opened(Fd, File);
 }
 
-PipeAhead* PlatformPosix::PipeOf(FileHandle File)
-{
-    if (File.Id != STDIN_FILENO)
-        return nullptr;
-    if (!StandardInputChecked) {
-        StandardInputChecked = true;
-        struct stat Info;
-        if (fstat(STDIN_FILENO, &Info) != 0 || !S_ISFIFO(Info.st_mode))
-            return nullptr;
-        Ahead = new PipeAhead;
-        Ahead->Fd = STDIN_FILENO;
-        for (PipeSlot& Slot : Ahead->Slots) {
-            Slot.Memory = static_cast<char*>(calloc(1, SlotRoom + SlotData + SlotGuard));
-            if (Slot.Memory == nullptr) {
-                FlushConsole();
-                fputs("uuvorn: out of memory\n", stderr);
-                exit(203);
-            }
-        }
-        // Without a thread the pipe is read as any other input.
-        Ahead->Running = pthread_create(&Ahead->Thread, nullptr, FillSlots, Ahead) == 0;
-    }
-    return Ahead != nullptr && Ahead->Running ? Ahead : nullptr;
-}
-
 long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
 {
-    if (PipeAhead* Pipe = PipeOf(File))
-        return ReadAhead(*Pipe, Bytes, Count);
     size_t Done = 0;
     while (Done < Count) {
         ssize_t Got = read(File.Id, static_cast<char*>(Bytes) + Done, Count - Done);
@@ -454,8 +239,6 @@ long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
 
 bool PlatformPosix::MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window)
 {
-    if (PipeAhead* Pipe = PipeOf(File))
-        return ShowSlot(*Pipe, Behind, Count, Guard, Window);
     struct stat Info;
     if (File.Id < 0 || fstat(File.Id, &Info) != 0 || !S_ISREG(Info.st_mode))
         return false;
@@ -481,7 +264,7 @@ bool PlatformPosix::MapInput(FileHandle File, size_t Behind, size_t Count, size_
         return false;
     }
     Window.Bytes = static_cast<char*>(Base) + (First - Aligned);
-    Window.Length = Behind + Count;
+    Window.Length = Behind + Count + Guard;
     Window.Base = Base;
     Window.BaseLength = Length;
     return true;
@@ -489,9 +272,7 @@ bool PlatformPosix::MapInput(FileHandle File, size_t Behind, size_t Count, size_
 
 void PlatformPosix::UnmapInput(InputWindow& Window)
 {
-    if (Window.Base != nullptr && Window.BaseLength == 0)
-        FreeSlot(*Ahead, *static_cast<PipeSlot*>(Window.Base));
-    else if (Window.Base != nullptr)
+    if (Window.Base != nullptr)
         munmap(Window.Base, Window.BaseLength);
     Window = InputWindow{};
 }

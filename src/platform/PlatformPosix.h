@@ -51,11 +51,6 @@ private:
     size_t SpareSize = 0;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
     size_t PageSize;
-    // Standard input through a pipe is read ahead on a thread of its own (made at its first
-    // read); null until then, and for anything else.
-    struct PipeAhead* Ahead = nullptr;
-    bool StandardInputChecked = false;
-    PipeAhead* PipeOf(FileHandle File);
 };
 
 // True when the locale of the environment uses UTF-8.

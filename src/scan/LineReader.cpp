@@ -30,8 +30,7 @@ void Unmap(LineReader& Reader)
 
 // Shows the next window of the input in place, the unconsumed bytes just before it; false
 // when it is to be read instead. Those bytes must all come from this input; once it refuses
-// (a terminal, too little left of a file for a window, the end of a pipe), the rest of it is
-// read.
+// (no regular file, or too little left for a window), the rest of it is read.
 bool MapNext(LineReader& Reader)
 {
     size_t Kept = Reader.End - Reader.Start;
@@ -47,7 +46,7 @@ bool MapNext(LineReader& Reader)
     Reader.Mapped = true;
     Reader.Buffer = Window.Bytes;
     Reader.Start = 0;
-    Reader.End = Window.Length;
+    Reader.End = Kept + MapWindowSize;
     Reader.FromInput = Reader.End;
     return true;
 }

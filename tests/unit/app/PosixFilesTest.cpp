@@ -271,7 +271,7 @@ TEST_F(PosixRun, StandardInputFromAFileIsShownFromItsPosition)
     EXPECT_FALSE(fs::exists(Work / "SKIPPED.BIN"));
 }
 
-// ---- Standard input from a pipe, read ahead on the platform's thread.
+// ---- Standard input from a pipe, which cannot be mapped: read in blocks.
 
 // Runs the program on "-" with a pipe as standard input, Text written into it in pieces of
 // Piece bytes by a thread of the test, after Before (a file of Root) when Before is given.
@@ -311,7 +311,7 @@ std::vector<std::string> RunOnPipe(PosixRun& Run, const std::string& Text, size_
     return Lines;
 }
 
-TEST_F(PosixRun, PipeIsReadAheadAndShownInPlace)
+TEST_F(PosixRun, PipeIsReadWhateverTheWritesAre)
 {
     std::string Bytes = Payload(3 * MapWindowSize + 12345, 14);
     std::string Text = EncodeSingle("piped.bin", Bytes);
@@ -321,7 +321,7 @@ TEST_F(PosixRun, PipeIsReadAheadAndShownInPlace)
     struct Case {
         const char* Name;
         const std::string& Input;
-        size_t Piece;  // the writer's write size: lines split anywhere across the slots
+        size_t Piece;  // the writer's write size: lines split anywhere across the reads
     } Cases[] = {
         {"LfLargeWrites", Text, 128 * 1024},
         {"LfOddWrites", Text, 7777},
@@ -338,8 +338,7 @@ TEST_F(PosixRun, PipeIsReadAheadAndShownInPlace)
 
 TEST_F(PosixRun, PipeAfterAFileWhoseLastLineRunsOn)
 {
-    // The begin line starts in the file and ends in the pipe: the pipe is read, not shown,
-    // until the bytes kept are all its own.
+    // The begin line starts in the file and ends in the pipe.
     std::string Bytes = Payload(2 * MapWindowSize, 15);
     std::string Text = EncodeSingle("joined.bin", Bytes);
     WriteFile(Root / "head.txt", "prose\n" + Text.substr(0, 7));
@@ -350,7 +349,7 @@ TEST_F(PosixRun, PipeAfterAFileWhoseLastLineRunsOn)
 
 TEST_F(PosixRun, CtrlZInAPipeEndsTheRunWhileTheWriterWrites)
 {
-    // The platform's thread is still reading ahead when the run ends; it must be stopped.
+    // The run ends with the writer still writing: nothing waits for it.
     std::string Bytes = Payload(1000, 16);
     std::string Text = EncodeSingle("first.bin", Bytes) + "\x1A" + std::string(4 * MapWindowSize, 'x');
     std::vector<std::string> Lines = RunOnPipe(*this, Text, 4096, {});
