@@ -99,19 +99,6 @@ bool Refill(LineReader& Reader)
     }
 }
 
-// The line of Length bytes at Start. The scanner converts lines in place, and a write to a
-// window of the input would make the system copy its page, so a line in a window is copied
-// out first (a line is at most MaxLineLength bytes here).
-TextSpan HandOut(LineReader& Reader, size_t Length)
-{
-    char* Line = Reader.Buffer + Reader.Start;
-    if (Reader.Mapped) {
-        std::memcpy(Reader.CutLine, Line, Length);
-        Line = Reader.CutLine;
-    }
-    return TextSpan{Line, static_cast<uint32_t>(Length)};
-}
-
 // A Ctrl-Z at Start: the rest of the input being read is dropped unread.
 void DropRestOfInput(LineReader& Reader)
 {
@@ -214,7 +201,7 @@ TextSpan ReadLine(LineReader& Reader)
         size_t To = Reader.End < Limit ? Reader.End : Limit;
         size_t At = FindLineEnd(Reader.Buffer, Reader.Start, To);
         if (At < To) {
-            TextSpan Line = HandOut(Reader, At - Reader.Start);
+            TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(At - Reader.Start)};
             ConsumeLineEnd(Reader, At);
             return Line;
         }
@@ -225,7 +212,7 @@ TextSpan ReadLine(LineReader& Reader)
             return TextSpan{Reader.CutLine, MaxLineLength};
         }
         if (!Refill(Reader)) {
-            TextSpan Line = HandOut(Reader, Reader.End - Reader.Start);
+            TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
             Reader.Start = Reader.End;
             return Line;
         }
