@@ -9,6 +9,8 @@
 #include "UuTestInput.h"
 #include "app/RunDecoder.h"
 #include "decode/FullLines.h"
+#include "scan/LineReader.h"
+#include "state/DecoderState.h"
 
 namespace {
 
@@ -105,15 +107,17 @@ struct RunResult {
     std::map<std::string, std::string> Files;
 };
 
-RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
+RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder, bool Mapped = false)
 {
     MemoryPlatform System;
+    System.MapInputs = Mapped;
     System.Files["IN.UUE"].Bytes = Input;
     DecodeInputWith(System, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
     EXPECT_EQ(System.Taken, 0);
+    EXPECT_EQ(System.WindowsOpen, 0);
     return Result;
 }
 
@@ -251,6 +255,41 @@ TEST(FullLinesRun, BlankStyleSectionChecksumsCountTheBlanks)
         + "/" + std::to_string(Body.size()) + " section\n";
     RunResult Run = DecodeWith(Wrong, nullptr);
     EXPECT_NE(Run.Console.find(" * CRC error \xC4 M.BIN, Section 1\n"), std::string::npos) << Run.Console;
+}
+
+TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
+{
+    // A first data line of First bytes, then full lines: after OutBufferSize / 45 - 1 of them
+    // the buffer holds OutBufferSize - 45 + (First - 19) bytes, so First steps the fill across
+    // the last line's room before the end, where a kernel writing its whole 52 bytes in place
+    // would run past the buffer. Prose of Shift bytes moves every line against the end of the
+    // first input block (and of the first window when mapped): some line is split there.
+    struct Case {
+        size_t First;
+        size_t Shift;
+    };
+    std::vector<Case> Cases;
+    for (size_t First = 10; First <= 21; ++First)
+        Cases.push_back({First, 0});
+    for (size_t Shift = 1; Shift <= 62; ++Shift)
+        Cases.push_back({19, Shift});
+    static_assert(OutBufferSize % 45 == 19, "the first line's length must land the fill at the edge");
+    const std::string Body = Payload(3 * OutBufferSize + 1000, 9);
+    for (const Case& Case : Cases) {
+        std::string Bytes = Body.substr(0, Case.First + 3 * OutBufferSize / 45 * 45 + 17);
+        std::string Input = std::string(Case.Shift, 'p') + "\nbegin 644 edge.bin\n" + EncodeLine(Bytes.substr(0, Case.First))
+            + "\n" + JoinLines(EncodeLines(Bytes.substr(Case.First))) + "`\nend\n";
+        ASSERT_GT(Input.size(), ReadBlockSize + ReaderTailGuard);
+        for (bool Mapped : {false, true}) {
+            for (FullLinesDecoder Decoder : Decoders()) {
+                SCOPED_TRACE(testing::Message() << "first line " << Case.First << ", shift " << Case.Shift
+                                                << (Mapped ? ", mapped" : ""));
+                RunResult Run = DecodeWith(Input, Decoder, Mapped);
+                EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
+                EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+            }
+        }
+    }
 }
 
 }  // namespace
