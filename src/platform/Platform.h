@@ -41,14 +41,6 @@ inline bool operator==(const FileIdentity& A, const FileIdentity& B)
     return A.Device == B.Device && A.Index == B.Index;
 }
 
-// A stretch of an open input shown in place (mapped into memory) instead of copied out by Read.
-struct InputWindow {
-    char* Bytes = nullptr;  // the first byte shown
-    size_t Length = 0;      // the bytes shown from there
-    void* Base = nullptr;   // what the platform set up, for UnmapInput
-    size_t BaseLength = 0;
-};
-
 // Called once per entry found by ListFiles and per name found by ExpandInputName.
 using ListVisitor = void (*)(void* Context, const char* Name, size_t Length);
 
@@ -81,20 +73,6 @@ public:
     virtual bool IdentifyOpen(FileHandle File, FileIdentity& Id) = 0;
     // Bytes read (0 at the end), or minus the system's result code on failure.
     virtual long Read(FileHandle File, void* Bytes, size_t Count) = 0;
-    // Reading without a copy: shows the next Count bytes of File, those Read would return,
-    // after the Behind bytes that came just before them and followed by Guard more, which stay
-    // unread: the read position moves past the Count bytes only. Length is Behind + Count +
-    // Guard. The bytes may be changed in memory; the file never sees it. False, and nothing
-    // changes, when the input cannot be shown so (it is no regular file, fewer than Count +
-    // Guard bytes are left, or the system refuses): the caller reads instead. A platform that
-    // never maps keeps the default.
-    virtual bool MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window)
-    {
-        (void)File, (void)Behind, (void)Count, (void)Guard, (void)Window;
-        return false;
-    }
-    // Takes down a window shown by MapInput.
-    virtual void UnmapInput(InputWindow& Window) { Window = InputWindow{}; }
 
     // Outputs and temporary files. Their names are relative to the output folder, which is the
     // start folder until SetOutputFolder names another.

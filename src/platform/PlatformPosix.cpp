@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -72,11 +71,7 @@ bool LocaleIsUtf8()
     return Utf8;
 }
 
-PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD)
-{
-    long Page = sysconf(_SC_PAGESIZE);
-    PageSize = Page > 0 ? static_cast<size_t>(Page) : 4096;
-}
+PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD) {}
 
 PlatformPosix::~PlatformPosix()
 {
@@ -235,46 +230,6 @@ long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
         Done += static_cast<size_t>(Got);
     }
     return static_cast<long>(Done);
-}
-
-bool PlatformPosix::MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window)
-{
-    struct stat Info;
-    if (File.Id < 0 || fstat(File.Id, &Info) != 0 || !S_ISREG(Info.st_mode))
-        return false;
-    off_t Position = lseek(File.Id, 0, SEEK_CUR);
-    if (Position < 0 || static_cast<uint64_t>(Position) < Behind)
-        return false;
-    uint64_t First = static_cast<uint64_t>(Position) - Behind;
-    uint64_t Last = static_cast<uint64_t>(Position) + Count + Guard;
-    if (Last > static_cast<uint64_t>(Info.st_size))
-        return false;
-    uint64_t Aligned = First / PageSize * PageSize;
-    size_t Length = static_cast<size_t>(Last - Aligned);
-    // Private and writable: a write stays in memory, the file never sees it. Pages are mapped
-    // as they are touched; measured, asking for them all at once was no faster. A file cut
-    // short by another program while it is shown ends the run with SIGBUS, the price of the
-    // copy saved; only regular files are shown.
-    void* Base = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE, File.Id, static_cast<off_t>(Aligned));
-    if (Base == MAP_FAILED)
-        return false;
-    madvise(Base, Length, MADV_SEQUENTIAL);
-    if (lseek(File.Id, Position + static_cast<off_t>(Count), SEEK_SET) < 0) {
-        munmap(Base, Length);
-        return false;
-    }
-    Window.Bytes = static_cast<char*>(Base) + (First - Aligned);
-    Window.Length = Behind + Count + Guard;
-    Window.Base = Base;
-    Window.BaseLength = Length;
-    return true;
-}
-
-void PlatformPosix::UnmapInput(InputWindow& Window)
-{
-    if (Window.Base != nullptr)
-        munmap(Window.Base, Window.BaseLength);
-    Window = InputWindow{};
 }
 
 long PlatformPosix::Write(FileHandle File, const void* Bytes, size_t Count)

@@ -27,8 +27,6 @@ public:
     int CreateReplacing(const char* Name, FileHandle& File) override;
     int CreateExclusive(const char* Name, FileHandle& File) override;
     long Read(FileHandle File, void* Bytes, size_t Count) override;
-    bool MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window) override;
-    void UnmapInput(InputWindow& Window) override;
     long Write(FileHandle File, const void* Bytes, size_t Count) override;
     bool Close(FileHandle& File) override;
     void Erase(const char* Name) override;
@@ -50,7 +48,6 @@ private:
     void* Spare = nullptr;  // the last large block released, kept for the next of its size
     size_t SpareSize = 0;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
-    size_t PageSize;
 };
 
 // True when the locale of the environment uses UTF-8.

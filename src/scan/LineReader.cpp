@@ -16,57 +16,11 @@ bool NextInput(LineReader& Reader)
         return false;
     }
     Reader.FileDone = false;
-    Reader.MapRefused = false;
-    Reader.FromInput = 0;
     return true;
 }
 
-void Unmap(LineReader& Reader)
-{
-    if (Reader.Mapped)
-        Reader.System->UnmapInput(Reader.Window);
-    Reader.Mapped = false;
-}
-
-// Shows the next window of the input in place, the unconsumed bytes just before it; false
-// when it is to be read instead. Those bytes must all come from this input; once it refuses
-// (no regular file, or too little left for a window), the rest of it is read.
-bool MapNext(LineReader& Reader)
-{
-    size_t Kept = Reader.End - Reader.Start;
-    if (Reader.MapRefused || Kept > Reader.FromInput)
-        return false;
-    InputWindow Window;
-    if (!Reader.System->MapInput(Reader.File, Kept, MapWindowSize, ReaderTailGuard, Window)) {
-        Reader.MapRefused = true;
-        return false;
-    }
-    Unmap(Reader);
-    Reader.Window = Window;
-    Reader.Mapped = true;
-    Reader.Buffer = Window.Bytes;
-    Reader.Start = 0;
-    Reader.End = Kept + MapWindowSize;
-    Reader.FromInput = Reader.End;
-    return true;
-}
-
-// Moves the unconsumed bytes to the front of the block, out of the window if one is shown.
-void KeepInBlock(LineReader& Reader)
-{
-    size_t Kept = Reader.End - Reader.Start;
-    if (Kept > 0 && Reader.Buffer + Reader.Start != Reader.Block)
-        std::memmove(Reader.Block, Reader.Buffer + Reader.Start, Kept);
-    Unmap(Reader);
-    Reader.Buffer = Reader.Block;
-    Reader.Start = 0;
-    Reader.End = Kept;
-    if (Reader.FromInput > Kept)
-        Reader.FromInput = Kept;
-}
-
-// Keeps the unconsumed bytes and gets more after them, from the next input when this one is
-// done. False when nothing more could be had.
+// Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
+// input when this one is done. False when nothing more could be read.
 //
 // The next input is opened only when the kept bytes hold no line end: only then does the line
 // being read run on into it. So every line of an input is handled before the next input is
@@ -76,19 +30,19 @@ bool Refill(LineReader& Reader)
 {
     if (Reader.Stopped)
         return false;
+    size_t Kept = Reader.End - Reader.Start;
+    if (Kept > 0 && Reader.Start > 0)
+        std::memmove(Reader.Buffer, Reader.Buffer + Reader.Start, Kept);
+    Reader.Start = 0;
+    Reader.End = Kept;
     for (;;) {
         if (Reader.FileDone) {
-            if (FindLineEnd(Reader.Buffer, Reader.Start, Reader.End) < Reader.End || !NextInput(Reader))
+            if (FindLineEnd(Reader.Buffer, 0, Kept) < Kept || !NextInput(Reader))
                 return false;
         }
-        if (MapNext(Reader))
-            return true;
-        KeepInBlock(Reader);
-        size_t Kept = Reader.End;
-        long Got = Reader.System->Read(Reader.File, Reader.Block + Kept, ReadBlockSize - Kept);
+        long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
         if (Got > 0) {
             Reader.End += static_cast<size_t>(Got);
-            Reader.FromInput += static_cast<size_t>(Got);
             return true;
         }
         Reader.FileDone = true;
@@ -167,15 +121,11 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
     Reader.NextInput = NextInput;
     Reader.Context = Context;
     Reader.ReadError = 0;
-    Reader.Block = static_cast<char*>(System.TakeBlock(ReadBlockSize + ReaderTailGuard));
+    Reader.Buffer = static_cast<char*>(System.TakeBlock(ReadBlockSize + ReaderTailGuard));
     // Bulk loops read a few bytes past the data; they must never see uninitialised memory.
-    std::memset(Reader.Block, 0, ReadBlockSize + ReaderTailGuard);
-    Reader.Buffer = Reader.Block;
+    std::memset(Reader.Buffer, 0, ReadBlockSize + ReaderTailGuard);
     Reader.Start = 0;
     Reader.End = 0;
-    Reader.Mapped = false;
-    Reader.MapRefused = false;
-    Reader.FromInput = 0;
     Reader.FileDone = false;
     Reader.ReadFailed = false;
     Reader.Stopped = false;
@@ -186,10 +136,8 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
 
 void CloseReader(LineReader& Reader)
 {
-    Unmap(Reader);
-    if (Reader.Block != nullptr)
-        Reader.System->ReleaseBlock(Reader.Block, ReadBlockSize + ReaderTailGuard);
-    Reader.Block = nullptr;
+    if (Reader.Buffer != nullptr)
+        Reader.System->ReleaseBlock(Reader.Buffer, ReadBlockSize + ReaderTailGuard);
     Reader.Buffer = nullptr;
 }
 

@@ -6,10 +6,8 @@
 // the input that holds it: the line before it ends there, the rest of that input is never
 // read, and reading goes on with the next input. The reader asks its owner for the next input;
 // the scanner never notices the change. A line longer than 255 characters keeps its first 255, and the rest up to its
-// line end is skipped. Lines are handed out as spans into the buffer, valid until the next
-// read; the rare cut line is kept in a side buffer instead. A regular file is shown through a
-// moving window of its bytes where the platform can map it (one copy fewer than reading), and
-// read in blocks otherwise and for its last stretch.
+// line end is skipped. Lines are handed out as spans into the block buffer, valid until the
+// next read; the rare cut line is kept in a side buffer instead.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +21,6 @@ constexpr size_t MaxLineLength = 255;
 constexpr size_t ReadBlockSize = 1024 * 1024;
 // The stretch of the block whose line ends are marked at once: 4 KiB, many lines of prose.
 constexpr size_t MarkedWords = 64;
-// A regular file is shown in place, a window of this many bytes at a time, rather than copied.
-constexpr size_t MapWindowSize = 1024 * 1024;
 // Bytes past the data that bulk loops and the line-end marker (up to 63) may read.
 constexpr size_t ReaderTailGuard = 64;
 
@@ -38,16 +34,9 @@ struct LineReader {
     FileHandle File;
     NextInputHandler NextInput = nullptr;  // null: the one input is all there is
     void* Context = nullptr;
-    // Where the bytes are: Block, or a window of the input shown in place. Either way at least
-    // ReaderTailGuard bytes after End can be read.
-    char* Buffer = nullptr;
+    char* Buffer = nullptr;   // ReadBlockSize bytes plus a small tail guard, from the run's heap
     size_t Start = 0;         // first byte not yet consumed
     size_t End = 0;           // one past the last byte read
-    char* Block = nullptr;    // ReadBlockSize bytes plus the tail guard, from the run's heap
-    InputWindow Window;       // the window Buffer points into, while Mapped
-    bool Mapped = false;
-    bool MapRefused = false;  // the input being read is read, not shown in place
-    size_t FromInput = 0;     // how many of the bytes before End the input being read gave
     bool FileDone = false;    // the input being read has no more bytes (end, failed read, Ctrl-Z)
     int ReadError = 0;        // why it has none: 0, or the system's code of a failed read
     bool ReadFailed = false;  // some read failed: an input ended before its end
@@ -68,7 +57,7 @@ struct LineReader {
 // that follow.
 void OpenReader(LineReader& Reader, Platform& System, FileHandle File,
                 NextInputHandler NextInput = nullptr, void* Context = nullptr);
-// Releases the block buffer and the window; the file stays open.
+// Releases the block buffer; the file stays open.
 void CloseReader(LineReader& Reader);
 // True when no line is left.
 inline bool ReaderAtEnd(LineReader& Reader);

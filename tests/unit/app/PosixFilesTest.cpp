@@ -1,6 +1,6 @@
 // Whole runs on the real POSIX platform in a folder of their own: a planted link at an output's
-// name, a disk that fills up (a small tmpfs, mounted when the tests run as root), inputs read
-// through windows of the file's mapping, and standard input from a pipe.
+// name, a disk that fills up (a small tmpfs, mounted when the tests run as root), inputs of several
+// blocks, and standard input from a file and from a pipe.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -255,80 +255,11 @@ TEST_F(PosixRun, FullDiskEndsWithoutSuccess)
     }
 }
 
-// ---- Reading through windows of the real mapping, against reading in blocks.
+// ---- Large inputs and standard input on the real platform.
 
-// The POSIX platform that counts the windows it shows, or (Refuse) shows none.
-class WindowPlatform : public CapturingPlatform {
-public:
-    explicit WindowPlatform(bool Refuse) : Refuse(Refuse) {}
-    bool MapInput(FileHandle File, size_t Behind, size_t Count, size_t Guard, InputWindow& Window) override
-    {
-        if (Refuse || !PlatformPosix::MapInput(File, Behind, Count, Guard, Window))
-            return false;
-        ++Shown;
-        return true;
-    }
-    bool Refuse;
-    int Shown = 0;
-};
-
-// Lines of 1 to 250 characters with every kind of line end, Size bytes in all; the last line
-// has no line end.
-std::string MixedInput(size_t Size, std::vector<std::string>& Lines)
+TEST_F(PosixRun, InputOfSeveralBlocksDecodes)
 {
-    static const char* Ends[] = {"\r\n", "\n", "\r"};
-    std::string Input;
-    for (size_t I = 0;; ++I) {
-        std::string Line((I * 53) % 250 + 1, static_cast<char>('!' + I % 90));
-        if (Input.size() + Line.size() + 2 >= Size)
-            break;
-        Input += Line + Ends[I % 3];
-        Lines.push_back(Line);
-    }
-    Lines.emplace_back(Size - Input.size(), 'z');
-    Input += Lines.back();
-    return Input;
-}
-
-std::vector<std::string> ReadLines(Platform& System, const fs::path& Path)
-{
-    FileHandle File;
-    EXPECT_EQ(System.OpenRead(Path.c_str(), File), IoOk);
-    LineReader Reader;
-    OpenReader(Reader, System, File);
-    std::vector<std::string> Lines;
-    while (!ReaderAtEnd(Reader)) {
-        TextSpan Line = ReadLine(Reader);
-        Lines.emplace_back(Line.Data, Line.Length);
-    }
-    CloseReader(Reader);
-    System.Close(File);
-    return Lines;
-}
-
-TEST_F(PosixRun, WindowsOfTheFileGiveTheLinesOfBlockReading)
-{
-    const size_t Page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    // Files ending just before, on and just after a page boundary, and where a window just
-    // fits or just does not.
-    const size_t Sizes[] = {MapWindowSize + ReaderTailGuard - 1, MapWindowSize + ReaderTailGuard,
-                            2 * MapWindowSize - 1, 2 * MapWindowSize, 2 * MapWindowSize + 1,
-                            2 * MapWindowSize + ReaderTailGuard, 3 * MapWindowSize + Page - 1,
-                            3 * MapWindowSize + Page, 3 * MapWindowSize + Page + 1};
-    for (size_t Size : Sizes) {
-        SCOPED_TRACE(testing::Message() << Size << " bytes");
-        std::vector<std::string> Expected;
-        WriteFile(Root / "in.txt", MixedInput(Size, Expected));
-        WindowPlatform Blocks(true), Windows(false);
-        EXPECT_EQ(ReadLines(Blocks, Root / "in.txt"), Expected);
-        EXPECT_EQ(ReadLines(Windows, Root / "in.txt"), Expected);
-        EXPECT_EQ(Windows.Shown, static_cast<int>((Size - ReaderTailGuard) / MapWindowSize));
-    }
-}
-
-TEST_F(PosixRun, LargeInputDecodesThroughWindows)
-{
-    std::string Bytes = Payload(3 * MapWindowSize, 11);
+    std::string Bytes = Payload(3 * ReadBlockSize, 11);
     std::string Input = EncodeSingle("big.bin", Bytes);
     for (const char* Eol : {"\n", "\r\n"}) {
         SCOPED_TRACE(Eol[1] ? "CR LF" : "LF");
@@ -343,10 +274,10 @@ TEST_F(PosixRun, LargeInputDecodesThroughWindows)
     }
 }
 
-TEST_F(PosixRun, StandardInputFromAFileIsShownFromItsPosition)
+TEST_F(PosixRun, StandardInputFromAFileIsReadFromItsPosition)
 {
     // As in "(read header; uuvorn -) < FILE": the part before the position is not the input's.
-    std::string Bytes = Payload(2 * MapWindowSize, 12);
+    std::string Bytes = Payload(2 * ReadBlockSize, 12);
     std::string Skipped = EncodeSingle("skipped.bin", Payload(1000, 13));
     WriteFile(Root / "in.uue", Skipped + EncodeSingle("big.bin", Bytes));
     int Saved = dup(STDIN_FILENO);
@@ -357,18 +288,17 @@ TEST_F(PosixRun, StandardInputFromAFileIsShownFromItsPosition)
     ASSERT_EQ(dup2(Fd, STDIN_FILENO), STDIN_FILENO);
     close(Fd);
     ASSERT_EQ(chdir(Work.c_str()), 0);
-    WindowPlatform System(false);
+    CapturingPlatform System;
     const char* Arguments[] = {"-"};
     RunProgram(System, 1, Arguments);
     EXPECT_EQ(chdir(OldCwd.c_str()), 0);
     dup2(Saved, STDIN_FILENO);
     close(Saved);
-    EXPECT_GT(System.Shown, 0);
     EXPECT_TRUE(SameBytes(ReadFile(Work / "BIG.BIN"), Bytes));
     EXPECT_FALSE(fs::exists(Work / "SKIPPED.BIN"));
 }
 
-// ---- Standard input from a pipe, which cannot be mapped: read in blocks.
+// ---- Standard input from a pipe.
 
 // Runs the program on "-" with a pipe as standard input, Text written into it in pieces of
 // Piece bytes by a thread of the test, after Before (a file of Root) when Before is given.
@@ -410,7 +340,7 @@ std::vector<std::string> RunOnPipe(PosixRun& Run, const std::string& Text, size_
 
 TEST_F(PosixRun, PipeIsReadWhateverTheWritesAre)
 {
-    std::string Bytes = Payload(3 * MapWindowSize + 12345, 14);
+    std::string Bytes = Payload(3 * ReadBlockSize + 12345, 14);
     std::string Text = EncodeSingle("piped.bin", Bytes);
     std::string CrLf;
     for (char C : Text)
@@ -436,7 +366,7 @@ TEST_F(PosixRun, PipeIsReadWhateverTheWritesAre)
 TEST_F(PosixRun, PipeAfterAFileWhoseLastLineRunsOn)
 {
     // The begin line starts in the file and ends in the pipe.
-    std::string Bytes = Payload(2 * MapWindowSize, 15);
+    std::string Bytes = Payload(2 * ReadBlockSize, 15);
     std::string Text = EncodeSingle("joined.bin", Bytes);
     WriteFile(Root / "head.txt", "prose\n" + Text.substr(0, 7));
     std::vector<std::string> Lines = RunOnPipe(*this, Text.substr(7), 100000, Root / "head.txt");
@@ -448,7 +378,7 @@ TEST_F(PosixRun, CtrlZInAPipeEndsTheRunWhileTheWriterWrites)
 {
     // The run ends with the writer still writing: nothing waits for it.
     std::string Bytes = Payload(1000, 16);
-    std::string Text = EncodeSingle("first.bin", Bytes) + "\x1A" + std::string(4 * MapWindowSize, 'x');
+    std::string Text = EncodeSingle("first.bin", Bytes) + "\x1A" + std::string(4 * ReadBlockSize, 'x');
     std::vector<std::string> Lines = RunOnPipe(*this, Text, 4096, {});
     EXPECT_EQ(Lines, std::vector<std::string>{" \xFE first    bin"});
     EXPECT_TRUE(SameBytes(ReadFile(Work / "FIRST.BIN"), Bytes));

@@ -107,17 +107,15 @@ struct RunResult {
     std::map<std::string, std::string> Files;
 };
 
-RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder, bool Mapped = false)
+RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
 {
     MemoryPlatform System;
-    System.MapInputs = Mapped;
     System.Files["IN.UUE"].Bytes = Input;
     DecodeInputWith(System, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
     EXPECT_EQ(System.Taken, 0);
-    EXPECT_EQ(System.WindowsOpen, 0);
     return Result;
 }
 
@@ -263,7 +261,7 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
     // the buffer holds OutBufferSize - 45 + (First - 19) bytes, so First steps the fill across
     // the last line's room before the end, where a kernel writing its whole 52 bytes in place
     // would run past the buffer. Prose of Shift bytes moves every line against the end of the
-    // first input block (and of the first window when mapped): some line is split there.
+    // first input block: some line is split there.
     struct Case {
         size_t First;
         size_t Shift;
@@ -280,14 +278,11 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
         std::string Input = std::string(Case.Shift, 'p') + "\nbegin 644 edge.bin\n" + EncodeLine(Bytes.substr(0, Case.First))
             + "\n" + JoinLines(EncodeLines(Bytes.substr(Case.First))) + "`\nend\n";
         ASSERT_GT(Input.size(), ReadBlockSize + ReaderTailGuard);
-        for (bool Mapped : {false, true}) {
-            for (FullLinesDecoder Decoder : Decoders()) {
-                SCOPED_TRACE(testing::Message() << "first line " << Case.First << ", shift " << Case.Shift
-                                                << (Mapped ? ", mapped" : ""));
-                RunResult Run = DecodeWith(Input, Decoder, Mapped);
-                EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
-                EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
-            }
+        for (FullLinesDecoder Decoder : Decoders()) {
+            SCOPED_TRACE(testing::Message() << "first line " << Case.First << ", shift " << Case.Shift);
+            RunResult Run = DecodeWith(Input, Decoder);
+            EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
+            EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
         }
     }
 }

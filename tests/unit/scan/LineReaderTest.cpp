@@ -50,13 +50,11 @@ class LineReaderTest : public ::testing::Test {
 protected:
     MemoryPlatform System;
 
-    // Every line the reader hands out, until it reports the end, reading the input in blocks
-    // or (Mapped) through windows shown in place. Marker, when given, replaces the one the
-    // reader chose for this processor.
-    Lines ReadOneWay(const std::string& Input, bool Mapped, LineEndMarker Marker)
+    // Every line the reader hands out, until it reports the end.
+    // Marker, when given, replaces the one the reader chose for this processor.
+    Lines ReadAll(const std::string& Input, LineEndMarker Marker = nullptr)
     {
         System.Files["IN.UUE"].Bytes = Input;
-        System.MapInputs = Mapped;
         FileHandle File;
         EXPECT_EQ(System.OpenRead("IN.UUE", File), IoOk);
         LineReader Reader;
@@ -77,17 +75,7 @@ protected:
         CloseReader(Reader);
         System.Close(File);
         EXPECT_EQ(System.Taken, 0);
-        EXPECT_EQ(System.WindowsOpen, 0);
         return Result;
-    }
-
-    // The lines, which must be the same both ways.
-    Lines ReadAll(const std::string& Input, LineEndMarker Marker = nullptr)
-    {
-        Lines Read = ReadOneWay(Input, false, Marker);
-        Lines Shown = ReadOneWay(Input, true, Marker);
-        EXPECT_TRUE(Read == Shown) << "mapped reading differs from block reading";
-        return Read;
     }
 };
 
@@ -372,7 +360,7 @@ TEST_F(LineReaderTest, FailedReadCountsAsTheEnd)
     EXPECT_EQ(System.Taken, 0);
 }
 
-// ---- Windows shown in place: the edges a block reader never meets at the same offsets.
+// ---- The end of the first block met by every kind of line end, in inputs of several blocks.
 
 // Lines of 1 to 99 characters with every kind of line end, up to Size bytes in all.
 std::string MixedLines(size_t Size, Lines& Expected)
@@ -389,41 +377,37 @@ std::string MixedLines(size_t Size, Lines& Expected)
     return Input;
 }
 
-TEST_F(LineReaderTest, WindowEdges)
+TEST_F(LineReaderTest, FirstBlockEdges)
 {
-    // AtEdge starts at the last byte of the first window; lines follow up to Size bytes, so the
-    // size decides how many windows are shown and whether the last part is read.
+    // AtEdge starts at the last byte of the first block; lines follow up to Size bytes.
     struct Case {
         const char* Name;
         std::string AtEdge;
         Lines Tail;               // the lines from the one holding the edge on
         bool Stops = false;       // a Ctrl-Z: nothing after it is read
-        int64_t WindowsAtMost = 99;
     } Cases[] = {
         {.Name = "LineSpansTheEdge", .AtEdge = "tail\r\n", .Tail = {"headtail"}},
-        {.Name = "CrEndsTheWindow", .AtEdge = "\r\nafter\n", .Tail = {"head", "after"}},
-        {.Name = "LfEndsTheWindow", .AtEdge = "\nafter\n", .Tail = {"head", "after"}},
+        {.Name = "CrEndsTheBlock", .AtEdge = "\r\nafter\n", .Tail = {"head", "after"}},
+        {.Name = "LfEndsTheBlock", .AtEdge = "\nafter\n", .Tail = {"head", "after"}},
         {.Name = "CrThenEmptyLine", .AtEdge = "\r\r\nafter\n", .Tail = {"head", "", "after"}},
-        {.Name = "CtrlZEndsTheWindow", .AtEdge = "\x1A" "after\n", .Tail = {"head"}, .Stops = true,
-         .WindowsAtMost = 1},
-        {.Name = "CtrlZOpensTheNextWindow", .AtEdge = "\r\x1A" "after\n", .Tail = {"head"}, .Stops = true,
-         .WindowsAtMost = 2},
+        {.Name = "CtrlZEndsTheBlock", .AtEdge = "\x1A" "after\n", .Tail = {"head"}, .Stops = true},
+        {.Name = "CtrlZOpensTheNextBlock", .AtEdge = "\r\x1A" "after\n", .Tail = {"head"}, .Stops = true},
         {.Name = "LongLineSpansTheEdge", .AtEdge = std::string(300, 'L') + "\nafter\n",
          .Tail = {"head" + std::string(251, 'L'), "after"}},
     };
-    // Sizes around the least a window needs, and some that take several windows.
-    const size_t Sizes[] = {MapWindowSize + ReaderTailGuard - 1, MapWindowSize + ReaderTailGuard,
-                            MapWindowSize + ReaderTailGuard + 1, 2 * MapWindowSize + ReaderTailGuard,
-                            2 * MapWindowSize + ReaderTailGuard + 300, 3 * MapWindowSize + 777};
+    // Sizes just past one block, and some that take several.
+    const size_t Sizes[] = {ReadBlockSize + ReaderTailGuard - 1, ReadBlockSize + ReaderTailGuard,
+                            ReadBlockSize + ReaderTailGuard + 1, 2 * ReadBlockSize + ReaderTailGuard,
+                            2 * ReadBlockSize + ReaderTailGuard + 300, 3 * ReadBlockSize + 777};
     for (const Case& Case : Cases) {
         for (size_t Size : Sizes) {
             SCOPED_TRACE(testing::Message() << Case.Name << ", " << Size << " bytes");
             Lines Expected;
-            std::string Input = MixedLines(MapWindowSize - 5 - 150, Expected);
-            std::string Fill(MapWindowSize - 5 - Input.size() - 1, 'p');
+            std::string Input = MixedLines(ReadBlockSize - 5 - 150, Expected);
+            std::string Fill(ReadBlockSize - 5 - Input.size() - 1, 'p');
             Input += Fill + "\n" + "head" + Case.AtEdge;
             Expected.push_back(Fill);
-            ASSERT_EQ(Input.substr(MapWindowSize - 1, Case.AtEdge.size()), Case.AtEdge);
+            ASSERT_EQ(Input.substr(ReadBlockSize - 1, Case.AtEdge.size()), Case.AtEdge);
             Expected.insert(Expected.end(), Case.Tail.begin(), Case.Tail.end());
             if (Input.size() + 2 > Size)
                 continue;
@@ -436,17 +420,12 @@ TEST_F(LineReaderTest, WindowEdges)
             if (!Case.Stops)
                 Expected.insert(Expected.end(), More.begin(), More.end());
 
-            int64_t Before = System.WindowsShown;
-            EXPECT_EQ(ReadOneWay(Input, true, nullptr), Expected);
-            // A window is shown wherever one more fits, up to a Ctrl-Z.
-            int64_t Fit = static_cast<int64_t>((Size - ReaderTailGuard) / MapWindowSize);
-            EXPECT_EQ(System.WindowsShown - Before, std::min(Fit, Case.WindowsAtMost));
-            EXPECT_EQ(ReadOneWay(Input, false, nullptr), Expected);
+            EXPECT_EQ(ReadAll(Input), Expected);
         }
     }
 }
 
-// Two inputs read as one stream, the first of them shown in windows.
+// Two inputs read as one stream, the first of them longer than a block.
 struct TwoInputs {
     MemoryPlatform* System;
     bool Opened = false;
@@ -462,21 +441,18 @@ bool OpenSecond(void* Context, int, FileHandle& File)
     return Inputs.System->OpenRead("TWO.UUE", File) == IoOk;
 }
 
-TEST_F(LineReaderTest, LineRunsFromAWindowIntoTheNextInput)
+TEST_F(LineReaderTest, LineRunsFromABlockIntoTheNextInput)
 {
-    for (bool Mapped : {false, true}) {
-        SCOPED_TRACE(Mapped ? "mapped" : "read");
+    {
         Lines Expected;
-        std::string One = MixedLines(2 * MapWindowSize + 500, Expected);
+        std::string One = MixedLines(2 * ReadBlockSize + 500, Expected);
         One += "runs on";
         Lines Second;
-        std::string Two = " into two\n" + MixedLines(MapWindowSize + 2000, Second);
+        std::string Two = " into two\n" + MixedLines(ReadBlockSize + 2000, Second);
         Expected.push_back("runs on into two");
         Expected.insert(Expected.end(), Second.begin(), Second.end());
         System.Files["ONE.UUE"].Bytes = One;
         System.Files["TWO.UUE"].Bytes = Two;
-        System.MapInputs = Mapped;
-        System.WindowsShown = 0;
         TwoInputs Inputs{&System};
         FileHandle File;
         ASSERT_EQ(System.OpenRead("ONE.UUE", File), IoOk);
@@ -489,10 +465,6 @@ TEST_F(LineReaderTest, LineRunsFromAWindowIntoTheNextInput)
         }
         CloseReader(Reader);
         EXPECT_TRUE(Got == Expected) << Got.size() << " lines of " << Expected.size();
-        // Both windows of the first input; the second starts with a line of the first, so it is
-        // read until the next window fits, which needs more than is left of it.
-        EXPECT_EQ(System.WindowsShown, Mapped ? 2 : 0);
-        EXPECT_EQ(System.WindowsOpen, 0);
         EXPECT_EQ(System.Taken, 0);
     }
 }
