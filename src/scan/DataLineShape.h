@@ -2,13 +2,14 @@
 // nearly every line of prose before any character is converted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "text/FixedText.h"
 
 // The length bound of a line with count N, computed in 8 bits as the original did: for N >= 2
 // it admits q - 2 <= L <= q + 6 with q = 4N / 3; for N = 0 and 1 nothing.
-inline bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
+constexpr bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
 {
     if (N == 1 && InsideEncoding)
         return Length >= 2 && Length <= 7;
@@ -18,14 +19,49 @@ inline bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
     return Lower <= Length && Upper >= Length;
 }
 
-// False when the count character or the length alone rule Work out as a data line. A count of
-// 2 admits a line of one character: the count alone, which is no data line.
+// The lengths a line of one count character may have, as one unsigned comparison: it fits when
+// Length - Lower <= Span. A byte that is no count character gets a Lower no line reaches.
+struct ShapeBounds {
+    uint16_t Lower;
+    uint16_t Span;
+};
+
+// LengthFits for every first byte, with the line of one character (the count alone, which a
+// count of 2 would admit) left out.
+constexpr std::array<ShapeBounds, 256> MakeShapeTable(bool InsideEncoding)
+{
+    std::array<ShapeBounds, 256> Table{};
+    for (int C = 0; C < 256; ++C) {
+        Table[C] = ShapeBounds{0x8000, 0};
+        if (C < 33 || C > 96)
+            continue;
+        uint32_t First = 0, Last = 0;
+        bool Any = false;
+        for (uint32_t Length = 2; Length <= 255; ++Length) {
+            if (!LengthFits(static_cast<uint8_t>((C - 32) & 63), Length, InsideEncoding))
+                continue;
+            First = Any ? First : Length;
+            Last = Length;
+            Any = true;
+        }
+        if (Any)
+            Table[C] = ShapeBounds{static_cast<uint16_t>(First), static_cast<uint16_t>(Last - First)};
+    }
+    return Table;
+}
+inline constexpr std::array<ShapeBounds, 256> ProseShapes = MakeShapeTable(false);
+inline constexpr std::array<ShapeBounds, 256> EncodingShapes = MakeShapeTable(true);
+
+inline bool ShapeFits(const ShapeBounds* Shapes, uint8_t First, uint32_t Length)
+{
+    ShapeBounds Bounds = Shapes[First];
+    return Length - Bounds.Lower <= Bounds.Span;
+}
+
+// False when the count character or the length alone rule Work out as a data line.
 inline bool DataLineShapeFits(TextSpan Work, bool InsideEncoding)
 {
-    if (Work.Length <= 1)
-        return false;
-    uint8_t Count = static_cast<uint8_t>(Work.Data[0]);
-    if (Count < 33 || Count > 96)
-        return false;
-    return LengthFits(static_cast<uint8_t>((Count - 32) & 63), Work.Length, InsideEncoding);
+    const ShapeBounds* Shapes = InsideEncoding ? EncodingShapes.data() : ProseShapes.data();
+    uint8_t First = Work.Length > 0 ? static_cast<uint8_t>(Work.Data[0]) : 0;
+    return ShapeFits(Shapes, First, Work.Length);
 }

@@ -47,6 +47,7 @@ struct LineReader {
     // the last marked one. A refill moves the bytes: every path that may refill forgets the
     // bitmap first (BitsLength 0).
     LineEndMarker MarkEnds = nullptr;  // the processor's fastest marker
+    bool LineByLine = false;  // SkipMarkedLines skips nothing: the reference it is tested against
     size_t BitsFrom = 0;
     size_t BitsLength = 0;
     uint64_t EndBits[MarkedWords + 1];
@@ -126,4 +127,58 @@ inline TextSpan ReadLine(LineReader& Reader)
         return TextSpan{Reader.Buffer + Start, static_cast<uint32_t>(At - Start)};
     }
     return ReadLineSlow(Reader);
+}
+
+// Skips the lines from the position on for as long as Skip(Text, Length) says so, taking each
+// line straight from the bitmap, without a call per line: only those that start and end
+// inside the marked stretch within the length limit, at a line feed or a carriage return. It
+// stops before the first line that Skip keeps or that ends any other way, and leaves that line
+// to ReadLine. Empty lines are skipped without a look; the line feed of a carriage return and
+// line feed ends an empty line here, which is the same. Skip may read the 4 bytes from the
+// line's first one that is no blank or tab on, past its line end: they lie inside the block
+// and its tail guard.
+template <typename SkipRule>
+inline void SkipMarkedLines(LineReader& Reader, SkipRule Skip)
+{
+    SkipPendingLineFeed(Reader);
+    if (Reader.SkipLineFeed || Reader.LineByLine)
+        return;
+    size_t First = Reader.Start - Reader.BitsFrom;
+    if (First >= Reader.BitsLength)
+        return;
+    const char* Base = Reader.Buffer + Reader.BitsFrom;
+    const uint64_t* Bits = Reader.EndBits;
+    // The bitmap is clear past BitsLength and in the word after the last marked one; the
+    // words beyond that are stale.
+    size_t LastWord = (Reader.BitsLength + 63) / 64;
+    size_t Offset = First;
+    size_t Word = Offset / 64;
+    uint64_t Ends = Bits[Word] & ~uint64_t{0} << (Offset % 64);  // those not yet taken
+    uint64_t Next = Bits[Word + 1];
+    for (;;) {
+        // On to the next word, without a branch: a line of prose ends in this word or the next.
+        bool Spent = Ends == 0;
+        Ends = Spent ? Next : Ends;
+        Word += Spent;
+        Next = Spent ? Bits[Word + 1 < LastWord ? Word + 1 : LastWord] : Next;
+        while (Ends == 0 && Word < LastWord) {
+            Ends = Next;
+            ++Word;
+            Next = Bits[Word + 1 < LastWord ? Word + 1 : LastWord];
+        }
+        if (Ends == 0)
+            break;
+        size_t At = 64 * Word + static_cast<size_t>(__builtin_ctzll(Ends));
+        Ends &= Ends - 1;
+        size_t Length = At - Offset;
+        if (Length > MaxLineLength || Base[At] == 26)
+            break;
+        if (Length != 0 && !Skip(Base + Offset, static_cast<uint32_t>(Length)))
+            break;
+        Offset = At + 1;
+    }
+    // A carriage return that ended the last line skipped may have its line feed next.
+    if (Offset != First && Base[Offset - 1] == '\r')
+        Reader.SkipLineFeed = true;
+    Reader.Start = Reader.BitsFrom + Offset;
 }

@@ -84,6 +84,91 @@ bool MayBeKeyword(TextSpan& Work)
     return Work.Length > 0 && KeywordStarts[static_cast<unsigned char>(Work.Data[0])];
 }
 
+// The keyword lines of ScanToDataLine by their first byte, each as its first four bytes
+// (three for "end") and a mask of those; a byte that starts none has masks no line matches.
+// While decoding a grave accent starts one too: the terminator.
+struct KeywordPrefixes {
+    uint32_t Value[2];
+    uint32_t Mask[2];
+};
+
+constexpr uint32_t PrefixOf(const char* Text, unsigned Count)
+{
+    uint32_t Value = 0;
+    for (unsigned I = 0; I < Count; ++I)
+        Value |= uint32_t{static_cast<unsigned char>(Text[I])} << 8 * I;
+    return Value;
+}
+
+constexpr std::array<KeywordPrefixes, 256> MakeKeywordTable(bool Decoding)
+{
+    std::array<KeywordPrefixes, 256> Table{};
+    for (KeywordPrefixes& Entry : Table)
+        Entry = KeywordPrefixes{{1, 1}, {0, 0}};
+    struct Keyword {
+        const char* Text;
+        unsigned Count;
+    };
+    for (Keyword Key : {Keyword{"sum ", 4}, Keyword{"section ", 4}, Keyword{"filetime ", 4},
+                        Keyword{"begin ", 4}, Keyword{"end", 3}, Keyword{"table", 4},
+                        Keyword{"`", Decoding ? 1u : 0u}}) {
+        if (Key.Count == 0)
+            continue;
+        KeywordPrefixes& Entry = Table[static_cast<unsigned char>(Key.Text[0])];
+        int Slot = Entry.Mask[0] == 0 ? 0 : 1;
+        Entry.Value[Slot] = PrefixOf(Key.Text, Key.Count);
+        Entry.Mask[Slot] = PrefixOf("\xFF\xFF\xFF\xFF", Key.Count);
+    }
+    return Table;
+}
+constexpr std::array<KeywordPrefixes, 256> ProseKeywords = MakeKeywordTable(false);
+constexpr std::array<KeywordPrefixes, 256> DecodingKeywords = MakeKeywordTable(true);
+
+// The four bytes at Text in the order they stand, whatever the processor's byte order.
+inline uint32_t FirstFour(const char* Text)
+{
+    auto Byte = [Text](unsigned I) { return uint32_t{static_cast<unsigned char>(Text[I])}; };
+    return Byte(0) | Byte(1) << 8 | Byte(2) << 16 | Byte(3) << 24;
+}
+
+// What a run of prose lines may be, in the state the scan has reached. A line it rules out
+// would go through ScanToDataLine as no keyword line and fail the data-line test at its count
+// character, its length or the character after the count, changing nothing; so it can be
+// skipped with no look at the state. What it cannot rule out cheaply it keeps. Every test is
+// made, without a branch between them: the lines of prose come in no order a branch predicts.
+struct PlainLineRule {
+    const ShapeBounds* Shapes;
+    const uint8_t* Values;
+    const KeywordPrefixes* Keywords;
+
+    bool operator()(const char* Text, uint32_t Length) const
+    {
+        // Leading blanks and tabs go as MayBeKeyword drops them; the line end stops the count.
+        // A line of nothing else leaves its line end first, which starts nothing.
+        uint32_t Blanks = 0;
+        while (Text[Blanks] == ' ' || Text[Blanks] == '\t')
+            ++Blanks;
+        Text += Blanks;
+        Length -= Blanks;
+        uint8_t First = static_cast<uint8_t>(Text[0]);
+        uint32_t Four = FirstFour(Text);
+        const KeywordPrefixes& Keys = Keywords[First];
+        bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1]);
+        bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
+        return !(Keyword | Data);
+    }
+};
+
+// Skips the run of prose lines from the reader's position that can change nothing.
+void SkipPlainLines(DecoderState& State)
+{
+    bool Inside = InsideEncoding(State);
+    PlainLineRule Rule{Inside ? EncodingShapes.data() : ProseShapes.data(),
+                       Inside ? EncodingValueTable.data() : ValueTable.data(),
+                       State.Decoding ? DecodingKeywords.data() : ProseKeywords.data()};
+    SkipMarkedLines(State.Reader, Rule);
+}
+
 }  // namespace
 
 void HandleTerminator(DecoderState& State)
@@ -184,6 +269,9 @@ void HandleTable(DecoderState& State)
 bool ScanToDataLine(DecoderState& State)
 {
     for (;;) {
+        // The line after a header line may be a terminator: that one goes line by line.
+        if (!State.JustAnnounced)
+            SkipPlainLines(State);
         if (ReaderAtEnd(State.Reader))
             return false;
         State.Line = ReadLine(State.Reader);
@@ -249,3 +337,4 @@ bool ScanToDataLine(DecoderState& State)
             return true;
     }
 }
+

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MemoryPlatform.h"
@@ -77,6 +78,61 @@ protected:
         EXPECT_EQ(System.Taken, 0);
         return Result;
     }
+
+    // Every line that is not empty, as SkipMarkedLines, asked before each ReadLine, hands the
+    // lines it skips to the rule, and ReadLine hands out the rest: Keep says which the rule
+    // keeps. Skipped counts those skipped.
+    Lines ReadAllSkipping(const std::string& Input, bool (*Keep)(std::string_view Line), size_t& Skipped)
+    {
+        System.Files["IN.UUE"].Bytes = Input;
+        FileHandle File;
+        EXPECT_EQ(System.OpenRead("IN.UUE", File), IoOk);
+        LineReader Reader;
+        OpenReader(Reader, System, File);
+        Lines Result;
+        Skipped = 0;
+        auto Rule = [&](const char* Text, uint32_t Length) {
+            std::string_view Line(Text, Length);
+            if (Keep(Line))
+                return false;
+            Result.emplace_back(Line);
+            ++Skipped;
+            return true;
+        };
+        for (;;) {
+            SkipMarkedLines(Reader, Rule);
+            if (ReaderAtEnd(Reader))
+                break;
+            TextSpan Line = ReadLine(Reader);
+            if (Line.Length > 0)
+                Result.emplace_back(Line.Data, Line.Length);
+            if (Result.size() > Input.size() + 1) {
+                ADD_FAILURE() << "the reader does not come to an end";
+                break;
+            }
+        }
+        CloseReader(Reader);
+        System.Close(File);
+        EXPECT_EQ(System.Taken, 0);
+        return Result;
+    }
+};
+
+Lines WithoutEmptyLines(Lines All)
+{
+    All.erase(std::remove(All.begin(), All.end(), std::string()), All.end());
+    return All;
+}
+
+// The rules a scan may give SkipMarkedLines: skip every line, none, or some.
+struct NamedKeep {
+    const char* Name;
+    bool (*Keep)(std::string_view Line);
+};
+const NamedKeep KeepRules[] = {
+    {"SkipAll", [](std::string_view) { return false; }},
+    {"SkipNone", [](std::string_view) { return true; }},
+    {"KeepOddFirstByte", [](std::string_view Line) { return (Line[0] & 1) != 0; }},
 };
 
 TEST(FindLineEnd, EveryPositionOfEveryEnd)
@@ -311,6 +367,99 @@ TEST_F(LineReaderTest, EveryLineEndFormAcrossTheBlockEdgeWithEveryMarker)
                 ASSERT_EQ(ReadAll(Input, Kernel.Marker), SplitByTheRules(Input))
                     << "form of " << Form.size() << " bytes at " << Offset;
             }
+    }
+}
+
+// Lines skipped from the bitmap and lines read after them are every line of the input, in
+// order, wherever the stretch or the block ends, whichever lines the rule keeps.
+TEST_F(LineReaderTest, SkippedAndReadLinesAreEveryLineAcrossTheStretchEdge)
+{
+    EdgeInputs Inputs;
+    std::vector<long> Offsets{-310, -301, -300, -257, -256, -255, -254, -129, -128, -127};
+    for (long Offset = -70; Offset <= 70; ++Offset)
+        Offsets.push_back(Offset);
+    size_t Skipped = 0;
+    for (const NamedKeep& Rule : KeepRules) {
+        SCOPED_TRACE(Rule.Name);
+        for (const std::string& Form : LineEndForms)
+            for (long Offset : Offsets) {
+                std::string Input = Inputs.Around(MarkedWords * 64, Form, Offset);
+                size_t Count = 0;
+                ASSERT_EQ(ReadAllSkipping(Input, Rule.Keep, Count), WithoutEmptyLines(SplitByTheRules(Input)))
+                    << "form of " << Form.size() << " bytes at " << Offset;
+                Skipped += Count;
+            }
+    }
+    EXPECT_GT(Skipped, 0u);
+}
+
+TEST_F(LineReaderTest, SkippedAndReadLinesAreEveryLineAcrossTheBlockEdge)
+{
+    EdgeInputs Inputs;
+    for (const std::string& Form : LineEndForms)
+        for (long Offset : {-257L, -256L, -255L, -2L, -1L, 0L, 1L}) {
+            std::string Input = Inputs.Around(ReadBlockSize, Form, Offset);
+            Lines Expected = WithoutEmptyLines(SplitByTheRules(Input));
+            for (const NamedKeep& Rule : KeepRules) {
+                size_t Skipped = 0;
+                ASSERT_EQ(ReadAllSkipping(Input, Rule.Keep, Skipped), Expected)
+                    << Rule.Name << ", form of " << Form.size() << " bytes at " << Offset;
+            }
+        }
+}
+
+// A carriage return that ends the last marked byte has its line feed past the stretch: it
+// must not come back as an empty line, which after a table line would count.
+TEST_F(LineReaderTest, SkippedLineKeepsTheLineFeedOfItsCarriageReturnAcrossTheEdge)
+{
+    for (size_t Edge : {MarkedWords * 64, 2 * MarkedWords * 64, ReadBlockSize}) {
+        SCOPED_TRACE(Edge);
+        std::string Input;
+        while (Input.size() + 80 < Edge)
+            Input += "line of prose\n";
+        Input += std::string(Edge - 3 - Input.size() - 1, 'p') + "\n" + "ab\r\nKEPT\n";
+        ASSERT_EQ(Input.find("ab\r\n"), Edge - 3);
+        System.Files["IN.UUE"].Bytes = Input;
+        FileHandle File;
+        ASSERT_EQ(System.OpenRead("IN.UUE", File), IoOk);
+        LineReader Reader;
+        OpenReader(Reader, System, File);
+        Lines Read;
+        auto SkipButKept = [](const char* Text, uint32_t Length) { return std::string_view(Text, Length) != "KEPT"; };
+        for (;;) {
+            SkipMarkedLines(Reader, SkipButKept);
+            if (ReaderAtEnd(Reader))
+                break;
+            TextSpan Line = ReadLine(Reader);
+            Read.emplace_back(Line.Data, Line.Length);
+        }
+        EXPECT_EQ(std::count(Read.begin(), Read.end(), std::string()), 0);
+        EXPECT_EQ(std::count(Read.begin(), Read.end(), "KEPT"), 1);
+        CloseReader(Reader);
+        System.Close(File);
+    }
+}
+
+TEST_F(LineReaderTest, SkippedAndReadLinesAreEveryLineOfMixedLines)
+{
+    // Lines of 0 to 300 characters with every kind of line end, each character a blank now
+    // and then, past several blocks.
+    static const char* Ends[] = {"\r\n", "\n", "\r", "\n\n", "\r\r\n"};
+    std::string Input;
+    for (size_t I = 0; Input.size() < 2 * ReadBlockSize + 1000; ++I) {
+        std::string Line(I * 37 % 301 % (I % 4 ? 140 : 301), static_cast<char>('A' + I % 50));
+        for (size_t At = I % 7; At < Line.size(); At += 5 + I % 9)
+            Line[At] = I % 3 ? ' ' : '\t';
+        Input += Line + Ends[I * 7 % 5];
+    }
+    Input += "last";
+    for (const NamedKeep& Rule : KeepRules) {
+        SCOPED_TRACE(Rule.Name);
+        size_t Skipped = 0;
+        EXPECT_EQ(ReadAllSkipping(Input, Rule.Keep, Skipped), WithoutEmptyLines(SplitByTheRules(Input)));
+        if (!Rule.Keep(std::string_view("A"))) {
+            EXPECT_GT(Skipped, 1000u);
+        }
     }
 }
 
