@@ -238,6 +238,13 @@ bool InputEnded(void* Context, int Error, FileHandle& File)
     return Opened;
 }
 
+int ExitStatus(const DecoderState& State)
+{
+    return State.InputFailed || State.RunFailed || !State.SawEncoding ? 1 : 0;
+}
+
+}  // namespace
+
 void DecodeInputs(DecoderState& State)
 {
     ResetHeaderState(State);
@@ -254,13 +261,6 @@ void DecodeInputs(DecoderState& State)
     AssembleRemaining(State);
     ReleaseWrittenNames(State);
 }
-
-int ExitStatus(const DecoderState& State)
-{
-    return State.InputFailed || State.RunFailed || !State.SawEncoding ? 1 : 0;
-}
-
-}  // namespace
 
 int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder Decoder)
 {

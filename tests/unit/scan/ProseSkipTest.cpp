@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
-#include "decode/DecodingPasses.h"
+#include "app/RunDecoder.h"
 #include "decode/FullLines.h"
-#include "decode/OutputNames.h"
-#include "multipart/Assembly.h"
-#include "scan/LineScanner.h"
 #include "state/DecoderState.h"
 
 namespace {
@@ -47,19 +44,7 @@ Outcome Decode(const std::string& Input, bool LineByLine)
     EXPECT_EQ(System.OpenRead("IN.UUE", State.InputFile), IoOk);
     OpenReader(State.Reader, System, State.InputFile);
     State.Reader.LineByLine = LineByLine;
-    ResetHeaderState(State);
-    ClearCounters(State);
-    bool Pending = ScanToDataLine(State);
-    while (Pending) {
-        State.Skipping = false;
-        State.ExpectSumLine = false;
-        Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
-    }
-    CloseReader(State.Reader);
-    if (State.Decoding)
-        FinishOutput(State);
-    AssembleRemaining(State);
-    ReleaseWrittenNames(State);
+    DecodeInputs(State);
     System.Close(State.InputFile);
     EXPECT_EQ(System.Taken, 0);
     Outcome Result;
