@@ -5,7 +5,8 @@
 // chunk is cut into lanes of 16 bytes, each lane's start is predicted from the carry-free
 // weighted sums of the lanes before it, and all lanes are folded at once, exactly, from their
 // predicted starts. A lane whose end equals the next lane's predicted start hands that lane the
-// true value, so every lane up to the first mismatch is exact; the fold goes on from there.
+// true value, so every lane up to the first mismatch is exact; the fold goes on from there
+// (the AVX2 fold corrects the later predictions by the error and folds the chunk again).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,13 @@
-// The AVX2 fold: chunks of 16 lanes of 16 bytes, every lane folded in one 16-bit element, for
-// processors that have the instructions. The scheme is that of the SSE2 fold, twice as wide.
+// The AVX2 fold: chunks of 16 lanes of 16 bytes, each lane folded as two halves of 8 bytes, for
+// processors that have the instructions.
+//
+// A block of chunks is made ready first: each chunk cut into columns, and the carry-free sums
+// that predict every lane's start from the chunk's start. Those need no start value, so the
+// chunks of a block are made ready without waiting on one another. Then each chunk is folded
+// from its start value: the first and the second halves of all lanes at once, two chains of
+// eight steps, the second halves from the predicted ends of the first. A chunk whose ends all
+// match their predictions hands its predicted end to the next chunk; the fold never waits on
+// a lane's result unless a carry made a prediction wrong.
 #include <immintrin.h>
 
 #include "scan/DataLine.h"
@@ -9,11 +17,16 @@ namespace {
 
 constexpr size_t Lanes = 16;
 constexpr size_t LaneBytes = 16;
+constexpr size_t HalfBytes = LaneBytes / 2;
 constexpr size_t ChunkBytes = Lanes * LaneBytes;
-constexpr size_t SerialStretch = 1024;
+// 16 chunks made ready at a time: 10 KB of columns and sums, well inside the first-level cache.
+constexpr size_t BlockChunks = 16;
+// A chunk still wrong after this many folds again (carries in lane after lane) is finished
+// serially, and so is the rest of its block.
+constexpr int Refolds = 3;
 
 // A + B modulo 65535: the carry out of the 16-bit sum is added back in, so 0 and 0xFFFF both
-// stand for 0.
+// stand for 0. A + 0 is A, exactly.
 __attribute__((target("avx2"))) inline __m256i AddMod(__m256i A, __m256i B)
 {
     __m256i Sum = _mm256_add_epi16(A, B);
@@ -22,109 +35,217 @@ __attribute__((target("avx2"))) inline __m256i AddMod(__m256i A, __m256i B)
     return _mm256_add_epi16(_mm256_add_epi16(Sum, _mm256_set1_epi16(1)), NoCarry);
 }
 
-// One 256-byte chunk as 16 columns: Columns[C] holds byte C of every lane, one per element.
-// Lanes 0-7 go through the low halves, lanes 8-15 through the high halves, so the in-half
-// unpacking of the SSE2 fold serves both at once.
-__attribute__((target("avx2"))) inline void Transpose(const uint8_t* Chunk, __m256i Columns[LaneBytes])
+inline uint16_t AddMod(uint16_t A, uint16_t B)
 {
+    unsigned Sum = unsigned{A} + B;
+    return static_cast<uint16_t>(Sum + (Sum >> 16));
+}
+
+// Rotations of every element; modulo 65535 a rotation left by N is a multiplication by 2^N.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i RotateLeft(__m256i V)
+{
+    return _mm256_or_si256(_mm256_slli_epi16(V, N), _mm256_srli_epi16(V, 16 - N));
+}
+
+// A rotation by eight bits: the two bytes of every element swapped.
+__attribute__((target("avx2"))) inline __m256i SwapBytes(__m256i V)
+{
+    return _mm256_shuffle_epi8(V, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3,
+                                                   2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+}
+
+// Every element but the first moved up by one, the first taken from element 7 of First's low
+// half.
+__attribute__((target("avx2"))) inline __m256i ShiftUp(__m256i V, __m256i First)
+{
+    return _mm256_alignr_epi8(V, _mm256_permute2x128_si256(V, First, 0x02), 14);
+}
+
+// Element 15 in every element.
+__attribute__((target("avx2"))) inline __m256i BroadcastLast(__m256i V)
+{
+    __m256i High = _mm256_permute2x128_si256(V, V, 0x11);
+    return _mm256_shuffle_epi32(_mm256_shufflehi_epi16(High, 0xFF), 0xFF);
+}
+
+// One chunk made ready for the fold. Columns[C] holds byte C of every lane, one per element;
+// the sums run from the chunk's start, without carries, modulo 65535.
+struct PreparedChunk {
+    __m256i Columns[LaneBytes];
+    __m256i ToStarts;     // to each lane's start (0 for lane 0)
+    __m256i ToEnds;       // to each lane's end
+    __m256i FirstHalves;  // over each lane's first half alone
+    __m256i Total;        // over the chunk, in every element
+};
+
+// Lane L in the low half, lane L + 8 in the high half: two loads that need no shuffle.
+__attribute__((target("avx2"))) inline __m256i LoadLanePair(const uint8_t* Chunk, size_t L)
+{
+    __m256i Low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk + L * LaneBytes)));
+    __m256i High =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk + (L + 8) * LaneBytes)));
+    return _mm256_blend_epi32(Low, High, 0xF0);
+}
+
+__attribute__((target("avx2"))) inline void Prepare(const uint8_t* Chunk, PreparedChunk& P)
+{
+    // The chunk transposed in 16-bit words, three unpacking steps: Words[W] holds word W (bytes
+    // 2W, 2W + 1) of every lane. The columns are then split from the words without shuffles.
     __m256i R[8];
-    for (size_t L = 0; L < 8; ++L) {
-        __m128i Low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk + L * LaneBytes));
-        __m128i High = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk + (L + 8) * LaneBytes));
-        R[L] = _mm256_inserti128_si256(_mm256_castsi128_si256(Low), High, 1);
-    }
-    __m256i A[8], B[8], C[8];
-    for (size_t P = 0; P < 4; ++P) {
-        A[2 * P] = _mm256_unpacklo_epi8(R[2 * P], R[2 * P + 1]);      // columns 0-7
-        A[2 * P + 1] = _mm256_unpackhi_epi8(R[2 * P], R[2 * P + 1]);  // columns 8-15
+    for (size_t L = 0; L < 8; ++L)
+        R[L] = LoadLanePair(Chunk, L);
+    __m256i A[8], B[8], Words[8];
+    for (size_t Q = 0; Q < 4; ++Q) {
+        A[2 * Q] = _mm256_unpacklo_epi16(R[2 * Q], R[2 * Q + 1]);      // lanes 2Q, 2Q + 1: words 0-3
+        A[2 * Q + 1] = _mm256_unpackhi_epi16(R[2 * Q], R[2 * Q + 1]);  // words 4-7
     }
     for (size_t H = 0; H < 2; ++H) {
-        B[4 * H + 0] = _mm256_unpacklo_epi16(A[4 * H + 0], A[4 * H + 2]);  // columns 0-3
-        B[4 * H + 1] = _mm256_unpackhi_epi16(A[4 * H + 0], A[4 * H + 2]);  // columns 4-7
-        B[4 * H + 2] = _mm256_unpacklo_epi16(A[4 * H + 1], A[4 * H + 3]);  // columns 8-11
-        B[4 * H + 3] = _mm256_unpackhi_epi16(A[4 * H + 1], A[4 * H + 3]);  // columns 12-15
+        for (size_t Q = 0; Q < 2; ++Q) {
+            // Lanes 4Q to 4Q + 3.
+            B[4 * H + 2 * Q] = _mm256_unpacklo_epi32(A[4 * Q + H], A[4 * Q + 2 + H]);      // words 4H, 4H + 1
+            B[4 * H + 2 * Q + 1] = _mm256_unpackhi_epi32(A[4 * Q + H], A[4 * Q + 2 + H]);  // words 4H + 2, 4H + 3
+        }
     }
-    for (size_t Q = 0; Q < 4; ++Q) {
-        C[2 * Q] = _mm256_unpacklo_epi32(B[Q], B[Q + 4]);      // columns 4Q, 4Q + 1
-        C[2 * Q + 1] = _mm256_unpackhi_epi32(B[Q], B[Q + 4]);  // columns 4Q + 2, 4Q + 3
+    for (size_t H = 0; H < 2; ++H) {
+        for (size_t G = 0; G < 2; ++G) {
+            Words[4 * H + 2 * G] = _mm256_unpacklo_epi64(B[4 * H + G], B[4 * H + 2 + G]);
+            Words[4 * H + 2 * G + 1] = _mm256_unpackhi_epi64(B[4 * H + G], B[4 * H + 2 + G]);
+        }
     }
-    const __m256i Zero = _mm256_setzero_si256();
-    for (size_t M = 0; M < 8; ++M) {
-        Columns[2 * M] = _mm256_unpacklo_epi8(C[M], Zero);
-        Columns[2 * M + 1] = _mm256_unpackhi_epi8(C[M], Zero);
+    // Each word's bytes weighed 2^(2W mod 8) and twice that, by the multiplier; word 3's and
+    // word 7's then times 2^6, as their weights 64 and 128 do not fit a signed byte.
+    const __m256i Weights[4] = {_mm256_set1_epi16(0x0201), _mm256_set1_epi16(0x0804), _mm256_set1_epi16(0x2010),
+                                _mm256_set1_epi16(0x0201)};
+    __m256i Weighed[8];
+    for (size_t W = 0; W < 8; ++W) {
+        P.Columns[2 * W] = _mm256_and_si256(Words[W], _mm256_set1_epi16(0x00FF));
+        P.Columns[2 * W + 1] = _mm256_mulhi_epu16(Words[W], _mm256_set1_epi16(0x0100));  // the high byte
+        Weighed[W] = _mm256_maddubs_epi16(Words[W], Weights[W % 4]);
     }
-}
-
-// Each lane's carry-free sum modulo 65535: byte C weighs 2^((C + 1) mod 16). The weights up
-// to 2^7 and those from 2^8 on are summed apart, so neither sum passes 255 * 255; each by
-// Horner's rule with additions, which leaves the shift unit to the fold.
-__attribute__((target("avx2"))) inline __m256i LaneSums(const __m256i Columns[LaneBytes])
-{
-    __m256i Low = Columns[6];   // bytes 0-6 (2^1 .. 2^7) and 15 (1)
-    __m256i High = Columns[14];  // bytes 8-14 (2^9 .. 2^15) and 7 (2^8), over 256
-    for (int C = 5; C >= 0; --C) {
-        Low = _mm256_add_epi16(_mm256_add_epi16(Low, Low), Columns[C]);
-        High = _mm256_add_epi16(_mm256_add_epi16(High, High), Columns[C + 8]);
-    }
-    Low = _mm256_add_epi16(_mm256_add_epi16(Low, Low), Columns[15]);
-    High = _mm256_add_epi16(_mm256_add_epi16(High, High), Columns[7]);
-    // High * 256 modulo 65535 is High rotated by eight bits.
-    return AddMod(Low, _mm256_or_si256(_mm256_slli_epi16(High, 8), _mm256_srli_epi16(High, 8)));
-}
-
-// The running sum over the lanes, modulo 65535.
-__attribute__((target("avx2"))) inline __m256i PrefixSums(__m256i Sums)
-{
+    // X: bytes 0-7 of each lane weighed 2^0 .. 2^7; Y: bytes 8-15 alike. Both below 65536.
+    __m256i X = _mm256_add_epi16(_mm256_add_epi16(Weighed[0], Weighed[1]),
+                                 _mm256_add_epi16(Weighed[2], _mm256_slli_epi16(Weighed[3], 6)));
+    __m256i Y = _mm256_add_epi16(_mm256_add_epi16(Weighed[4], Weighed[5]),
+                                 _mm256_add_epi16(Weighed[6], _mm256_slli_epi16(Weighed[7], 6)));
+    // Over eight bytes the fold weighs byte C 2^(9 + C), so a half's carry-free sum is X (or Y)
+    // times 2^9; a lane's is its first half's times 2^8, plus its second half's.
+    P.FirstHalves = RotateLeft<9>(X);
+    __m256i Sums = AddMod(RotateLeft<1>(X), RotateLeft<9>(Y));
+    // The running sum over the lanes; the low half's total, element 7, is then added to every
+    // element of the high half.
     Sums = AddMod(Sums, _mm256_slli_si256(Sums, 2));
     Sums = AddMod(Sums, _mm256_slli_si256(Sums, 4));
     Sums = AddMod(Sums, _mm256_slli_si256(Sums, 8));
-    // The low half's total, element 7, added to every element of the high half.
     __m256i Carried = _mm256_permute2x128_si256(Sums, Sums, 0x08);
     Carried = _mm256_shuffle_epi32(_mm256_shufflehi_epi16(Carried, 0xFF), 0xFF);
-    return AddMod(Sums, Carried);
+    __m256i Ends = AddMod(Sums, Carried);
+    P.ToEnds = Ends;
+    P.ToStarts = ShiftUp(Ends, _mm256_setzero_si256());
+    P.Total = BroadcastLast(Ends);
+}
+
+// Folds the first halves of all lanes from First and the second halves from Second, at once.
+__attribute__((target("avx2"))) inline void FoldHalves(__m256i& First, __m256i& Second, const __m256i Columns[LaneBytes])
+{
+    for (size_t C = 0; C < HalfBytes; ++C) {
+        First = _mm256_add_epi16(RotateLeft<15>(First), Columns[C]);
+        Second = _mm256_add_epi16(RotateLeft<15>(Second), Columns[C + HalfBytes]);
+    }
+}
+
+// The first N elements set.
+alignas(64) constexpr uint8_t FirstMaskBytes[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+__attribute__((target("avx2"))) inline __m256i FirstElements(size_t N)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FirstMaskBytes + 32 - 2 * N));
+}
+
+// A chunk some half of which did not end where predicted. The halves up to the first such one
+// started from true values, so its end is true; the predictions after it are all off by the
+// carries in it, the same error moved on by every half (multiplied by 2^8: its bytes swapped
+// from one half to the next). They are corrected and the chunk folded again, until every
+// half matches; each round makes at least one more half true. Returns how many bytes of the
+// chunk are folded, with the value after them in every element of End: all of them, or fewer
+// when the chunk carried in too many halves and is better folded serially.
+__attribute__((target("avx2"), noinline)) size_t Refold(const PreparedChunk& P, __m256i Start, __m256i NextA,
+                                                        __m256i NextB, __m256i Va, __m256i Vb, __m256i& End)
+{
+    for (int Round = 0;; ++Round) {
+        unsigned MissA = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Va, NextA)));
+        unsigned MissB = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Vb, NextB)));
+        // The second half of lane 15 predicts the next chunk's start: its end is true anyway.
+        if ((MissA | (MissB & 0x3FFFFFFFu)) == 0) {
+            End = BroadcastLast(Vb);
+            return ChunkBytes;
+        }
+        unsigned K = static_cast<unsigned>(__builtin_ctz(MissA | MissB)) / 2;
+        bool InFirst = (MissA >> (2 * K) & 1) != 0;
+        alignas(32) uint16_t Ends[Lanes];
+        alignas(32) uint16_t Predicted[Lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(Ends), InFirst ? Va : Vb);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(Predicted), InFirst ? NextA : NextB);
+        uint16_t Exact = Ends[K];
+        if (Round == Refolds) {
+            End = _mm256_set1_epi16(static_cast<short>(Exact));
+            return K * LaneBytes + (InFirst ? HalfBytes : LaneBytes);
+        }
+        uint16_t Error = AddMod(Exact, static_cast<uint16_t>(~Predicted[K]));
+        uint16_t Swapped = static_cast<uint16_t>(Error << 8 | Error >> 8);
+        __m256i ErrorA = _mm256_set1_epi16(static_cast<short>(InFirst ? Error : Swapped));
+        __m256i ErrorB = _mm256_set1_epi16(static_cast<short>(InFirst ? Swapped : Error));
+        // Halves up to the wrong one keep their (now true) ends; those after it are corrected.
+        NextA = _mm256_blendv_epi8(AddMod(NextA, ErrorA), Va, FirstElements(K + 1));
+        NextB = _mm256_blendv_epi8(AddMod(NextB, ErrorB), Vb, FirstElements(InFirst ? K : K + 1));
+        // Every half starts where the half before it is predicted to end, exactly.
+        Va = ShiftUp(NextB, Start);
+        Vb = NextA;
+        FoldHalves(Va, Vb, P.Columns);
+    }
 }
 
 __attribute__((target("avx2"))) void FoldAvx2(const uint8_t* Block, size_t Count, uint16_t& Sum)
 {
-    uint16_t S = Sum;
     size_t At = 0;
-    bool Missed = false;
+    PreparedChunk Prepared[BlockChunks];
+    // The start value of the next chunk, in every element.
+    __m256i Start = _mm256_set1_epi16(static_cast<short>(Sum));
     while (Count - At >= ChunkBytes) {
-        __m256i Columns[LaneBytes];
-        Transpose(Block + At, Columns);
-        // Next[L]: where lane L would end without carries, the start predicted for lane L + 1.
-        __m256i Next = AddMod(_mm256_set1_epi16(static_cast<short>(S)), PrefixSums(LaneSums(Columns)));
-        // Lane 0 starts from the true value, each other lane from its prediction.
-        __m256i V = _mm256_alignr_epi8(Next, _mm256_permute2x128_si256(Next, Next, 0x08), 14);
-        V = _mm256_or_si256(V, _mm256_zextsi128_si256(_mm_cvtsi32_si128(S)));
-        for (size_t C = 0; C < LaneBytes; ++C)
-            V = _mm256_add_epi16(_mm256_or_si256(_mm256_srli_epi16(V, 1), _mm256_slli_epi16(V, 15)), Columns[C]);
-        unsigned Match = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(V, Next)));
-        if (Match == 0xFFFFFFFFu) {
-            S = static_cast<uint16_t>(_mm256_extract_epi16(Next, 15));
-            At += ChunkBytes;
-            Missed = false;
-            continue;
+        size_t Chunks = (Count - At) / ChunkBytes;
+        Chunks = Chunks < BlockChunks ? Chunks : BlockChunks;
+        for (size_t K = 0; K < Chunks; ++K)
+            Prepare(Block + At + K * ChunkBytes, Prepared[K]);
+        for (size_t K = 0; K < Chunks; ++K) {
+            const PreparedChunk& P = Prepared[K];
+            // Each half starts from the predicted end of the half before it, lane 0 from the
+            // true value; the comparisons below are of the very same values.
+            __m256i Va = AddMod(Start, P.ToStarts);
+            __m256i NextB = AddMod(Start, P.ToEnds);
+            __m256i NextA = AddMod(SwapBytes(Va), P.FirstHalves);
+            __m256i Vb = NextA;
+            FoldHalves(Va, Vb, P.Columns);
+            __m256i Same = _mm256_and_si256(_mm256_cmpeq_epi16(Va, NextA), _mm256_cmpeq_epi16(Vb, NextB));
+            if (__builtin_expect(_mm256_movemask_epi8(Same) == -1, 1)) {
+                Start = AddMod(Start, P.Total);  // element 15 of NextB, which matched
+                continue;
+            }
+            size_t Done = Refold(P, Start, NextA, NextB, Va, Vb, Start);
+            if (Done < ChunkBytes) {
+                // Carries in lane after lane, as long runs of one byte make them: the rest of
+                // the block is folded serially.
+                uint16_t S = static_cast<uint16_t>(_mm256_extract_epi16(Start, 0));
+                size_t From = K * ChunkBytes + Done;
+                FoldBytes(Block + At + From, Chunks * ChunkBytes - From, S);
+                Start = _mm256_set1_epi16(static_cast<short>(S));
+                break;
+            }
         }
-        // Lanes up to the first mismatch started from true values: go on after that lane.
-        unsigned First = static_cast<unsigned>(__builtin_ctz(~Match)) / 2;
-        alignas(32) uint16_t Values[Lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(Values), V);
-        S = Values[First];
-        At += (First + 1) * LaneBytes;
-        // Inputs that carry early in chunk after chunk (long runs of one byte do) would redo
-        // most of every chunk: after two such chunks a stretch is folded serially instead.
-        if (First >= Lanes / 4) {
-            Missed = false;
-        } else if (!Missed) {
-            Missed = true;
-        } else {
-            size_t Serial = Count - At < SerialStretch ? Count - At : SerialStretch;
-            FoldBytes(Block + At, Serial, S);
-            At += Serial;
-            Missed = false;
-        }
+        At += Chunks * ChunkBytes;
     }
+    uint16_t S = static_cast<uint16_t>(_mm256_extract_epi16(Start, 0));
     FoldBytes(Block + At, Count - At, S);
     Sum = S;
 }

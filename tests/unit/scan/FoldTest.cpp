@@ -132,7 +132,9 @@ TEST(Fold, RunsOfOneByte)
 
 // Inputs made so that the event lands on the last byte of every 16-byte lane, or on its first:
 // a carry in each lane (every prediction after it is wrong), and lane ends at 0 reached by a
-// carry and at 0xFFFF without one (the two forms of a sum of 0 modulo 65535).
+// carry and at 0xFFFF without one (the two forms of a sum of 0 modulo 65535). The AVX2 fold
+// splits lanes in halves of 8 bytes and prepares 4096 bytes at a time: events on every half,
+// and single carries now and then over several of those blocks.
 TEST(Fold, EventsOnEveryLane)
 {
     struct Case {
@@ -140,27 +142,36 @@ TEST(Fold, EventsOnEveryLane)
         size_t LeadIn;  // random bytes first, so that the events fall on lane starts
         size_t Lane;    // then the event falls on the last byte of each run of this many bytes
         bool (*Wanted)(uint16_t Rotated, uint8_t& Byte);
+        size_t Size = 1024;
+    };
+    const auto EndsAtZero = [](uint16_t R, uint8_t& B) {
+        if (R < 0xFF01)
+            return false;
+        B = static_cast<uint8_t>(0x10000 - R);
+        return true;
+    };
+    const auto EndsAtFFFF = [](uint16_t R, uint8_t& B) {
+        if (R < 0xFF00)
+            return false;
+        B = static_cast<uint8_t>(0xFFFF - R);
+        return true;
     };
     const Case Cases[] = {
         {"carry at each lane end", 0, 16, Carries},
         {"carry at each lane start", 1, 16, Carries},
+        {"carry at each first half's end", 8, 16, Carries},
+        {"carry at each second half's start", 9, 16, Carries},
         // After a carry the sum is below 256: it takes about nine steps to climb back.
         {"carry every 9 bytes", 0, 9, Carries},
+        {"carry every 9 bytes over blocks", 3, 9, Carries, 9000},
         {"carry every 24 bytes", 5, 24, Carries},
-        {"lane ends at 0 by a carry", 0, 16,
-         [](uint16_t R, uint8_t& B) {
-             if (R < 0xFF01)
-                 return false;
-             B = static_cast<uint8_t>(0x10000 - R);
-             return true;
-         }},
-        {"lane ends at 0xFFFF", 0, 16,
-         [](uint16_t R, uint8_t& B) {
-             if (R < 0xFF00)
-                 return false;
-             B = static_cast<uint8_t>(0xFFFF - R);
-             return true;
-         }},
+        // One or two carries in a chunk, in a different lane of each.
+        {"carry every 200 bytes over blocks", 7, 200, Carries, 13000},
+        {"carry every 120 bytes over blocks", 0, 120, Carries, 9000},
+        {"lane ends at 0 by a carry", 0, 16, EndsAtZero},
+        {"lane ends at 0xFFFF", 0, 16, EndsAtFFFF},
+        {"first half ends at 0 by a carry", 8, 16, EndsAtZero},
+        {"first half ends at 0xFFFF", 8, 16, EndsAtFFFF},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -171,7 +182,7 @@ TEST(Fold, EventsOnEveryLane)
             for (size_t I = 0; I < C.LeadIn; ++I)
                 Input.push_back(static_cast<uint8_t>(NextRandom(Random)));
             Sum = DefinitionFold(Input, Start);
-            while (Input.size() < 1024)
+            while (Input.size() < C.Size)
                 ASSERT_TRUE(AppendLane(Input, Sum, C.Lane, Random, C.Wanted)) << "no input found";
             ASSERT_EQ(DefinitionFold(Input, Start), Sum);
             ExpectAllAgree(Input, Start);
