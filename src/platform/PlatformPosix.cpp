@@ -16,9 +16,7 @@
 
 namespace {
 
-constexpr int64_t HeapBudget = int64_t{1} << 40;  // the notional free heap of a run
 constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
-constexpr size_t SpareMinimum = 64 * 1024;        // blocks worth keeping for reuse
 constexpr int PipeBufferSize = 1024 * 1024;       // asked for standard input when it is a pipe
 
 int ErrorCode()
@@ -76,7 +74,6 @@ PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD) {}
 PlatformPosix::~PlatformPosix()
 {
     FlushConsole();
-    free(Spare);
     if (OutFolder != AT_FDCWD)
         close(OutFolder);
 }
@@ -313,13 +310,7 @@ uint32_t PlatformPosix::Random(uint32_t Range)
 
 void* PlatformPosix::TakeBlock(size_t Size)
 {
-    HeapTaken += static_cast<int64_t>(Size);
-    if (Spare != nullptr && SpareSize == Size) {
-        void* Block = Spare;
-        Spare = nullptr;
-        return Block;
-    }
-    void* Block = malloc(Size == 0 ? 1 : Size);
+    void* Block = TakeHeapBlock(Heap, Size);
     if (Block == nullptr) {
         FlushConsole();
         fputs("uuvorn: out of memory\n", stderr);
@@ -330,18 +321,10 @@ void* PlatformPosix::TakeBlock(size_t Size)
 
 void PlatformPosix::ReleaseBlock(void* Block, size_t Size)
 {
-    HeapTaken -= static_cast<int64_t>(Size);
-    // Every output takes and releases a buffer of the same size: keep one, so that thousands
-    // of small files do not map and unmap a large block each.
-    if (Spare == nullptr && Size >= SpareMinimum) {
-        Spare = Block;
-        SpareSize = Size;
-        return;
-    }
-    free(Block);
+    ReleaseHeapBlock(Heap, Block, Size);
 }
 
 int64_t PlatformPosix::FreeHeap()
 {
-    return HeapBudget - HeapTaken;
+    return FreeHeapBytes(Heap);
 }

@@ -3,6 +3,7 @@
 // so that the working folder never changes; the heap count is kept here.
 #pragma once
 
+#include "platform/BlockHeap.h"
 #include "platform/Platform.h"
 
 class PlatformPosix : public Platform {
@@ -44,9 +45,7 @@ public:
 private:
     bool Utf8;
     uint32_t RandomSeed = 0;
-    int64_t HeapTaken = 0;
-    void* Spare = nullptr;  // the last large block released, kept for the next of its size
-    size_t SpareSize = 0;
+    BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
 };
 

@@ -13,8 +13,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
 
 namespace {
 
-constexpr int64_t HeapBudget = int64_t{1} << 40;  // the notional free heap of a run
-constexpr size_t SpareMinimum = 64 * 1024;        // blocks worth keeping for reuse
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD LargestTransfer = DWORD{1} << 30;  // one ReadFile or WriteFile at most
 constexpr size_t TextChunk = 256;                  // UTF-16 units handed to the console at once
@@ -313,7 +311,6 @@ PlatformWin32::PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err)
 PlatformWin32::~PlatformWin32()
 {
     FlushConsole();
-    free(Spare);
 }
 
 void PlatformWin32::AddBytes(const char* Bytes, size_t Count)
@@ -693,13 +690,7 @@ uint32_t PlatformWin32::Random(uint32_t Range)
 
 void* PlatformWin32::TakeBlock(size_t Size)
 {
-    HeapTaken += static_cast<int64_t>(Size);
-    if (Spare != nullptr && SpareSize == Size) {
-        void* Block = Spare;
-        Spare = nullptr;
-        return Block;
-    }
-    void* Block = malloc(Size == 0 ? 1 : Size);
+    void* Block = TakeHeapBlock(Heap, Size);
     if (Block == nullptr) {
         static constexpr char Words[] = "uuvorn: out of memory";
         WriteErrorLine(Words, sizeof Words - 1);
@@ -710,16 +701,10 @@ void* PlatformWin32::TakeBlock(size_t Size)
 
 void PlatformWin32::ReleaseBlock(void* Block, size_t Size)
 {
-    HeapTaken -= static_cast<int64_t>(Size);
-    if (Spare == nullptr && Size >= SpareMinimum) {
-        Spare = Block;
-        SpareSize = Size;
-        return;
-    }
-    free(Block);
+    ReleaseHeapBlock(Heap, Block, Size);
 }
 
 int64_t PlatformWin32::FreeHeap()
 {
-    return HeapBudget - HeapTaken;
+    return FreeHeapBytes(Heap);
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/BlockHeap.h"
 #include "platform/Platform.h"
 
 // Where standard output or standard error ends up. The platform writes to the standard
@@ -87,9 +88,7 @@ private:
     std::u16string OutPrefix;    // the output folder's full \\?\ path with its final backslash
     std::u16string FinalFolder;  // the same folder as the system resolves it; "" = unknown
     uint32_t RandomSeed = 0;
-    int64_t HeapTaken = 0;
-    void* Spare = nullptr;  // the last large block released, kept for the next of its size
-    size_t SpareSize = 0;
+    BlockHeap Heap;
     size_t PendingCount = 0;
     char Pending[64 * 1024];  // console bytes not yet written to a file or pipe
     char ErrorWords[512];     // the last text of ErrorText

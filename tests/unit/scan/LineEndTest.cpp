@@ -4,23 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "LineEndMarkers.h"
 #include "scan/LineEnd.h"
 
 namespace {
-
-struct NamedMarker {
-    const char* Name;
-    LineEndMarker Marker;
-};
-
-// Every marker this processor runs, the scalar reference among them.
-std::vector<NamedMarker> Markers()
-{
-    std::vector<NamedMarker> All{{"Scalar", MarkLineEndsScalar}, {"Plain", PlainLineEndMarker()}};
-    if (Avx2LineEndMarker() != nullptr)
-        All.push_back({"Avx2", Avx2LineEndMarker()});
-    return All;
-}
 
 // The bitmap by the definition: bit I set exactly for a CR, LF or Ctrl-Z at byte I.
 std::vector<uint64_t> ExpectedBits(const std::string& Bytes)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LineEndMarkers.h"
 #include "MemoryPlatform.h"
 #include "scan/LineEnd.h"
 #include "scan/LineReader.h"
@@ -12,20 +13,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct NamedMarker {
-    const char* Name;
-    LineEndMarker Marker;
-};
-
-// Every line-end marker this processor runs.
-std::vector<NamedMarker> Markers()
-{
-    std::vector<NamedMarker> All{{"Scalar", MarkLineEndsScalar}, {"Plain", PlainLineEndMarker()}};
-    if (Avx2LineEndMarker() != nullptr)
-        All.push_back({"Avx2", Avx2LineEndMarker()});
-    return All;
-}
 
 // The lines of one input by the rules, byte by byte: a line ends at CR, LF or CR LF, keeps
 // its first 255 characters, and a Ctrl-Z ends the input.

@@ -1,0 +1,51 @@
+// BlockHeap: the run's heap as both system platforms keep it. A running count of the bytes
+// taken gives the free heap of the heap check, and the last large block released is kept for
+// the next take of its size: every output takes and releases a buffer of the same size, so
+// thousands of small files do not map and unmap a large block each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+struct BlockHeap {
+    static constexpr int64_t Budget = int64_t{1} << 40;  // the notional free heap of a run
+    static constexpr size_t SpareMinimum = 64 * 1024;    // blocks worth keeping for reuse
+
+    int64_t Taken = 0;
+    void* Spare = nullptr;  // the last large block released, kept for the next of its size
+    size_t SpareSize = 0;
+
+    BlockHeap() = default;
+    BlockHeap(const BlockHeap&) = delete;
+    BlockHeap& operator=(const BlockHeap&) = delete;
+    ~BlockHeap() { free(Spare); }
+};
+
+// Null when the system has no memory left; the platform reports that its own way.
+inline void* TakeHeapBlock(BlockHeap& Heap, size_t Size)
+{
+    Heap.Taken += static_cast<int64_t>(Size);
+    if (Heap.Spare != nullptr && Heap.SpareSize == Size) {
+        void* Block = Heap.Spare;
+        Heap.Spare = nullptr;
+        return Block;
+    }
+    return malloc(Size == 0 ? 1 : Size);
+}
+
+inline void ReleaseHeapBlock(BlockHeap& Heap, void* Block, size_t Size)
+{
+    Heap.Taken -= static_cast<int64_t>(Size);
+    if (Heap.Spare == nullptr && Size >= BlockHeap::SpareMinimum) {
+        Heap.Spare = Block;
+        Heap.SpareSize = Size;
+        return;
+    }
+    free(Block);
+}
+
+inline int64_t FreeHeapBytes(const BlockHeap& Heap)
+{
+    return BlockHeap::Budget - Heap.Taken;
+}
