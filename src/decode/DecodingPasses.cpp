@@ -65,12 +65,7 @@ void FinishSingleOutput(DecoderState& State)
         return;
     }
     if (!State.OutputTerminated) {
-        ConsoleLine Line = StartLine(State);
-        Add(Line, MessageId::NotTerminated);
-        Add(Line, " (");
-        Add(Line, State.OutName.View());
-        Add(Line, ")");
-        PrintError(State, Line);
+        PrintNotTerminated(State, State.OutName.View());
         State.RunFailed = true;
         return;
     }

@@ -46,12 +46,7 @@ void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended
         PrintSuccess(State, File.Name.View(), Count.View());
         return;
     }
-    ConsoleLine Line = StartLine(State);
-    Add(Line, MessageId::NotTerminated);
-    Add(Line, " (");
-    Add(Line, File.Name.View());
-    Add(Line, ")");
-    PrintError(State, Line);
+    PrintNotTerminated(State, File.Name.View());
 }
 
 }  // namespace

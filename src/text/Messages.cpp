@@ -121,6 +121,16 @@ void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name
     PrintError(State, Line);
 }
 
+void PrintNotTerminated(DecoderState& State, std::string_view Name)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, MessageId::NotTerminated);
+    Add(Line, " (");
+    Add(Line, Name);
+    Add(Line, ")");
+    PrintError(State, Line);
+}
+
 void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix)
 {
     if (State.Quiet)

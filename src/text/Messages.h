@@ -70,6 +70,8 @@ void PrintError(DecoderState& State, const ConsoleLine& Line);
 void PrintError(DecoderState& State, MessageId Id);
 // " * " + Message(Id) + " " + Name.
 void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name);
+// " * File is not terminated (NAME)": an output that ended without its terminator.
+void PrintNotTerminated(DecoderState& State, std::string_view Name);
 // " ■ " + DisplayName(Name) + Suffix; with long names the name as it is on disk. Nothing
 // when the run is quiet.
 void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix);
