@@ -26,7 +26,7 @@ DEB_FLAGS ?= -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
 # clang's UndefinedBehaviorSanitizer reports overflows that g++'s misses; use it when present.
 SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo g++)
 
-.PHONY: all build test test-sanitize demo install bench fuzz clean windows test-windows deb windows-zip
+.PHONY: all build test test-plain test-sanitize demo install bench fuzz clean windows test-windows deb windows-zip
 
 all: build
 
@@ -36,6 +36,15 @@ build:
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The plain build: uuvorn itself runs every path without its shortcuts, and the whole suite
+# runs against it. (make test already runs the end-to-end cases against uuvorn-plain too.)
+PLAIN_BUILD ?= build-plain
+test-plain:
+	cmake -S . -B $(PLAIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DUUVORN_PLAIN=ON -DUUVORN_WERROR=$(WERROR) \
+	  $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(PLAIN_BUILD) -j $(JOBS)
+	cd $(PLAIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUUVORN_SANITIZE=ON -DUUVORN_WERROR=$(WERROR) \
@@ -97,4 +106,4 @@ windows-zip: windows
 	@echo "$(WINDOWS_BUILD)/uuvorn-$(VERSION)-win64.zip"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(PLAIN_BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD)

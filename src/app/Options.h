@@ -21,6 +21,7 @@ struct ProgramOptions {
     bool NoClobber = false;        // -n
     bool LongNames = false;        // -l
     bool Quiet = false;            // -q
+    bool PlainPaths = false;       // not an option: the build runs every path without shortcuts
     const char* const* Names = nullptr;  // the FILE operands, in order; "-" is standard input
     int NameCount = 0;
     FixedText<300> Problem;        // for a usage error: the line after "uuvorn: "

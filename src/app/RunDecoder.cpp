@@ -269,6 +269,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     State.NoClobber = Options.NoClobber;
     State.LongNames = Options.LongNames;
     State.Quiet = Options.Quiet;
+    State.PlainPaths = Options.PlainPaths;
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
     State.OutBuffer = nullptr;
@@ -354,7 +355,7 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
 
 }  // namespace
 
-int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments)
+int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments, bool PlainPaths)
 {
     // getopt_long reorders the arguments: it gets a copy of the vector, the program name first.
     size_t Size = sizeof(char*) * (static_cast<size_t>(ArgumentCount) + 2);
@@ -366,6 +367,7 @@ int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments
     Vector[ArgumentCount + 1] = nullptr;
     ProgramOptions Options;
     ParseOutcome Outcome = ParseOptions(ArgumentCount + 1, Vector, Options);
+    Options.PlainPaths = PlainPaths;
     int Status = RunWithOptions(System, Outcome, Options);
     System.ReleaseBlock(Vector, Size);
     return Status;

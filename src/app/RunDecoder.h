@@ -12,7 +12,8 @@ struct DecoderState;
 // Parses the command line (without the program name) and acts on it: help, version, a usage
 // error, or the banner and the decoding run. Returns the exit status: 0 clean, 1 when an input
 // or a file failed or no encoding was found, 2 for a usage error.
-int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments);
+// PlainPaths runs the plain reference paths in place of the fast ones (the plain build).
+int RunProgram(Platform& System, int ArgumentCount, const char* const* Arguments, bool PlainPaths = false);
 // Decodes every file of the inputs Options names, read as one stream; all reporting goes to
 // the console. Decoder chooses how standard lines are decoded; null takes the fastest this
 // processor runs. Returns the exit status.

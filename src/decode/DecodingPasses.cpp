@@ -7,6 +7,7 @@
 #include "decode/OutputWriter.h"
 #include "multipart/Assembly.h"
 #include "multipart/FileTableOps.h"
+#include "scan/KeywordLines.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
 
@@ -47,7 +48,8 @@ bool RunPass(DecoderState& State)
     }
     while (State.Decoding) {
         DecodeDataLine(State);
-        DecodeFullLines(State);
+        if (!State.PlainPaths)
+            DecodeFullLines(State);
         if (!ScanToDataLine(State))
             return false;
     }

@@ -7,6 +7,7 @@
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"
 #include "multipart/FileTableOps.h"
+#include "scan/DataLinePlain.h"
 #include "scan/Fold.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
@@ -103,7 +104,10 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         long Got = Space == nullptr ? -1 : System.Read(State.TempInFile, Space, Want);
         if (Got <= 0)
             break;
-        FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
+        if (State.PlainPaths)
+            FoldBytesPlain(Space, static_cast<size_t>(Got), File.CalcSum);
+        else
+            FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
         CommitOutput(State, static_cast<size_t>(Got));
         Left -= Got;
     }

@@ -1,15 +1,14 @@
+// The fast scanner: the steps of the plain one (LineScannerPlain.cpp) with every shortcut the
+// input allows. A full line is tested at once, one table lookup of a line's first byte rules
+// out every keyword, and runs of prose are skipped straight from the reader's bitmap.
 #include "scan/LineScanner.h"
 
 #include <array>
 
 #include "state/DecoderState.h"
-#include "decode/DecodingPasses.h"
-#include "multipart/FileTableOps.h"
-#include "scan/ChecksumLines.h"
 #include "scan/DataLine.h"
 #include "scan/DataLineShape.h"
-#include "scan/HeaderLines.h"
-#include "text/Messages.h"
+#include "scan/KeywordLines.h"
 #include "text/Tokenizer.h"
 
 namespace {
@@ -48,14 +47,6 @@ bool AcceptDataLine(DecoderState& State)
     return true;
 }
 
-void FinishIfDecoding(DecoderState& State)
-{
-    if (!State.Decoding)
-        return;
-    FinishOutput(State);
-    ResetHeaderState(State);
-}
-
 bool IsTerminator(const TextSpan& Work)
 {
     return Work.View() == "`" || Work.View() == "``";
@@ -72,16 +63,46 @@ constexpr std::array<bool, 256> MakeKeywordStarts()
 }
 constexpr std::array<bool, 256> KeywordStarts = MakeKeywordStarts();
 
-// Drops the leading blanks and tabs of Work, as the first keyword test does, matched or not;
-// false when what is left cannot start any keyword.
-bool MayBeKeyword(TextSpan& Work)
+// Drops the leading blanks and tabs of Work, as the first keyword test does, matched or not,
+// and says in Indented whether there were any; false when what is left cannot start any keyword.
+bool MayBeKeyword(TextSpan& Work, bool& Indented)
 {
     uint32_t Blanks = 0;
     while (Blanks < Work.Length && (Work.Data[Blanks] == ' ' || Work.Data[Blanks] == '\t'))
         ++Blanks;
     Work.Data += Blanks;
     Work.Length -= Blanks;
+    Indented = Blanks > 0;
     return Work.Length > 0 && KeywordStarts[static_cast<unsigned char>(Work.Data[0])];
+}
+
+// The keyword tests run in a fixed order, and each one drops the indentation of the line as it
+// fails: a keyword is found on an indented line only when a test before it was allowed to run.
+// Work has lost its indentation already, so each test asks whether the line was indented and,
+// if so, whether an earlier test would have dropped the blanks.
+bool SumLineAllowed(const DecoderState& State, bool Indented)
+{
+    return State.ExpectSumLine && !Indented;
+}
+
+bool FiletimeAllowed(const DecoderState& State, bool Indented)
+{
+    return State.ExpectFiletime && (!Indented || State.ExpectSumLine);
+}
+
+bool BeginAllowed(const DecoderState& State, bool Indented)
+{
+    return State.ExpectBegin && (!Indented || State.ExpectSumLine || State.ExpectFiletime);
+}
+
+bool EndAllowed(const DecoderState& State, bool Indented)
+{
+    return State.ExpectEnd && (!Indented || State.ExpectSumLine || State.ExpectFiletime || State.ExpectBegin);
+}
+
+bool SectionAllowed(const DecoderState& State, bool Indented)
+{
+    return !Indented || State.ExpectSumLine || State.ExpectFiletime || State.ExpectBegin || State.ExpectEnd;
 }
 
 // The keyword lines of ScanToDataLine by their first byte, each as its first four bytes
@@ -169,104 +190,14 @@ void SkipPlainLines(DecoderState& State)
     SkipMarkedLines(State.Reader, Rule);
 }
 
-}  // namespace
-
-void HandleTerminator(DecoderState& State)
+TextSpan ReadNextLine(LineReader& Reader)
 {
-    if (State.Skipping) {
-        State.ExpectSumLine = false;
-        ResetHeaderState(State);
-        return;
-    }
-    if (State.SectionMode && State.CurrentFile != NoEntry)
-        MarkTerminated(State, State.CurrentFile, State.SectionNumber);
-    AddLineToChecksum(State);
-    State.OutputTerminated = true;
-    FinishOutput(State);
-    ResetHeaderState(State);
-    State.ExpectEnd = true;
-}
-
-namespace {
-
-void HandleSumLine(DecoderState& State)
-{
-    State.ExpectEnd = false;
-    if (State.Skipping) {
-        ResetHeaderState(State);
-        return;
-    }
-    if (State.SectionSum == 0)
-        State.SectionSum = State.TextSum;
-    ParseSumLine(State);
-    FinishIfDecoding(State);
-    ClearCounters(State);
-}
-
-void HandleBegin(DecoderState& State)
-{
-    FinishIfDecoding(State);
-    if (State.AfterSectionHeader)
-        State.AfterSectionHeader = false;
-    else
-        ClearCounters(State);
-    ParseBeginLine(State);
-    AddLineToChecksum(State);
-}
-
-void HandleEnd(DecoderState& State)
-{
-    AddLineToChecksum(State);
-    State.SectionSum = State.TextSum;
-    State.ExpectEnd = false;
-    if (!State.SectionMode) {
-        // A single-part encoding ends here as at a terminator: one written as a blank (or
-        // stripped to an empty line) is no terminator line, and data-like lines after "end"
-        // must not be appended. No data line starts with "end", so nothing of the file is lost.
-        if (State.Decoding) {
-            State.OutputTerminated = true;
-            FinishIfDecoding(State);
-        }
-        return;
-    }
-    // A single-part encoding has no file entry to consult; a section may have none either.
-    if (State.CurrentFile == NoEntry)
-        return;
-    if (!State.Files.Entries.Items[State.CurrentFile].Terminated)
-        PrintError(State, MessageId::UnexpectedEnd);
-}
-
-// True when the header was understood.
-bool HandleSection(DecoderState& State)
-{
-    FinishIfDecoding(State);
-    if (!ParseSectionHeader(State)) {
-        PrintError(State, MessageId::BadSectionHeader);
-        State.Skipping = true;
-        return false;
-    }
-    if (State.SectionNumber > 1)
-        State.ExpectBegin = false;
-    State.AfterSectionHeader = true;
-    ClearCounters(State);
-    return true;
-}
-
-// "table" and the two lines of the encoder's character table after it, which are counted
-// but not interpreted: decoding always uses the standard alphabet.
-void HandleTable(DecoderState& State)
-{
-    ClearCounters(State);
-    AddLineToChecksum(State);
-    for (int I = 0; I < 2; ++I) {
-        State.Line = ReadLine(State.Reader);
-        AddLineToChecksum(State);
-    }
+    return ReadLine(Reader);
 }
 
 }  // namespace
 
-bool ScanToDataLine(DecoderState& State)
+bool ScanToDataLineFast(DecoderState& State)
 {
     for (;;) {
         // The line after a header line may be a terminator: that one goes line by line.
@@ -300,36 +231,36 @@ bool ScanToDataLine(DecoderState& State)
             }
         }
         // Most lines: one table lookup rules out every keyword below.
-        if (!MayBeKeyword(State.Work)) {
+        bool Indented = false;
+        if (!MayBeKeyword(State.Work, Indented)) {
             if (AcceptDataLine(State))
                 return true;
             continue;
         }
-        if (State.ExpectSumLine && MatchKeyword(State, "sum -r/size ")) {
+        if (SumLineAllowed(State, Indented) && MatchKeyword(State, "sum -r/size ")) {
             HandleSumLine(State);
             continue;
         }
-        if (State.ExpectFiletime && MatchKeyword(State, "filetime ")) {
-            ClearCounters(State);
-            ParseFiletimeLine(State);
+        if (FiletimeAllowed(State, Indented) && MatchKeyword(State, "filetime ")) {
+            HandleFiletime(State);
             State.JustAnnounced = true;
             continue;
         }
-        if (State.ExpectBegin && MatchKeyword(State, "begin ")) {
+        if (BeginAllowed(State, Indented) && MatchKeyword(State, "begin ")) {
             HandleBegin(State);
             State.JustAnnounced = true;
             continue;
         }
-        if (State.ExpectEnd && MatchKeyword(State, "end")) {
+        if (EndAllowed(State, Indented) && MatchKeyword(State, "end")) {
             HandleEnd(State);
             continue;
         }
-        if (MatchKeyword(State, "section ")) {
+        if (SectionAllowed(State, Indented) && MatchKeyword(State, "section ")) {
             State.JustAnnounced = HandleSection(State);
             continue;
         }
         if (State.AfterSectionHeader && State.Work.View() == "table") {
-            HandleTable(State);
+            HandleTable(State, ReadNextLine);
             State.JustAnnounced = true;
             continue;
         }
@@ -338,3 +269,7 @@ bool ScanToDataLine(DecoderState& State)
     }
 }
 
+bool ScanToDataLine(DecoderState& State)
+{
+    return State.PlainPaths ? ScanToDataLinePlain(State) : ScanToDataLineFast(State);
+}

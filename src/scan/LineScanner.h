@@ -12,6 +12,11 @@ struct DecoderState;
 // input ended first. A terminator line that directly follows a section header, filetime,
 // begin or table line (empty lines aside) also stops the scan, with PendingTerminator set: it
 // opens and ends an encoding of 0 bytes.
+// Runs the plain scanner when State.PlainPaths is set, the fast one otherwise.
 bool ScanToDataLine(DecoderState& State);
-// Acts on the terminator line in Line and Work: ends the current output.
-void HandleTerminator(DecoderState& State);
+
+// The two scanners, equal on every input. The plain one takes the steps as they are written,
+// a line at a time, through the plain reader and data-line test; the fast one takes every
+// shortcut. The fast one runs only on the fast reader, the plain one only on the plain one.
+bool ScanToDataLineFast(DecoderState& State);
+bool ScanToDataLinePlain(DecoderState& State);

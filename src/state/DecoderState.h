@@ -32,6 +32,8 @@ struct DecoderState {
     bool NoClobber = false;  // an existing entry of a final output's name is never replaced
     bool LongNames = false;  // outputs keep the names their headers give, case and length
     bool Quiet = false;      // no banner, success lines or completion line
+    bool PlainPaths = false;  // every shortcut off: the plain reader, scanner, data-line test and
+                              // fold, a line at a time; the reference the fast paths are held to
 
     // ---- the run's outcome
     bool RunFailed = false;    // a file was not extracted whole and verified: exit status 1

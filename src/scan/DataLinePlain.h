@@ -1,0 +1,14 @@
+// The plain data-line test and checksum fold: the references the table-driven test of
+// DataLine.h, its shape pre-check and the wide folds of Fold.h are held to. Each step is
+// written as the rule reads, with comparisons and no table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/FixedText.h"
+
+// The data-line test, with the outcome and effects of CheckDataLine.
+bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding);
+// Folds Count bytes in order into Sum, one sum -r step each.
+void FoldBytesPlain(const uint8_t* Block, size_t Count, uint16_t& Sum);

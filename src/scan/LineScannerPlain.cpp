@@ -1,0 +1,105 @@
+// The plain scanner: every line read on its own through the plain reader and tested in the
+// order the rules give, with no shortcut, so that it can be the reference of the fast scanner.
+// Each keyword test drops the line's leading blanks and tabs as it runs, matched or not, so
+// whether an indented keyword is found follows from which tests the state lets run first.
+#include "scan/LineScanner.h"
+
+#include "state/DecoderState.h"
+#include "scan/DataLinePlain.h"
+#include "scan/KeywordLines.h"
+#include "scan/LineReaderPlain.h"
+#include "text/Tokenizer.h"
+
+namespace {
+
+// Exactly one grave accent, or two: the line as read, never indented.
+bool IsTerminatorLine(TextSpan Work)
+{
+    if (Work.Length == 0 || Work.Length > 2)
+        return false;
+    for (uint32_t I = 0; I < Work.Length; ++I)
+        if (Work.Data[I] != '`')
+            return false;
+    return true;
+}
+
+bool IsTableLine(TextSpan Work)
+{
+    const char Table[] = "table";
+    if (Work.Length != 5)
+        return false;
+    for (uint32_t I = 0; I < 5; ++I)
+        if (Work.Data[I] != Table[I])
+            return false;
+    return true;
+}
+
+// The data-line test on Work, counted into TextSum and TextSize when it passes. A one-byte
+// count and a blank for 0 count only inside an announced encoding.
+bool TakeDataLine(DecoderState& State)
+{
+    bool Inside = State.HaveName || State.Decoding;
+    State.LineSum = State.TextSum;
+    if (!CheckDataLinePlain(State.Work, State.LineSum, Inside))
+        return false;
+    State.TextSum = State.LineSum;
+    State.TextSize += State.Line.Length + 1;
+    return true;
+}
+
+}  // namespace
+
+bool ScanToDataLinePlain(DecoderState& State)
+{
+    for (;;) {
+        if (ReaderAtEndPlain(State.Reader))
+            return false;
+        State.Line = ReadLinePlain(State.Reader);
+        State.Work = State.Line;
+        if (State.Work.Length == 0)
+            continue;
+        bool Announced = State.JustAnnounced;
+        State.JustAnnounced = false;
+
+        if (IsTerminatorLine(State.Work)) {
+            if (State.Decoding) {
+                HandleTerminator(State);
+                continue;
+            }
+            // Straight after its announcement: an encoding of 0 bytes.
+            if (Announced) {
+                State.PendingTerminator = true;
+                return true;
+            }
+        }
+        if (State.ExpectSumLine && MatchKeyword(State, "sum -r/size ")) {
+            HandleSumLine(State);
+            continue;
+        }
+        if (State.ExpectFiletime && MatchKeyword(State, "filetime ")) {
+            HandleFiletime(State);
+            State.JustAnnounced = true;
+            continue;
+        }
+        if (State.ExpectBegin && MatchKeyword(State, "begin ")) {
+            HandleBegin(State);
+            State.JustAnnounced = true;
+            continue;
+        }
+        if (State.ExpectEnd && MatchKeyword(State, "end")) {
+            HandleEnd(State);
+            continue;
+        }
+        if (MatchKeyword(State, "section ")) {
+            State.JustAnnounced = HandleSection(State);
+            continue;
+        }
+        if (State.AfterSectionHeader && IsTableLine(State.Work)) {
+            HandleTable(State, ReadLinePlain);
+            State.JustAnnounced = true;
+            continue;
+        }
+        if (TakeDataLine(State))
+            return true;
+    }
+}
