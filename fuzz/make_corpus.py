@@ -110,6 +110,54 @@ def write(target, name, data):
         f.write(data)
 
 
+def plain_fast_data(parts, cap=0, long_names=False, stdin=False):
+    """FuzzPlainFast's data: the byte of choices (inputs less one, or 3 for one standard input;
+    the read cap; -l), a 16-bit split point for each part after the first, the bytes."""
+    assert 1 <= len(parts) <= 3 and 0 <= cap < 8
+    choices = (3 if stdin else len(parts) - 1) | (cap << 2) | (0x20 if long_names else 0)
+    head = bytes([choices])
+    at = 0
+    for part in parts[:-1]:
+        at += len(part)
+        head += bytes([at & 0xFF, at >> 8])
+    return head + b"".join(parts)
+
+
+def plain_fast_seeds(e2e, binary, text):
+    """Inputs that sit on the edges of the fast paths: full lines one short and one long, lines
+    of 61 and 62 characters, keyword lines after blanks and tabs, every line end at the edges of
+    short reads, blank-style data, Ctrl-Z."""
+    for case, inputs in e2e.items():
+        data = [d for d, _ in inputs][:3]
+        write("FuzzPlainFast", "e2e_" + case, plain_fast_data(data, cap=len(case) % 8))
+    lines = encode_lines(binary)
+    body = b"\n".join(lines)
+    edges = {
+        "m_short": b"begin 644 a.bin\n" + lines[0][:-1] + b"\n" + lines[1] + b"\n`\nend\n",
+        "m_long": b"begin 644 a.bin\n" + lines[0] + b"!\n" + lines[1] + b"``\n`\nend\n",
+        "m_62": b"begin 644 a.bin\n" + b"\n".join(l + b"M" for l in lines[:4]) + b"\n`\nend\n",
+        "indented": b"  begin 644 a.txt\n\tbegin 644 b.txt\n" + body + b"\n `\n\t`\n  end\n`\nend\n",
+        "indented_section": multipart(b"s.bin", binary, 2, [1, 2]).replace(b"\nsum -r", b"\n  sum -r", 1)
+                            .replace(b"\nend", b"\n\tend").replace(b"section 2", b"  section 2"),
+        "crlf_mix": single(b"m.bin", binary, b"\r\n").replace(b"\r\n", b"\r", 3).replace(b"\r\n", b"\n", 5),
+        "blank_style": (b"begin 644 z.bin\n" + b"\n".join(l.replace(b"`", b" ") for l in encode_lines(bytes(200)))
+                        + b"\n \nend\n"),
+        "blank_stripped": (b"begin 644 z.bin\n" + b"\n".join(l.replace(b"`", b" ").rstrip(b" ")
+                                                             for l in encode_lines(bytes(200))) + b"\n\nend\n"),
+        "ctrl_z": single(b"c.txt", text)[:70] + b"\x1a" + single(b"d.txt", text),
+        "prose_then_data": b"Subject: x\n\n" + b"some prose line\n" * 80 + single(b"p.bin", binary),
+    }
+    for name, data in edges.items():
+        for cap in (0, 2, 5, 6):
+            write("FuzzPlainFast", "%s_cap%d" % (name, cap), plain_fast_data([data], cap=cap))
+    one = single(b"cut.bin", binary)
+    write("FuzzPlainFast", "cut_inside_line", plain_fast_data([one[:100], one[100:]], cap=4))
+    write("FuzzPlainFast", "cut_crlf", plain_fast_data([one.replace(b"\n", b"\r\n")[:79], one.replace(b"\n", b"\r\n")[79:]]))
+    write("FuzzPlainFast", "stdin", plain_fast_data([one], cap=3, stdin=True))
+    write("FuzzPlainFast", "sections_long_names", plain_fast_data([multipart(b"Long Name.Binary", binary, 3, [2, 3, 1])],
+                                                                   long_names=True))
+
+
 def main():
     text = b"The quick brown fox jumps over the lazy dog.\n" * 3
     binary = bytes((i * 37 + 11) & 0xFF for i in range(500))
@@ -222,6 +270,8 @@ def main():
     for i, line in enumerate([b"\x00" + lines[0], b"\x00" + lines[-1], b"\x01" + encode_lines(b"x")[0],
                               b"\x00" + encode_lines(b"ab")[0], b"\x00`"]):
         write("FuzzDataLine", "line%d" % i, line)
+
+    plain_fast_seeds(e2e, binary, text)
 
     # Start value (two bytes), repeat count, bytes: encoded text, runs of 0xFF and of 0x00 from
     # both forms of zero.
