@@ -1076,12 +1076,35 @@ def EndingCases():
     return Cases
 
 
+def IndentCases():
+    """Keyword lines after blanks or tabs: found only where a keyword test that runs before
+    theirs drops the indentation, which the state decides."""
+    Cases = []
+    Text = Payload(300, 100)
+    Cases.append(Case(
+        "IndentedBeginIsNoBeginLine",
+        Input={"IN.UUE": Join([b"  begin 644 a.txt"] + DataLines(Text) + [b"`", b"end"])},
+        Expected={"UNKNOWN.001": Text}, Stdout=Run([Ok(b"UNKNOWN.001")])))
+
+    Zip = Payload(301, 45 * 6)
+    Secs, _ = MultiPart(b"a.zip", Zip, 2)
+    # A wrong checksum, indented: no checksum line, so no mismatch; the next header ends it.
+    Secs[0][-1] = b"  sum -r/size 1/2 section (from \"begin\" to \"end\")"
+    # An indented section header while a checksum line is acceptable is found.
+    Secs[1][0] = b"\t" + Secs[1][0]
+    Cases.append(Case(
+        "IndentedSumLineIsNoChecksumLine",
+        Input={"IN.UUE": Join(Secs[0] + Secs[1])},
+        Expected={"A.ZIP": Zip}, Stdout=Run([Ok(b"A.ZIP", 2)])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
-    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases()
+    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
