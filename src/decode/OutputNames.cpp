@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "decode/OutputWriter.h"
-#include "multipart/HashSlots.h"
+#include "state/HashSlots.h"
 #include "state/DecoderState.h"
 #include "text/TextOps.h"
 #include "text/Tokenizer.h"

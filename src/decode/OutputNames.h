@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multipart/FileTable.h"
-#include "multipart/GrowableArray.h"
+#include "state/GrowableArray.h"
+#include "state/HashIndexData.h"
 #include "text/FixedText.h"
 
 struct DecoderState;

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-#include "multipart/GrowableArray.h"
+#include "state/GrowableArray.h"
+#include "state/HashIndexData.h"
 #include "text/FixedText.h"
-
-constexpr int32_t NoEntry = -1;
 
 struct SectionEntry {
     uint16_t Number;      // section number
@@ -39,24 +38,10 @@ struct FileEntry {
     uint16_t CountedMax;
 };
 
-// Open addressing with linear probing over a power-of-two number of slots.
-struct NameIndex {
-    int32_t* Slots = nullptr;  // file index, or NoEntry
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-};
-
-struct KeySet {
-    uint64_t* Slots = nullptr;  // file index << 16 | section number, or EmptyKey
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-};
-
-constexpr uint64_t EmptyKey = ~uint64_t{0};
-
 struct FileTable {
     GrowableArray<FileEntry> Entries;  // in order of first appearance
-    NameIndex ByName;                  // finds a file by its name
-    KeySet Received;                   // every (file, section number) registered
+    NameIndex ByName;                  // finds a file (by its index) by its name
+    KeySet Received;                   // every (file, section number) registered, as
+                                       // file index << 16 | section number
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
 };

@@ -1,8 +1,7 @@
 #include "multipart/FileTableOps.h"
 
-#include "multipart/HashSlots.h"
-
 #include "state/DecoderState.h"
+#include "state/HashSlots.h"
 #include "decode/OutputNames.h"
 #include "text/Messages.h"
 
