@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "decode/FullLines.h"
-#include "decode/OutputNames.h"
+#include "output/OutputNames.h"
 #include "multipart/FileTable.h"
 #include "platform/Platform.h"
 #include "scan/LineReader.h"

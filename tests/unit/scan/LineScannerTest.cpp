@@ -7,7 +7,7 @@
 
 #include "MemoryPlatform.h"
 #include "state/DecoderState.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 #include "scan/LineScanner.h"
 
 namespace {

@@ -49,3 +49,5 @@ int32_t TimeStamp(DecoderState& State);
 int32_t NextTempNumber(DecoderState& State);
 // HexLong(Number) + ".TMP".
 FixedText<12> TempFileName(int32_t Number);
+// True when Name is the temporary file of a section that still waits for its join.
+bool IsPendingTempName(DecoderState& State, std::string_view Name);
