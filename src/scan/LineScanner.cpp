@@ -9,6 +9,7 @@
 #include "scan/DataLine.h"
 #include "scan/DataLineShape.h"
 #include "scan/HeaderLines.h"
+#include "scan/LineReader.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
 

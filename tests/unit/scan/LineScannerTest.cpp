@@ -8,6 +8,7 @@
 #include "MemoryPlatform.h"
 #include "state/DecoderState.h"
 #include "output/OutputWriter.h"
+#include "scan/LineReader.h"
 #include "scan/LineScanner.h"
 
 namespace {

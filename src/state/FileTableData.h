@@ -1,4 +1,5 @@
-// The records of the multi-part files met in the input and of the sections received for each.
+// The records of the multi-part files met in the input and of the sections received for each
+// (their operations are in multipart/FileTableOps.h).
 //
 // Entries refer to each other by index, not by pointer, since a growing table moves them. Two
 // hash indexes (file name -> file, file and section number -> section) keep registration O(1),
