@@ -15,7 +15,7 @@
 #include "BenchPlatform.h"
 #include "state/DecoderState.h"
 #include "decode/GroupDecoding.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 #include "scan/DataLine.h"
 #include "scan/Fold.h"
 #include "scan/LineReader.h"

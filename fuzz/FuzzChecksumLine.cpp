@@ -15,7 +15,7 @@
 #include "FuzzSupport.h"
 #include "MemoryPlatform.h"
 #include "state/DecoderState.h"
-#include "multipart/GrowableArray.h"
+#include "state/GrowableArray.h"
 #include "scan/ChecksumLines.h"
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
-#include "decode/OutputWriter.h"
 #include "multipart/Assembly.h"
+#include "output/OutputNames.h"
+#include "output/OutputWriter.h"
+#include "scan/LineReader.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"

@@ -3,10 +3,11 @@
 #include "state/DecoderState.h"
 #include "decode/FullLines.h"
 #include "decode/GroupDecoding.h"
-#include "decode/OutputNames.h"
-#include "decode/OutputWriter.h"
 #include "multipart/Assembly.h"
 #include "multipart/FileTableOps.h"
+#include "output/FinalOutput.h"
+#include "output/OutputNames.h"
+#include "output/OutputWriter.h"
 #include "scan/KeywordLines.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
@@ -15,12 +16,6 @@ namespace {
 
 // Temporary names are created exclusively; when one is taken, the next number is tried.
 constexpr int TempNameAttempts = 1000;
-
-bool IsPlainName(std::string_view Name)
-{
-    return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos
-        && Name.find('\0') == std::string_view::npos;
-}
 
 void OpenSectionOutput(DecoderState& State)
 {
@@ -80,18 +75,6 @@ bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
 {
     const FileEntry& File = State.Files.Entries.Items[FileIndex];
     return File.HasMax && File.MaxSection >= 1 && CountSectionsInRange(State, FileIndex) == File.MaxSection;
-}
-
-bool OpenFinalOutput(DecoderState& State)
-{
-    std::string_view Name = State.OutName.View();
-    if (IsPlainName(Name) && !IsPendingTempName(State, Name)) {
-        OpenOutput(State, Name);
-        if (State.LastIoError == IoOk)
-            return true;
-    }
-    PrintErrorWithName(State, MessageId::CanNotCreate, Name);
-    return false;
 }
 
 void StartOutput(DecoderState& State)

@@ -21,8 +21,3 @@ bool DecodeSection(DecoderState& State);
 void FinishOutput(DecoderState& State);
 // True when the file's total is known and every number from 1 to it has arrived.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);
-// Opens OutName as a final output (a single-part file or a join). A name that is not a plain
-// name of the current directory, or is the temporary file of a section still waiting for its
-// join, is not created; that and a failed create print "Can not create" and return false.
-// (OpenOutput itself refuses the input.)
-bool OpenFinalOutput(DecoderState& State);

@@ -2,6 +2,7 @@
 
 #include "decode/FullLinesLoop.h"
 #include "scan/DataLine.h"
+#include "scan/LineReader.h"
 
 bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out)
 {
@@ -43,5 +44,10 @@ bool PrepareBulkInput(LineReader& Reader)
 
 void DecodeFullLines(DecoderState& State)
 {
+    // The record cannot name a loop of its own: it lies below the decoder.
+    if (State.FullLines == nullptr) {
+        DecodeFullLinesScalar(State);
+        return;
+    }
     State.FullLines(State);
 }

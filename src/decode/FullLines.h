@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "state/FullLinesData.h"
+
 struct DecoderState;
 
 // Tests the 60 value characters of a standard line and decodes them into 45 bytes. Reads up
@@ -17,8 +19,6 @@ struct DecoderState;
 // range; Out is then undefined. The bulk path runs only inside a decoding pass, so a blank is
 // in range and stands for 0, as the scanner takes it there.
 using FullLineKernel = bool (*)(const uint8_t* Values, uint8_t* Out);
-// Decodes every standard line that follows in the input, as the pass and the scanner would.
-using FullLinesDecoder = void (*)(DecoderState& State);
 
 bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out);
 void DecodeFullLinesScalar(DecoderState& State);
@@ -28,5 +28,5 @@ FullLinesDecoder SimdFullLinesDecoder();
 // The fastest loop this processor runs.
 FullLinesDecoder BestFullLinesDecoder();
 
-// The loop the run chose (DecoderState::FullLines).
+// The loop the run chose (DecoderState::FullLines; DecodeFullLinesScalar while none is chosen).
 void DecodeFullLines(DecoderState& State);

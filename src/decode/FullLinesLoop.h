@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "state/DecoderState.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 #include "scan/DataLine.h"
 #include "scan/Fold.h"
 

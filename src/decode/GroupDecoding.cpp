@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "state/DecoderState.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 
 void DecodeGroups(const uint8_t* Values, size_t Count, uint8_t (&Bytes)[MaxLineBytes])
 {

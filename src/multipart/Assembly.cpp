@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "state/DecoderState.h"
-#include "decode/DecodingPasses.h"
-#include "decode/OutputNames.h"
-#include "decode/OutputWriter.h"
 #include "multipart/FileTableOps.h"
+#include "output/FinalOutput.h"
+#include "output/OutputNames.h"
+#include "output/OutputWriter.h"
 #include "scan/DataLinePlain.h"
 #include "scan/Fold.h"
 #include "text/Messages.h"

@@ -1,9 +1,8 @@
 #include "multipart/FileTableOps.h"
 
-#include "multipart/HashSlots.h"
-
 #include "state/DecoderState.h"
-#include "decode/OutputNames.h"
+#include "state/HashSlots.h"
+#include "output/OutputNames.h"
 #include "text/Messages.h"
 
 namespace {
@@ -211,20 +210,6 @@ void DropCurrentSection(DecoderState& State)
     // The current section is always the last one added to its file.
     --File.Sections.Count;
     State.CurrentSection = NoEntry;
-}
-
-bool IsPendingTempName(DecoderState& State, std::string_view Name)
-{
-    if (Name.size() != 12 || Name.substr(8) != ".TMP")
-        return false;
-    uint32_t Number = 0;
-    for (char C : Name.substr(0, 8)) {
-        int Digit = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : -1;
-        if (Digit < 0)
-            return false;
-        Number = Number << 4 | static_cast<uint32_t>(Digit);
-    }
-    return FindKey(State.Files.PendingTemps, Number) >= 0;
 }
 
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber)

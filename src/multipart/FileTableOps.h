@@ -32,8 +32,6 @@ void RenumberCurrentSection(DecoderState& State);
 // Forgets the current section, which never reached its temporary file whole: it counts as
 // absent, as if it had never arrived.
 void DropCurrentSection(DecoderState& State);
-// True when Name is the temporary file of a section that still waits for its join.
-bool IsPendingTempName(DecoderState& State, std::string_view Name);
 // The temporary file of a section is gone or no longer needed.
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber);
 // Releases every table.

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/ReaderData.h"
+
 inline bool IsLineEnd(unsigned char C)
 {
     return C == '\r' || C == '\n' || C == 26;
@@ -20,9 +22,7 @@ inline bool IsLineEnd(unsigned char C)
 size_t FindLineEnd(const char* Buffer, size_t From, size_t To);
 size_t FindLineEndScalar(const char* Buffer, size_t From, size_t To);
 
-// Sets bit I % 64 of Bits[I / 64] exactly when From[I] is a line end, for every I below
-// 64 * Words; reads those bytes and no others.
-using LineEndMarker = void (*)(const char* From, size_t Words, uint64_t* Bits);
+// The markers keep the contract of LineEndMarker (state/ReaderData.h).
 void MarkLineEndsScalar(const char* From, size_t Words, uint64_t* Bits);
 // The build's plain marker: SSE2 on x86, the scalar one elsewhere.
 LineEndMarker PlainLineEndMarker();

@@ -15,44 +15,8 @@
 
 #include "platform/Platform.h"
 #include "scan/LineEnd.h"
+#include "state/ReaderData.h"
 #include "text/FixedText.h"
-
-constexpr size_t MaxLineLength = 255;
-constexpr size_t ReadBlockSize = 1024 * 1024;
-// The stretch of the block whose line ends are marked at once: 4 KiB, many lines of prose.
-constexpr size_t MarkedWords = 64;
-// Bytes past the data that bulk loops and the line-end marker (up to 63) may read.
-constexpr size_t ReaderTailGuard = 64;
-
-// Called when the input being read has ended: at its end or a Ctrl-Z (Error 0), or at a failed
-// read (Error the system's code). Closes it, and opens the next input into File; false when
-// no input is left.
-using NextInputHandler = bool (*)(void* Context, int Error, FileHandle& File);
-
-struct LineReader {
-    Platform* System = nullptr;
-    FileHandle File;
-    NextInputHandler NextInput = nullptr;  // null: the one input is all there is
-    void* Context = nullptr;
-    char* Buffer = nullptr;   // ReadBlockSize bytes plus a small tail guard, from the run's heap
-    size_t Start = 0;         // first byte not yet consumed
-    size_t End = 0;           // one past the last byte read
-    bool FileDone = false;    // the input being read has no more bytes (end, failed read, Ctrl-Z)
-    int ReadError = 0;        // why it has none: 0, or the system's code of a failed read
-    bool ReadFailed = false;  // some read failed: an input ended before its end
-    bool Stopped = false;     // no input is left
-    bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
-    // The line ends of Buffer[BitsFrom, BitsFrom + BitsLength), bit I % 64 of EndBits[I / 64]
-    // for the byte at BitsFrom + I, every bit past BitsLength clear, and one clear word after
-    // the last marked one. A refill moves the bytes: every path that may refill forgets the
-    // bitmap first (BitsLength 0).
-    LineEndMarker MarkEnds = nullptr;  // the processor's fastest marker
-    bool LineByLine = false;  // SkipMarkedLines skips nothing: the reference it is tested against
-    size_t BitsFrom = 0;
-    size_t BitsLength = 0;
-    uint64_t EndBits[MarkedWords + 1];
-    char CutLine[MaxLineLength];
-};
 
 // Takes the block buffer; the file must be open. NextInput, when given, supplies the inputs
 // that follow.

@@ -9,6 +9,7 @@
 #include "scan/DataLine.h"
 #include "scan/DataLineShape.h"
 #include "scan/KeywordLines.h"
+#include "scan/LineReader.h"
 #include "text/Tokenizer.h"
 
 namespace {

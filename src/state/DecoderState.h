@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "decode/FullLines.h"
-#include "decode/OutputNames.h"
-#include "multipart/FileTable.h"
 #include "platform/Platform.h"
-#include "scan/LineReader.h"
+#include "state/FileTableData.h"
+#include "state/FullLinesData.h"
+#include "state/OutputNamesData.h"
+#include "state/ReaderData.h"
 #include "text/FixedText.h"
 
 // An output grows in whole blocks of 4096 bytes until it is closed. The buffer holds 64 of
@@ -59,7 +59,7 @@ struct DecoderState {
     int32_t LastTempNumber = 0;   // last number used for a temporary name; -1 before the first
     bool UnknownListed = false;   // the folder was searched for UNKNOWN.* once
     uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
-    FullLinesDecoder FullLines = DecodeFullLinesScalar;  // decodes standard lines in bulk
+    FullLinesDecoder FullLines = nullptr;  // decodes standard lines in bulk; null: the scalar loop
     WrittenNames Written;         // final names of the single-part outputs written so far
 
     // ---- multi-part tables

@@ -6,7 +6,7 @@
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "decode/DecodingPasses.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 #include "state/DecoderState.h"
 
 namespace {

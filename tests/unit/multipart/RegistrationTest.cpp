@@ -5,7 +5,7 @@
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "state/DecoderState.h"
-#include "decode/OutputNames.h"
+#include "output/OutputNames.h"
 #include "multipart/FileTableOps.h"
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include "MemoryPlatform.h"
 #include "ScannerKinds.h"
+#include "scan/LineReader.h"
 #include "state/DecoderState.h"
 
 namespace {

@@ -7,7 +7,8 @@
 
 #include "MemoryPlatform.h"
 #include "state/DecoderState.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
+#include "scan/LineReader.h"
 #include "scan/LineScanner.h"
 
 namespace {

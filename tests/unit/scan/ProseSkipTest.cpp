@@ -14,6 +14,7 @@
 #include "MemoryPlatform.h"
 #include "app/RunDecoder.h"
 #include "decode/FullLines.h"
+#include "scan/LineReader.h"
 #include "state/DecoderState.h"
 
 namespace {

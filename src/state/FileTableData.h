@@ -1,4 +1,5 @@
-// The records of the multi-part files met in the input and of the sections received for each.
+// The records of the multi-part files met in the input and of the sections received for each
+// (their operations are in multipart/FileTableOps.h).
 //
 // Entries refer to each other by index, not by pointer, since a growing table moves them. Two
 // hash indexes (file name -> file, file and section number -> section) keep registration O(1),
@@ -7,10 +8,9 @@
 
 #include <cstdint>
 
-#include "multipart/GrowableArray.h"
+#include "state/GrowableArray.h"
+#include "state/HashIndexData.h"
 #include "text/FixedText.h"
-
-constexpr int32_t NoEntry = -1;
 
 struct SectionEntry {
     uint16_t Number;      // section number
@@ -39,24 +39,10 @@ struct FileEntry {
     uint16_t CountedMax;
 };
 
-// Open addressing with linear probing over a power-of-two number of slots.
-struct NameIndex {
-    int32_t* Slots = nullptr;  // file index, or NoEntry
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-};
-
-struct KeySet {
-    uint64_t* Slots = nullptr;  // file index << 16 | section number, or EmptyKey
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-};
-
-constexpr uint64_t EmptyKey = ~uint64_t{0};
-
 struct FileTable {
     GrowableArray<FileEntry> Entries;  // in order of first appearance
-    NameIndex ByName;                  // finds a file by its name
-    KeySet Received;                   // every (file, section number) registered
+    NameIndex ByName;                  // finds a file (by its index) by its name
+    KeySet Received;                   // every (file, section number) registered, as
+                                       // file index << 16 | section number
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
 };

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multipart/FileTable.h"
 #include "platform/Platform.h"
+#include "state/HashIndexData.h"
 
 inline uint64_t MixKey(uint64_t Key)
 {

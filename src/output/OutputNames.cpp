@@ -1,9 +1,9 @@
-#include "decode/OutputNames.h"
+#include "output/OutputNames.h"
 
 #include <cstring>
 
-#include "decode/OutputWriter.h"
-#include "multipart/HashSlots.h"
+#include "output/OutputWriter.h"
+#include "state/HashSlots.h"
 #include "state/DecoderState.h"
 #include "text/TextOps.h"
 #include "text/Tokenizer.h"
@@ -193,4 +193,18 @@ FixedText<12> TempFileName(int32_t Number)
     Assign(Name, HexLong(Number).View());
     Append(Name, ".TMP");
     return Name;
+}
+
+bool IsPendingTempName(DecoderState& State, std::string_view Name)
+{
+    if (Name.size() != 12 || Name.substr(8) != ".TMP")
+        return false;
+    uint32_t Number = 0;
+    for (char C : Name.substr(0, 8)) {
+        int Digit = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : -1;
+        if (Digit < 0)
+            return false;
+        Number = Number << 4 | static_cast<uint32_t>(Digit);
+    }
+    return FindKey(State.Files.PendingTemps, Number) >= 0;
 }

@@ -6,7 +6,7 @@
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "state/DecoderState.h"
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 
 namespace {
 

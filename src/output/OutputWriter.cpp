@@ -1,9 +1,9 @@
-#include "decode/OutputWriter.h"
+#include "output/OutputWriter.h"
 
 #include <cstring>
 
 #include "state/DecoderState.h"
-#include "decode/OutputNames.h"
+#include "output/OutputNames.h"
 
 constexpr int ShortWrite = 101;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
-#include "multipart/HashSlots.h"
+#include "state/HashSlots.h"
 
 namespace {
 

@@ -5,27 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "multipart/FileTable.h"
-#include "multipart/GrowableArray.h"
+#include "state/OutputNamesData.h"
 #include "text/FixedText.h"
 
 struct DecoderState;
-
-// The final names the single-part outputs of this run were written under, each with the name
-// its begin line gave: a different file that reduces to the same name must not replace one.
-struct WrittenName {
-    uint32_t At;            // its two names in Bytes: the final name, then the begin line's
-    uint16_t FinalLength;
-    uint16_t BeginLength;
-};
-
-struct WrittenNames {
-    GrowableArray<WrittenName> Entries;
-    NameIndex ByFinal;        // finds an entry by its final name
-    char* Bytes = nullptr;    // the names, back to back, from the run's heap
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-};
 
 // "UNKNOWN." + one more than the highest number among the extensions of the existing
 // UNKNOWN.* files, at least three digits. The folder is searched once; after that the outputs
@@ -49,3 +32,5 @@ int32_t TimeStamp(DecoderState& State);
 int32_t NextTempNumber(DecoderState& State);
 // HexLong(Number) + ".TMP".
 FixedText<12> TempFileName(int32_t Number);
+// True when Name is the temporary file of a section that still waits for its join.
+bool IsPendingTempName(DecoderState& State, std::string_view Name);

@@ -3,7 +3,7 @@
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "state/DecoderState.h"
-#include "decode/OutputNames.h"
+#include "output/OutputNames.h"
 
 namespace {
 
