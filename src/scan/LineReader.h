@@ -105,7 +105,7 @@ template <typename SkipRule>
 inline void SkipMarkedLines(LineReader& Reader, SkipRule Skip)
 {
     SkipPendingLineFeed(Reader);
-    if (Reader.SkipLineFeed || Reader.LineByLine)
+    if (Reader.SkipLineFeed)
         return;
     size_t First = Reader.Start - Reader.BitsFrom;
     if (First >= Reader.BitsLength)

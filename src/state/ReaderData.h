@@ -41,7 +41,6 @@ struct LineReader {
     // the last marked one. A refill moves the bytes: every path that may refill forgets the
     // bitmap first (BitsLength 0).
     LineEndMarker MarkEnds = nullptr;  // the processor's fastest marker
-    bool LineByLine = false;  // SkipMarkedLines skips nothing: the reference it is tested against
     size_t BitsFrom = 0;
     size_t BitsLength = 0;
     uint64_t EndBits[MarkedWords + 1];

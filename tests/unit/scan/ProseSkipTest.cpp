@@ -1,6 +1,6 @@
-// The run of prose lines ScanToDataLine skips straight from the bitmap must change nothing: the
-// same inputs decoded with the skip and line by line (the reader's LineByLine) must leave the
-// same files, the same console and the same outcome.
+// The run of prose lines the fast scanner skips straight from the bitmap must change nothing:
+// the same inputs decoded on the fast paths and on the plain ones, a line at a time, must leave
+// the same files, the same console and the same outcome.
 #include <gtest/gtest.h>
 
 #include "UuTestInput.h"
@@ -32,8 +32,8 @@ struct Outcome {
     bool SawEncoding = false;
 };
 
-// One input decoded as the run decodes its inputs, the skip on or off.
-Outcome Decode(const std::string& Input, bool LineByLine)
+// One input decoded as the run decodes its inputs, on the fast or the plain paths.
+Outcome Decode(const std::string& Input, bool PlainPaths)
 {
     MemoryPlatform System;
     System.Files["IN.UUE"].Bytes = Input;
@@ -41,10 +41,10 @@ Outcome Decode(const std::string& Input, bool LineByLine)
     State.System = &System;
     State.FullLines = BestFullLinesDecoder();
     State.LastTempNumber = -1;
+    State.PlainPaths = PlainPaths;
     State.InputName = "IN.UUE";
     EXPECT_EQ(System.OpenRead("IN.UUE", State.InputFile), IoOk);
     OpenReader(State.Reader, System, State.InputFile);
-    State.Reader.LineByLine = LineByLine;
     DecodeInputs(State);
     System.Close(State.InputFile);
     EXPECT_EQ(System.Taken, 0);
@@ -62,12 +62,12 @@ void ExpectSameOutcome(const std::string& Input, const char* What)
 {
     SCOPED_TRACE(What);
     Outcome Skipping = Decode(Input, false);
-    Outcome LineByLine = Decode(Input, true);
-    EXPECT_EQ(Skipping.Console, LineByLine.Console);
-    EXPECT_EQ(Skipping.RunFailed, LineByLine.RunFailed);
-    EXPECT_EQ(Skipping.SawEncoding, LineByLine.SawEncoding);
-    ASSERT_EQ(Skipping.Files.size(), LineByLine.Files.size());
-    for (const auto& [Name, Bytes] : LineByLine.Files) {
+    Outcome Plain = Decode(Input, true);
+    EXPECT_EQ(Skipping.Console, Plain.Console);
+    EXPECT_EQ(Skipping.RunFailed, Plain.RunFailed);
+    EXPECT_EQ(Skipping.SawEncoding, Plain.SawEncoding);
+    ASSERT_EQ(Skipping.Files.size(), Plain.Files.size());
+    for (const auto& [Name, Bytes] : Plain.Files) {
         auto Found = Skipping.Files.find(Name);
         ASSERT_NE(Found, Skipping.Files.end()) << Name;
         EXPECT_TRUE(Found->second == Bytes) << Name << " differs";
@@ -235,7 +235,7 @@ TEST(ProseSkip, RandomMixesDecodeAsLineByLine)
 }
 
 // A mix longer than a block, so that lines run across the reader's refills.
-TEST(ProseSkip, MixAcrossBlocksDecodesAsLineByLine)
+TEST(ProseSkip, MixAcrossBlocksDecodesAsOnThePlainPaths)
 {
     for (const char* End : {"\n", "\r\n"}) {
         LineMixer Mixer(99);
