@@ -4,12 +4,17 @@
 #include "scan/DataLine.h"
 #include "scan/LineReader.h"
 
-bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out)
+namespace {
+
+// Blank: the blank stands for 0, as the grave accent does.
+template <bool Blank>
+bool DecodeFullLineScalarWith(const uint8_t* Values, uint8_t* Out)
 {
+    const uint8_t* Table = Blank ? EncodingValueTable.data() : ValueTable.data();
     uint8_t Seen = 0;
     for (size_t Group = 0; Group < 15; ++Group) {
-        uint8_t A = EncodingValueTable[Values[0]], B = EncodingValueTable[Values[1]];
-        uint8_t C = EncodingValueTable[Values[2]], D = EncodingValueTable[Values[3]];
+        uint8_t A = Table[Values[0]], B = Table[Values[1]];
+        uint8_t C = Table[Values[2]], D = Table[Values[3]];
         Seen |= A | B | C | D;
         Out[0] = static_cast<uint8_t>(A << 2 | B >> 4);
         Out[1] = static_cast<uint8_t>(B << 4 | C >> 2);
@@ -21,9 +26,20 @@ bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out)
     return (Seen & 0xC0) == 0;
 }
 
+}  // namespace
+
+bool DecodeFullLineScalar(const uint8_t* Values, uint8_t* Out)
+{
+    return DecodeFullLineScalarWith<true>(Values, Out);
+}
+
+// Until the encoding has shown a blank, a line with one is left to the scanner, which notes it.
 void DecodeFullLinesScalar(DecoderState& State)
 {
-    DecodeFullLinesWith<DecodeFullLineScalar>(State);
+    if (State.BlankSeen)
+        DecodeFullLinesWith<DecodeFullLineScalarWith<true>>(State);
+    else
+        DecodeFullLinesWith<DecodeFullLineScalarWith<false>>(State);
 }
 
 FullLinesDecoder BestFullLinesDecoder()

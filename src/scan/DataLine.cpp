@@ -25,7 +25,7 @@ void AddLineToChecksum(DecoderState& State)
 
 namespace {
 
-template <bool Summed>
+template <bool Summed, bool Stripped = false>
 bool TestLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
 {
     if (Work.Length == 0)
@@ -39,8 +39,12 @@ bool TestLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
         return false;
     uint8_t N = static_cast<uint8_t>((Count - 32) & 63);
     // A count of 2 admits a line of one character: the count alone, which is no data line.
-    if (!LengthFits(N, Work.Length, InsideEncoding) || Work.Length == 1)
+    if constexpr (Stripped) {
+        if (!LengthFitsStripped(N, Work.Length))
+            return false;
+    } else if (!LengthFits(N, Work.Length, InsideEncoding) || Work.Length == 1) {
         return false;
+    }
     const uint8_t* Values = InsideEncoding ? EncodingValueTable.data() : ValueTable.data();
     Bytes[0] = N;
     for (uint32_t I = 1; I < Work.Length; ++I) {
@@ -68,4 +72,15 @@ bool CheckDataLineUnsummed(TextSpan Work, bool InsideEncoding)
 {
     uint16_t Unused = 0;
     return TestLine<false>(Work, Unused, InsideEncoding);
+}
+
+bool CheckStrippedDataLine(TextSpan Work, uint16_t& Sum)
+{
+    return TestLine<true, true>(Work, Sum, true);
+}
+
+bool CheckStrippedDataLineUnsummed(TextSpan Work)
+{
+    uint16_t Unused = 0;
+    return TestLine<false, true>(Work, Unused, true);
 }

@@ -57,3 +57,8 @@ void AddLineToChecksum(DecoderState& State);
 bool CheckDataLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding);
 // The same test without the checksum, for where no checksum line can still read it.
 bool CheckDataLineUnsummed(TextSpan Work, bool InsideEncoding);
+// The test inside an encoding whose data lines have carried blanks: a line shorter than its
+// count asks for, down to the count character alone, is one whose trailing blanks a gateway
+// stripped; the missing values read as 0 when it is decoded.
+bool CheckStrippedDataLine(TextSpan Work, uint16_t& Sum);
+bool CheckStrippedDataLineUnsummed(TextSpan Work);

@@ -13,8 +13,14 @@ uint16_t Fold(uint16_t Sum, unsigned Byte)
 // worked in 8 bits, as the original did: for N of 2 or more a line of q - 2 to q + 6
 // characters, q = 4N / 3; for 0 and 1 no line at all, except that inside an encoding a count
 // of 1 (the last line of a file of one more than a multiple of 45 bytes) takes 2 to 7.
-bool LengthAllowed(unsigned N, unsigned Length, bool InsideEncoding)
+bool LengthAllowed(unsigned N, unsigned Length, bool InsideEncoding, bool Stripped)
 {
+    // A gateway may have stripped the trailing blanks: any length from the count alone up to
+    // the usual upper bound; a count of 0 is still no data line.
+    if (Stripped) {
+        unsigned Upper = N == 1 ? 7 : (4 * N / 3 + 6) % 256;
+        return N != 0 && Length >= 1 && Length <= Upper;
+    }
     if (N == 1 && InsideEncoding)
         return Length >= 2 && Length <= 7;
     unsigned Q = (4 * N / 3) % 256;
@@ -33,7 +39,7 @@ bool IsValueCharacter(unsigned C, bool InsideEncoding)
 
 }  // namespace
 
-bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
+bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding, bool Stripped)
 {
     if (Work.Length == 0)
         return false;
@@ -43,10 +49,11 @@ bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
     if (Count < 33 || Count > 96)
         return false;
     unsigned N = (Count - 32) & 63;
-    if (!LengthAllowed(N, Work.Length, InsideEncoding))
+    if (!LengthAllowed(N, Work.Length, InsideEncoding, Stripped))
         return false;
-    // The count alone, which a count of 2 would admit, is no data line.
-    if (Work.Length == 1)
+    // The count alone, which a count of 2 would admit, is no data line, unless blanks were
+    // stripped from after it.
+    if (Work.Length == 1 && !Stripped)
         return false;
     Text[0] = static_cast<unsigned char>(N);
     for (uint32_t I = 1; I < Work.Length; ++I) {

@@ -8,7 +8,8 @@
 
 #include "text/FixedText.h"
 
-// The data-line test, with the outcome and effects of CheckDataLine.
-bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding);
+// The data-line test, with the outcome and effects of CheckDataLine, or with Stripped those of
+// CheckStrippedDataLine (inside an encoding whose lines have carried blanks).
+bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding, bool Stripped);
 // Folds Count bytes in order into Sum, one sum -r step each.
 void FoldBytesPlain(const uint8_t* Block, size_t Count, uint16_t& Sum);

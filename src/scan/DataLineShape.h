@@ -19,6 +19,18 @@ constexpr bool LengthFits(uint8_t N, uint32_t Length, bool InsideEncoding)
     return Lower <= Length && Upper >= Length;
 }
 
+// Inside an encoding whose lines have carried blanks, a line may have lost its trailing blanks
+// to a mail gateway: any length from the count character alone up to the usual upper bound.
+// A count of 0 stays no data line.
+constexpr bool LengthFitsStripped(uint8_t N, uint32_t Length)
+{
+    if (N == 0)
+        return false;
+    uint8_t Q = static_cast<uint8_t>(4 * N / 3);
+    uint32_t Upper = N == 1 ? 7u : static_cast<uint32_t>(static_cast<uint8_t>(Q + 6));
+    return Length >= 1 && Length <= Upper;
+}
+
 // The lengths a line of one count character may have, as one unsigned comparison: it fits when
 // Length - Lower <= Span. A byte that is no count character gets a Lower no line reaches.
 struct ShapeBounds {
@@ -28,7 +40,7 @@ struct ShapeBounds {
 
 // LengthFits for every first byte, with the line of one character (the count alone, which a
 // count of 2 would admit) left out.
-constexpr std::array<ShapeBounds, 256> MakeShapeTable(bool InsideEncoding)
+constexpr std::array<ShapeBounds, 256> MakeShapeTable(bool InsideEncoding, bool Stripped = false)
 {
     std::array<ShapeBounds, 256> Table{};
     for (int C = 0; C < 256; ++C) {
@@ -37,8 +49,9 @@ constexpr std::array<ShapeBounds, 256> MakeShapeTable(bool InsideEncoding)
             continue;
         uint32_t First = 0, Last = 0;
         bool Any = false;
-        for (uint32_t Length = 2; Length <= 255; ++Length) {
-            if (!LengthFits(static_cast<uint8_t>((C - 32) & 63), Length, InsideEncoding))
+        uint8_t N = static_cast<uint8_t>((C - 32) & 63);
+        for (uint32_t Length = Stripped ? 1 : 2; Length <= 255; ++Length) {
+            if (Stripped ? !LengthFitsStripped(N, Length) : !LengthFits(N, Length, InsideEncoding))
                 continue;
             First = Any ? First : Length;
             Last = Length;
@@ -51,6 +64,7 @@ constexpr std::array<ShapeBounds, 256> MakeShapeTable(bool InsideEncoding)
 }
 inline constexpr std::array<ShapeBounds, 256> ProseShapes = MakeShapeTable(false);
 inline constexpr std::array<ShapeBounds, 256> EncodingShapes = MakeShapeTable(true);
+inline constexpr std::array<ShapeBounds, 256> StrippedShapes = MakeShapeTable(true, true);
 
 inline bool ShapeFits(const ShapeBounds* Shapes, uint8_t First, uint32_t Length)
 {
@@ -59,9 +73,9 @@ inline bool ShapeFits(const ShapeBounds* Shapes, uint8_t First, uint32_t Length)
 }
 
 // False when the count character or the length alone rule Work out as a data line.
-inline bool DataLineShapeFits(TextSpan Work, bool InsideEncoding)
+inline bool DataLineShapeFits(TextSpan Work, bool InsideEncoding, bool Stripped = false)
 {
-    const ShapeBounds* Shapes = InsideEncoding ? EncodingShapes.data() : ProseShapes.data();
+    const ShapeBounds* Shapes = Stripped ? StrippedShapes.data() : InsideEncoding ? EncodingShapes.data() : ProseShapes.data();
     uint8_t First = Work.Length > 0 ? static_cast<uint8_t>(Work.Data[0]) : 0;
     return ShapeFits(Shapes, First, Work.Length);
 }

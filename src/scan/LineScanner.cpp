@@ -4,6 +4,7 @@
 #include "scan/LineScanner.h"
 
 #include <array>
+#include <cstring>
 
 #include "state/DecoderState.h"
 #include "scan/DataLine.h"
@@ -29,21 +30,37 @@ bool ChecksumLive(const DecoderState& State)
     return State.SectionMode || State.ExpectSumLine;
 }
 
+// Lines stripped of their trailing blanks count only where the encoding has shown blanks, in
+// an earlier line or in this one.
+bool HoldsBlank(TextSpan Work)
+{
+    return Work.Length > 1 && std::memchr(Work.Data + 1, ' ', Work.Length - 1) != nullptr;
+}
+
+bool TestWork(DecoderState& State, bool Inside, bool Stripped)
+{
+    if (!ChecksumLive(State))
+        return Stripped ? CheckStrippedDataLineUnsummed(State.Work) : CheckDataLineUnsummed(State.Work, Inside);
+    State.LineSum = State.TextSum;
+    bool Accepted = Stripped ? CheckStrippedDataLine(State.Work, State.LineSum)
+                             : CheckDataLine(State.Work, State.LineSum, Inside);
+    if (Accepted)
+        State.TextSum = State.LineSum;
+    return Accepted;
+}
+
 bool AcceptDataLine(DecoderState& State)
 {
     bool Inside = InsideEncoding(State);
+    // The blanks must be seen before the test turns them into values.
+    bool Blank = Inside && !State.BlankSeen && HoldsBlank(State.Work);
+    bool Stripped = Inside && (State.BlankSeen || Blank);
     // Most lines of prose fail on their count character or length: no call, no conversion.
-    if (!DataLineShapeFits(State.Work, Inside))
+    if (!DataLineShapeFits(State.Work, Inside, Stripped))
         return false;
-    if (!ChecksumLive(State)) {
-        if (!CheckDataLineUnsummed(State.Work, Inside))
-            return false;
-    } else {
-        State.LineSum = State.TextSum;
-        if (!CheckDataLine(State.Work, State.LineSum, Inside))
-            return false;
-        State.TextSum = State.LineSum;
-    }
+    if (!TestWork(State, Inside, Stripped))
+        return false;
+    State.BlankSeen |= Blank;
     State.TextSize += State.Line.Length + 1;
     return true;
 }
@@ -181,12 +198,25 @@ struct PlainLineRule {
     }
 };
 
+// The values of the characters after the count, for the skip rule where stripped lines count:
+// a line of the count character alone has its line end there, which must not rule it out.
+constexpr std::array<uint8_t, 256> MakeStrippedValues()
+{
+    std::array<uint8_t, 256> Table = EncodingValueTable;
+    Table['\r'] = 0;
+    Table['\n'] = 0;
+    return Table;
+}
+constexpr std::array<uint8_t, 256> StrippedValues = MakeStrippedValues();
+
 // Skips the run of prose lines from the reader's position that can change nothing.
 void SkipPlainLines(DecoderState& State)
 {
+    // Inside an encoding any line may be one stripped of its trailing blanks: the scanner sees
+    // each line that could be.
     bool Inside = InsideEncoding(State);
-    PlainLineRule Rule{Inside ? EncodingShapes.data() : ProseShapes.data(),
-                       Inside ? EncodingValueTable.data() : ValueTable.data(),
+    PlainLineRule Rule{Inside ? StrippedShapes.data() : ProseShapes.data(),
+                       Inside ? StrippedValues.data() : ValueTable.data(),
                        State.Decoding ? DecodingKeywords.data() : ProseKeywords.data()};
     SkipMarkedLines(State.Reader, Rule);
 }

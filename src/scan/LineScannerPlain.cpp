@@ -34,14 +34,26 @@ bool IsTableLine(TextSpan Work)
     return true;
 }
 
+bool HoldsBlank(TextSpan Work)
+{
+    for (uint32_t I = 1; I < Work.Length; ++I)
+        if (Work.Data[I] == ' ')
+            return true;
+    return false;
+}
+
 // The data-line test on Work, counted into TextSum and TextSize when it passes. A one-byte
-// count and a blank for 0 count only inside an announced encoding.
+// count and a blank for 0 count only inside an announced encoding, and a line stripped of its
+// trailing blanks only inside one whose lines, this one or an earlier one, have held a blank.
 bool TakeDataLine(DecoderState& State)
 {
     bool Inside = State.HaveName || State.Decoding;
+    bool Blank = Inside && HoldsBlank(State.Work);
     State.LineSum = State.TextSum;
-    if (!CheckDataLinePlain(State.Work, State.LineSum, Inside))
+    if (!CheckDataLinePlain(State.Work, State.LineSum, Inside, Inside && (State.BlankSeen || Blank)))
         return false;
+    if (Blank)
+        State.BlankSeen = true;
     State.TextSum = State.LineSum;
     State.TextSize += State.Line.Length + 1;
     return true;

@@ -5,6 +5,7 @@ void ResetHeaderState(DecoderState& State)
     State.SectionMode = false;
     State.HaveMax = false;
     State.HaveName = false;
+    State.BlankSeen = false;
     State.Decoding = false;
     State.HaveFiletime = false;
     State.ExpectFiletime = false;

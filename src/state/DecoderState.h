@@ -103,6 +103,8 @@ struct DecoderState {
     bool ExpectFiletime = false;      // a "filetime " line is acceptable
     bool ExpectEnd = false;           // an "end" line is acceptable
     bool HaveName = false;            // FileName holds a name from a header or begin line
+    bool BlankSeen = false;           // a data line of this encoding carried a blank for 0: lines
+                                      // that lost their trailing blanks are data lines too
     bool HaveFiletime = false;        // FileTime holds a value from a filetime line
     bool SectionMode = false;         // the data that follows belongs to a section
     bool HaveMax = false;             // the section header gave the total number of sections
@@ -111,8 +113,8 @@ struct DecoderState {
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
 };
 
-// SectionMode, HaveMax, HaveName, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd and
-// AfterSectionHeader become false, ExpectBegin true; ExpectSumLine and Skipping stay.
+// SectionMode, HaveMax, HaveName, BlankSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd
+// and AfterSectionHeader become false, ExpectBegin true; ExpectSumLine and Skipping stay.
 void ResetHeaderState(DecoderState& State);
 // TextSize, TextSum and SectionSum become 0. DecodedSize is left alone: it belongs to the output
 // and is cleared when one starts, so a line met inside a section cannot shorten its size.

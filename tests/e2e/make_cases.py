@@ -1005,6 +1005,24 @@ def BlankCases():
         Input={"IN.UUE": Join(Stripped)},
         Expected={"RANDOM.BIN": Big}, Stdout=Run([Ok(b"RANDOM.BIN")])))
 
+    # A zero-heavy payload: most lines end in blanks, some are all blanks after the count, so a
+    # gateway that strips trailing blanks leaves lines far shorter than their count asks for,
+    # down to the count character alone. The first line shows a blank inside it, which tells
+    # the decoder the encoding writes blanks.
+    Rng = random.Random(202)
+    Zeros = bytearray(45 * 60 + 13)
+    Zeros[0:3] = b"\x01\x00\x02"
+    for I in range(3, len(Zeros)):
+        if Rng.random() < 0.06:
+            Zeros[I] = Rng.randrange(1, 256)
+    Zeros = bytes(Zeros)
+    Gone = BlankSinglePart(b"zeros.bin", Zeros, Strip=True)
+    assert sum(1 for L in Gone[1:-2] if len(L) < 58) > 20 and b"M" in Gone[1:-2]
+    Cases.append(Case(
+        "BlankStyleStrippedZeroHeavy",
+        Input={"IN.UUE": Join(Gone)},
+        Expected={"ZEROS.BIN": Zeros}, Stdout=Run([Ok(b"ZEROS.BIN")])))
+
     # Sections in the blank style, closed by checksum lines over the text as it stands, blanks
     # and all; the last section's terminator is the grave accent that ends a section.
     Multi = Payload(201, 45 * 300 + 19)
