@@ -51,6 +51,50 @@ bool RunPass(DecoderState& State)
     return true;
 }
 
+// A data line outside any announced encoding opens a nameless output only when a second data
+// line or a terminator follows it: mail is full of lines of dashes, equals signs and stars
+// that pass the data-line test, and one such line alone is prose, not a file. Until then its
+// bytes are held, no name is taken and nothing is created.
+void HoldDataLine(DecoderState& State)
+{
+    const uint8_t* Line = reinterpret_cast<const uint8_t*>(State.Work.Data);
+    uint8_t Bytes[MaxLineBytes];
+    DecodeGroups(Line + 1, State.Work.Length - 1, Bytes);
+    State.HeldCount = Line[0] < MaxLineBytes ? Line[0] : MaxLineBytes;
+    for (uint32_t I = 0; I < State.HeldCount; ++I)
+        State.HeldBytes[I] = Bytes[I];
+    State.NamelessHeld = true;
+}
+
+// Creates the held nameless output and writes its first line; Skipping when it can't be made.
+void OpenHeldOutput(DecoderState& State)
+{
+    State.NamelessHeld = false;
+    State.SawEncoding = true;
+    State.OutName = UnknownFileName(State);
+    if (!OpenFinalOutput(State)) {
+        State.Skipping = true;
+        return;
+    }
+    WriteOutput(State, State.HeldBytes, State.HeldCount);
+    State.DecodedSize += State.HeldCount;
+}
+
+// The pass of a nameless output: its first line held, the file made at the second data line.
+bool RunNamelessPass(DecoderState& State)
+{
+    ArmDecoding(State);
+    State.DecodedSize = 0;
+    State.OutputTerminated = false;
+    HoldDataLine(State);
+    if (!ScanToDataLine(State))
+        return false;
+    // A data line that the held output did not end before is its second.
+    if (State.Decoding && State.NamelessHeld)
+        OpenHeldOutput(State);
+    return RunPass(State);
+}
+
 // A single-part output is a success only when all of it reached the disk and it ended at its
 // terminator or "end" line; one that ended anywhere else may be cut short (a download that
 // stopped, a message a gateway truncated): it is kept, but reported as not terminated.
@@ -103,6 +147,8 @@ void StartOutput(DecoderState& State)
 
 bool DecodeSingle(DecoderState& State)
 {
+    if (!State.HaveName && !State.PendingTerminator)
+        return RunNamelessPass(State);
     if (!State.HaveName)
         State.OutName = UnknownFileName(State);
     else if (!ChooseSingleName(State)) {
@@ -125,6 +171,14 @@ bool DecodeSection(DecoderState& State)
 
 void FinishOutput(DecoderState& State)
 {
+    if (State.NamelessHeld) {
+        // One data line and no terminator: prose, of which nothing stays.
+        if (!State.OutputTerminated) {
+            State.NamelessHeld = false;
+            return;
+        }
+        OpenHeldOutput(State);
+    }
     if (State.Skipping) {
         AbortOutput(State);
         return;

@@ -61,6 +61,10 @@ struct DecoderState {
     uint16_t UnknownHighest = 0;  // highest UNKNOWN.* number in the folder since then
     FullLinesDecoder FullLines = nullptr;  // decodes standard lines in bulk; null: the scalar loop
     WrittenNames Written;         // final names of the single-part outputs written so far
+    bool NamelessHeld = false;    // a nameless output has met one data line, held in HeldBytes,
+                                  // and has no file yet: alone, that line is a ruled line of prose
+    uint8_t HeldBytes[45];        // the decoded bytes of that line
+    uint32_t HeldCount = 0;       // how many of them
 
     // ---- multi-part tables
     FileTable Files;                    // every multi-part file met so far
