@@ -49,6 +49,21 @@ bool TestWork(DecoderState& State, bool Inside, bool Stripped)
     return Accepted;
 }
 
+// The lengths a line of N bytes is written with: a character for every 6 bits, or for every
+// 6 bits of whole groups of three bytes, and perhaps one more for a check character.
+bool StandardLength(uint32_t N, uint32_t Length)
+{
+    return N >= 1 && Length >= 1 + (4 * N + 2) / 3 && Length <= 2 + 4 * ((N + 2) / 3);
+}
+
+// A line that failed the test only on its characters, having a data line's count and length,
+// is a damaged data line when a data line of the same output follows it.
+void NoteDamage(DecoderState& State, uint8_t Count)
+{
+    if (State.Decoding && StandardLength((Count - 32u) & 63u, State.Work.Length))
+        State.DamageSeen = true;
+}
+
 bool AcceptDataLine(DecoderState& State)
 {
     bool Inside = InsideEncoding(State);
@@ -58,8 +73,14 @@ bool AcceptDataLine(DecoderState& State)
     // Most lines of prose fail on their count character or length: no call, no conversion.
     if (!DataLineShapeFits(State.Work, Inside, Stripped))
         return false;
-    if (!TestWork(State, Inside, Stripped))
+    // The count and length fit: a failure now is on the characters.
+    uint8_t Count = static_cast<uint8_t>(State.Work.Data[0]);
+    if (!TestWork(State, Inside, Stripped)) {
+        NoteDamage(State, Count);
         return false;
+    }
+    if (State.DamageSeen && State.Decoding)
+        State.OutputDamaged = true;
     State.BlankSeen |= Blank;
     State.TextSize += State.Line.Length + 1;
     return true;
@@ -209,6 +230,15 @@ constexpr std::array<uint8_t, 256> MakeStrippedValues()
 }
 constexpr std::array<uint8_t, 256> StrippedValues = MakeStrippedValues();
 
+// While decoding, a line of a data line's shape with any characters at all may be a damaged
+// data line, which the scanner must see.
+constexpr std::array<uint8_t, 256> MakeAnyValues()
+{
+    std::array<uint8_t, 256> Table{};
+    return Table;
+}
+constexpr std::array<uint8_t, 256> AnyValues = MakeAnyValues();
+
 // Skips the run of prose lines from the reader's position that can change nothing.
 void SkipPlainLines(DecoderState& State)
 {
@@ -216,7 +246,7 @@ void SkipPlainLines(DecoderState& State)
     // each line that could be.
     bool Inside = InsideEncoding(State);
     PlainLineRule Rule{Inside ? StrippedShapes.data() : ProseShapes.data(),
-                       Inside ? StrippedValues.data() : ValueTable.data(),
+                       State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data(),
                        State.Decoding ? DecodingKeywords.data() : ProseKeywords.data()};
     SkipMarkedLines(State.Reader, Rule);
 }

@@ -6,6 +6,7 @@ void ResetHeaderState(DecoderState& State)
     State.HaveMax = false;
     State.HaveName = false;
     State.BlankSeen = false;
+    State.DamageSeen = false;
     State.Decoding = false;
     State.HaveFiletime = false;
     State.ExpectFiletime = false;
@@ -23,6 +24,7 @@ void ClearCounters(DecoderState& State)
 
 void ArmDecoding(DecoderState& State)
 {
+    State.DamageSeen = false;
     State.ExpectBegin = true;
     State.ExpectEnd = true;
     State.Decoding = true;

@@ -107,6 +107,9 @@ struct DecoderState {
     bool ExpectFiletime = false;      // a "filetime " line is acceptable
     bool ExpectEnd = false;           // an "end" line is acceptable
     bool HaveName = false;            // FileName holds a name from a header or begin line
+    bool DamageSeen = false;          // while decoding, a line had a data line's count and length
+                                      // but a character outside the alphabet: a data line after
+                                      // it means a line of the output was lost
     bool BlankSeen = false;           // a data line of this encoding carried a blank for 0: lines
                                       // that lost their trailing blanks are data lines too
     bool HaveFiletime = false;        // FileTime holds a value from a filetime line
@@ -117,11 +120,11 @@ struct DecoderState {
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
 };
 
-// SectionMode, HaveMax, HaveName, BlankSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd
+// SectionMode, HaveMax, HaveName, BlankSeen, DamageSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd
 // and AfterSectionHeader become false, ExpectBegin true; ExpectSumLine and Skipping stay.
 void ResetHeaderState(DecoderState& State);
 // TextSize, TextSum and SectionSum become 0. DecodedSize is left alone: it belongs to the output
 // and is cleared when one starts, so a line met inside a section cannot shorten its size.
 void ClearCounters(DecoderState& State);
-// ExpectBegin, ExpectEnd and Decoding become true.
+// ExpectBegin, ExpectEnd and Decoding become true, DamageSeen false.
 void ArmDecoding(DecoderState& State);

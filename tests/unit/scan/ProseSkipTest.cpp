@@ -220,7 +220,7 @@ private:
 };
 
 // Random mixes, each with its own line ends, large enough to cross many marked stretches.
-TEST(ProseSkip, RandomMixesDecodeAsLineByLine)
+TEST(ProseSkip, RandomMixesDecodeAsOnThePlainPaths)
 {
     static const char* Ends[] = {"\n", "\r\n", "\r"};
     for (uint32_t Seed = 1; Seed <= 60; ++Seed) {
