@@ -273,6 +273,10 @@ def main():
 
     plain_fast_seeds(e2e, binary, text)
 
+    for i, subject in enumerate([b"holiday.zip (2/3)", b"\"my photos.zip\" [01/10]", b"Re: x.bin - part 3 of 4",
+                                 b"meeting 10/12", b"(0/5) (6/5) (1/1)", b"a.b 2 of 3 (1/2)"]):
+        write("FuzzSubject", "subject%d" % i, subject)
+
     # Start value (two bytes), repeat count, bytes: encoded text, runs of 0xFF and of 0x00 from
     # both forms of zero.
     for i, seed in enumerate([b"\x00\x00\x03" + b"\n".join(lines) + b"\n", b"\xff\xff\x1f" + b"\xff" * 200,

@@ -1,0 +1,97 @@
+// The part designations of real Subject lines, and the forms that must not be taken for one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "posts/SubjectLine.h"
+
+namespace {
+
+struct Row {
+    const char* Subject;
+    bool Numbered;
+    uint32_t Part, Total;
+    const char* Name;
+};
+
+TEST(SubjectLine, FormsOfThePartDesignation)
+{
+    const Row Rows[] = {
+        {"holiday.zip (2/3)", true, 2, 3, "holiday.zip"},
+        {"holiday.zip [2/3]", true, 2, 3, "holiday.zip"},
+        {"holiday.zip 2/3", true, 2, 3, "holiday.zip"},
+        {"holiday.zip - part 2 of 3", true, 2, 3, "holiday.zip"},
+        {"holiday.zip - Part 2 Of 3", true, 2, 3, "holiday.zip"},
+        {"holiday.zip 2 of 3", true, 2, 3, "holiday.zip"},
+        {"\"holiday.zip\" (02/10)", true, 2, 10, "holiday.zip"},
+        {"\"my holiday photos.zip\" yEnc (1/4)", true, 1, 4, "my holiday photos.zip"},
+        {"holiday.zip ( 2 / 3 )", true, 2, 3, "holiday.zip"},
+        {"Re: holiday.zip (3/3)", true, 3, 3, "holiday.zip"},
+        {"Re: Re: my pictures [2/3]", true, 2, 3, "my pictures"},
+        {"[2/3] pictures of the trip", true, 2, 3, "pictures of the trip"},
+        {"holiday.zip (001/004)", true, 1, 4, "holiday.zip"},
+        // Two designations: the last counts.
+        {"set 1/2: holiday.zip (3/5)", true, 3, 5, "holiday.zip"},
+        {"holiday.zip (3/5) [1/2]", true, 1, 2, "holiday.zip"},
+        // Not a part of a file of several.
+        {"holiday.zip (0/5)", false, 0, 0, ""},
+        {"holiday.zip (6/5)", false, 0, 0, ""},
+        {"holiday.zip (1/1)", false, 0, 0, ""},
+        {"holiday.zip", false, 0, 0, ""},
+        {"the score was 3/2x", false, 0, 0, ""},
+        {"holiday.zip (2/3", false, 0, 0, ""},
+        {"ratio a2/3", false, 0, 0, ""},
+        {"holiday.zip (2/99999999999)", false, 0, 0, ""},
+        {"holiday.zip (4294967298/4294967299)", false, 0, 0, ""},
+        // A date is a designation; what the article holds decides whether it is a part.
+        {"Re: meeting 10/12", true, 10, 12, "meeting"},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(R.Subject);
+        SubjectPart Part;
+        ASSERT_EQ(ParseSubjectPart(R.Subject, Part), R.Numbered);
+        if (!R.Numbered)
+            continue;
+        EXPECT_EQ(Part.Part, R.Part);
+        EXPECT_EQ(Part.Total, R.Total);
+        EXPECT_EQ(std::string(Part.Name.View()), R.Name);
+    }
+}
+
+TEST(SubjectLine, TheSameNameAndTotalAreOneFile)
+{
+    // Posts of two files that share a name but not a total must stay apart: the key is both.
+    SubjectPart A, B;
+    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/3)", A));
+    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/4)", B));
+    EXPECT_EQ(A.Name.View(), B.Name.View());
+    EXPECT_NE(A.Total, B.Total);
+}
+
+TEST(SubjectLine, HeaderLinesAndSeparators)
+{
+    EXPECT_TRUE(IsSubjectLine("Subject: x"));
+    EXPECT_TRUE(IsSubjectLine("SUBJECT: x"));
+    EXPECT_TRUE(IsSubjectLine("subject:x"));
+    EXPECT_FALSE(IsSubjectLine(" Subject: x"));
+    EXPECT_FALSE(IsSubjectLine("Subject x"));
+    EXPECT_TRUE(IsMailboxSeparator("From alice@example.org Mon Jan  1 00:00:00 2001"));
+    EXPECT_FALSE(IsMailboxSeparator("From: alice@example.org"));
+    EXPECT_FALSE(IsMailboxSeparator(">From alice"));
+}
+
+TEST(SubjectLine, TheLastOfManyDesignationsCounts)
+{
+    // Ten thousand designations in one Subject: the last counts.
+    std::string Subject;
+    for (int I = 0; I < 10000; ++I)
+        Subject += "(1/2) ";
+    Subject += "file.bin (7/9)";
+    SubjectPart Part;
+    ASSERT_TRUE(ParseSubjectPart(Subject, Part));
+    EXPECT_EQ(Part.Part, 7u);
+    EXPECT_EQ(Part.Total, 9u);
+    EXPECT_EQ(Part.Name.View(), "file.bin");
+}
+
+}  // namespace
