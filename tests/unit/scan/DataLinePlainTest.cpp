@@ -54,8 +54,9 @@ TEST(DataLinePlain, AgreesWithTheFastTestsOnEveryShape)
                                         << static_cast<int>(Where);
                         ASSERT_EQ(FastTestUnsummed(Unsummed, Where), A);
                         ASSERT_EQ(FastSum, PlainSum);
-                        if (A)
+                        if (A) {
                             ASSERT_EQ(Fast, Plain);
+                        }
                     }
 }
 
