@@ -699,6 +699,15 @@ def MultiCases():
                     Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)],
                    Utf8=True)))
 
+    # A size mismatch alone fails the run as a CRC error does.
+    Z = Payload(116, 45 * 4)
+    SZ, _ = MultiPart(b"size.bin", Z, 2)
+    Cases.append(Case(
+        "MultiSectionSizeOnly",
+        Input={"IN.UUE": Join(Bad(SZ[0], 0, 1) + SZ[1])},
+        Expected={"SIZE.BIN": Z},
+        Stdout=Run([Err(b"Size mismatch \xc4 SIZE.BIN, Section 1"), Ok(b"SIZE.BIN", 2)])))
+
     W = [Payload(120 + I, 45 * 4 + I) for I in range(5)]
     Names = [b"w0.bin", b"w1.bin", b"w2.bin", b"w3.bin", b"w4.bin"]
     SW = [MultiPart(Names[I], W[I], 2)[0] for I in range(5)]

@@ -1,6 +1,7 @@
 // Whole runs on the real POSIX platform in a folder of their own: a planted link at an output's
-// name, a disk that fills up (a small tmpfs, mounted when the tests run as root), inputs of several
-// blocks, and standard input from a file and from a pipe.
+// name, a temporary file swapped for a link while the run waits at a FIFO, a disk that fills up
+// (a small tmpfs, mounted when the tests run as root), inputs of several blocks, and standard
+// input from a file and from a pipe.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +222,124 @@ TEST_F(PosixRun, NoOutputReplacesAnInputReadOrNot)
     std::vector<std::string> Expected = {First[0].Bytes, Last[1].Bytes};
     std::sort(Expected.begin(), Expected.end());
     EXPECT_TRUE(TempsIn(Work) == Expected) << "the section files differ from the sections";
+}
+
+// Standard input is an input of the run like a named one: when it is a file, an output of
+// that file's name is refused.
+TEST_F(PosixRun, StandardInputFileIsNeverReplaced)
+{
+    std::string Input = EncodeSingle("self.uue", Payload(300, 17)) + EncodeSingle("next.txt", "next");
+    WriteFile(Work / "SELF.UUE", Input);
+    int Saved = dup(STDIN_FILENO);
+    ASSERT_GE(Saved, 0);
+    int Fd = open((Work / "SELF.UUE").c_str(), O_RDONLY);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(dup2(Fd, STDIN_FILENO), STDIN_FILENO);
+    close(Fd);
+    int Status = -1;
+    std::vector<std::string> Lines = RunWith({"-"}, Status);
+    dup2(Saved, STDIN_FILENO);
+    close(Saved);
+    EXPECT_EQ(Lines, (std::vector<std::string>{" * Can not create SELF.UUE", " \xFE next     txt"}));
+    EXPECT_EQ(Status, 1);
+    EXPECT_TRUE(SameBytes(ReadFile(Work / "SELF.UUE"), Input));
+    EXPECT_EQ(ReadFile(Work / "NEXT.TXT"), "next");
+}
+
+// The POSIX platform with the console in memory that, when the run asks its input for more a
+// second time, swaps every temporary file of Folder for a symbolic link to Target.
+class SwappingPlatform : public CapturingPlatform {
+public:
+    SwappingPlatform(fs::path Folder, fs::path Target) : Folder(std::move(Folder)), Target(std::move(Target)) {}
+
+    long Read(FileHandle File, void* Bytes, size_t Count) override
+    {
+        if (Input == -1)
+            Input = File.Id;
+        if (File.Id == Input && ++InputReads == 2)
+            for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+                if (IsTempName(Entry.path().filename().string())) {
+                    fs::remove(Entry.path());
+                    fs::create_symlink(Target, Entry.path());
+                    ++Swapped;
+                }
+        return CapturingPlatform::Read(File, Bytes, Count);
+    }
+
+    int Swapped = 0;
+
+private:
+    fs::path Folder;
+    fs::path Target;
+    int Input = -1;
+    int InputReads = 0;
+};
+
+// A temporary file is opened for its join without following a link: one swapped for a link
+// while the run waits at a FIFO for the next section lets no other file into the output.
+TEST_F(PosixRun, TempFileSwappedForALinkIsNotFollowed)
+{
+    std::string Secret;
+    while (Secret.size() < 4000)
+        Secret += "a line of somebody else's file\n";
+    WriteFile(Root / "secret.txt", Secret);
+    std::vector<Section> Sections = MakeSections("data.bin", Payload(3000, 18), 2);
+    // Section 1 and prose up to the end of the reader's first block: the run has finished
+    // section 1 before it reads on.
+    std::string First = EncodeSection(Sections[0]);
+    const std::string Prose = std::string(99, 'p') + "\n";
+    while (First.size() + Prose.size() <= ReadBlockSize)
+        First += Prose;
+    if (First.size() < ReadBlockSize)
+        First += std::string(ReadBlockSize - First.size() - 1, 'q') + "\n";
+    ASSERT_EQ(First.size(), ReadBlockSize);
+    const std::string Text = First + EncodeSection(Sections[1]);
+
+    fs::path Fifo = Root / "in.fifo";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    // A read end of the test's own, so that the writer never waits for the run to open the FIFO
+    // and whatever the run leaves unread can be drained.
+    int Spare = open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(Spare, 0);
+    std::thread Writer([&Text, &Fifo] {
+        int Fd = open(Fifo.c_str(), O_WRONLY);
+        for (size_t At = 0; Fd >= 0 && At < Text.size();) {
+            ssize_t Put = write(Fd, Text.data() + At, Text.size() - At);
+            if (Put <= 0)
+                break;
+            At += static_cast<size_t>(Put);
+        }
+        close(Fd);
+    });
+    int Status = -1;
+    std::vector<std::string> Lines;
+    {
+        SwappingPlatform System(Work, Root / "secret.txt");
+        EXPECT_EQ(chdir(Work.c_str()), 0);
+        std::string Name = Fifo.string();
+        const char* Arguments[] = {Name.c_str()};
+        Status = RunProgram(System, 1, Arguments);
+        EXPECT_EQ(chdir(OldCwd.c_str()), 0);
+        EXPECT_EQ(System.Swapped, 1);
+        MemoryPlatform Shape;
+        Shape.Console = System.Lines;
+        Lines = Report(Shape);
+    }
+    // Empty once the writer is done.
+    char Drain[65536];
+    for (;;) {
+        ssize_t Got = read(Spare, Drain, sizeof(Drain));
+        if (Got == 0 || (Got < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    close(Spare);
+    Writer.join();
+
+    EXPECT_EQ(Lines, (std::vector<std::string>{" * Internal error opening TMP file",
+                                               " * Failed to decode completely DATA.BIN"}));
+    EXPECT_EQ(Status, 1);
+    EXPECT_TRUE(SameBytes(ReadFile(Work / "DATA.BIN"), Sections[1].Bytes));
+    EXPECT_EQ(ReadFile(Root / "secret.txt"), Secret);
 }
 
 TEST_F(PosixRun, FullDiskEndsWithoutSuccess)

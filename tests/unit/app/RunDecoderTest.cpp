@@ -43,6 +43,23 @@ TEST(RunDecoder, SingleFileDecodes)
     EXPECT_EQ(System.Files["CAT.TXT"].Bytes, "Cat");
 }
 
+// Checksum lines belong to the sections: once a multi-part file is done, a line of that form
+// inside the data of a single-part file is a line of the letter, not the end of the file.
+TEST(RunDecoder, SumLineAfterTheSectionsIsNoChecksumLine)
+{
+    MemoryPlatform System;
+    std::string Bytes = Payload(200, 4);
+    std::vector<std::string> Lines = EncodeLines(Bytes);
+    std::string Single = "begin 644 after.txt\n" + Lines[0] + "\nsum -r/size 1/2 section\n";
+    for (size_t I = 1; I < Lines.size(); ++I)
+        Single += Lines[I] + "\n";
+    Single += "`\nend\n";
+    EXPECT_EQ(Decode(System, InOrder(MakeSections("data.zip", "joined first", 1), {1}) + Single),
+              Banner() + " \xFE data     zip (1)\n \xFE after    txt\n\nUU VORN \xC4 Complete!\n");
+    EXPECT_TRUE(SameBytes(System.Files["AFTER.TXT"].Bytes, Bytes));
+    EXPECT_EQ(System.Taken, 0);
+}
+
 // Runs the program on Arguments; the inputs are whatever the test put in System.Files.
 int RunWith(MemoryPlatform& System, const std::vector<std::string>& Arguments)
 {

@@ -148,6 +148,41 @@ TEST(Assembly, SectionAboveTheTotalDoesNotCompleteTheFile)
     }
 }
 
+// A terminator in a section below the highest one received lowers the total to its number:
+// the file is complete, and joined, as soon as every number up to it is there.
+TEST(Assembly, TotalLoweredByTheTerminatorJoinsAtOnce)
+{
+    MemoryPlatform System;
+    std::vector<Section> Sections = MakeSections("data.zip", Payload(5 * 90, 14), 5);
+    Sections[1].Last = true;
+    RunOn(System, InOrder(Sections, {1, 4, 2}) + EncodeSingle("after.txt", "after"));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE data     zip (2)", " \xFE after    txt"}));
+    EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Sections[0].Bytes + Sections[1].Bytes));
+    // Section 4 lies above the total: never copied, its temporary file stays.
+    std::vector<std::string> Left = TempFiles(System);
+    ASSERT_EQ(Left.size(), 1u);
+    EXPECT_TRUE(SameBytes(System.Files[Left[0]].Bytes, Sections[3].Bytes));
+    EXPECT_EQ(System.Taken, 0);
+}
+
+// The checksum line of the section that completes a file is checked before the file is
+// joined, so its report comes before the success line.
+TEST(Assembly, SectionChecksumReportedBeforeTheJoin)
+{
+    MemoryPlatform System;
+    std::string Bytes = Payload(900, 15);
+    std::vector<Section> Sections = MakeSections("data.zip", Bytes, 2);
+    Sections[0].SumLine = false;
+    std::string Counted = "begin 644 data.zip\n" + JoinLines(EncodeLines(Sections[0].Bytes));
+    std::string WrongSum = "sum -r/size " + std::to_string((SumR(Counted) + 1) % 65536) + "/"
+        + std::to_string(Counted.size()) + " section\n";
+    RunOn(System, EncodeSection(Sections[1]) + EncodeSection(Sections[0]) + WrongSum);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" * CRC error \xC4 DATA.ZIP, Section 1",
+                                                        " \xFE data     zip (2)"}));
+    EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
+    EXPECT_EQ(System.Taken, 0);
+}
+
 TEST(Assembly, WholeFileLineComparedAtTheJoin)
 {
     std::string Bytes = Payload(4000, 6);

@@ -105,13 +105,36 @@ TEST_F(SectionChecksRun, DuplicateBeforeTheJoinIsSkipped)
     EXPECT_TRUE(TempFiles(System).empty());
 }
 
+// Once joined, a file takes no further section, one of a number it never had included.
 TEST_F(SectionChecksRun, SectionOfAJoinedFileIsADuplicate)
 {
     Section Late = Sections[0];
     Late.Bytes = "late";
-    RunOn(System, InOrder(Sections, {1, 2, 3}) + EncodeSection(Late));
-    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE data     zip (3)",
-                                                        " * Duplicate section 1 of file DATA.ZIP"}));
+    Section Beyond{.File = "data.zip", .Number = 4, .Total = 3, .Bytes = "beyond"};
+    for (const Section& Extra : {Late, Beyond}) {
+        SCOPED_TRACE(Extra.Number);
+        MemoryPlatform Fresh;
+        RunOn(Fresh, InOrder(Sections, {1, 2, 3}) + EncodeSection(Extra));
+        EXPECT_EQ(Report(Fresh), (std::vector<std::string>{
+                                     " \xFE data     zip (3)",
+                                     " * Duplicate section " + std::to_string(Extra.Number) + " of file DATA.ZIP"}));
+        EXPECT_TRUE(SameBytes(Fresh.Files["DATA.ZIP"].Bytes, Bytes));
+        EXPECT_EQ(TempsCreated(Fresh).size(), 3u) << "the late section is skipped";
+        EXPECT_TRUE(TempFiles(Fresh).empty());
+        EXPECT_EQ(Fresh.Taken, 0);
+    }
+}
+
+// A skipped section's terminator says nothing about the file: the total stays the header's.
+TEST_F(SectionChecksRun, TerminatorOfASkippedSectionTellsNothing)
+{
+    Section Again = Sections[0];
+    Again.Bytes = Payload(500, 13);
+    Again.Last = true;
+    RunOn(System, EncodeSection(Sections[0]) + EncodeSection(Again) + EncodeSection(Sections[1])
+                    + EncodeSection(Sections[2]));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" * Duplicate section 1 of file DATA.ZIP",
+                                                        " \xFE data     zip (3)"}));
     EXPECT_TRUE(SameBytes(System.Files["DATA.ZIP"].Bytes, Bytes));
     EXPECT_TRUE(TempFiles(System).empty());
 }

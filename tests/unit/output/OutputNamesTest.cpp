@@ -74,6 +74,46 @@ TEST(UnknownFileName, NumbersGoOnPastNineHundredNinetyNine)
     EXPECT_EQ(System.Taken, 0);
 }
 
+// Two begin lines that give one final name: the second file gets BASE~N.EXT, its base ending
+// at the first dot. In 8.3 names BASE~N is cut to 8 characters; long names keep their base.
+TEST(ChooseSingleName, SecondOfTwoNamesGetsANumber)
+{
+    struct Case {
+        const char* Name;
+        bool LongNames;
+        std::string First, Second;              // the begin lines' names
+        std::string FirstOut, SecondOut;        // the files written
+        std::vector<std::string> Lines;
+    };
+    const Case Cases[] = {
+        {.Name = "LongBaseKept", .LongNames = true, .First = "a/longername.txt", .Second = "b/longername.txt",
+         .FirstOut = "longername.txt", .SecondOut = "longername~1.txt",
+         .Lines = {" \xFE longername.txt", " \xFE longername~1.txt"}},
+        {.Name = "LongBaseEndsAtTheFirstDot", .LongNames = true, .First = "x/archive.tar.gz",
+         .Second = "y/archive.tar.gz", .FirstOut = "archive.tar.gz", .SecondOut = "archive~1.tar.gz",
+         .Lines = {" \xFE archive.tar.gz", " \xFE archive~1.tar.gz"}},
+        // An 8.3 extension of four characters may hold a second dot.
+        {.Name = "ShortBaseEndsAtTheFirstDot", .LongNames = false, .First = "one/a.b.c", .Second = "two/a.b.c",
+         .FirstOut = "A.B.C", .SecondOut = "A~1.B.C", .Lines = {" \xFE a        b.c", " \xFE a~1      b.c"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        std::string One = Payload(100, 5), Two = Payload(120, 6);
+        System.Files[InputName].Bytes = EncodeSingle(C.First, One) + EncodeSingle(C.Second, Two);
+        std::vector<const char*> Arguments;
+        if (C.LongNames)
+            Arguments.push_back("-l");
+        Arguments.push_back(InputName);
+        EXPECT_EQ(RunProgram(System, static_cast<int>(Arguments.size()), Arguments.data()), 0);
+        EXPECT_EQ(Report(System), C.Lines);
+        EXPECT_TRUE(SameBytes(System.Files[C.FirstOut].Bytes, One));
+        EXPECT_TRUE(SameBytes(System.Files[C.SecondOut].Bytes, Two));
+        EXPECT_EQ(System.Files.size(), 3u);
+        EXPECT_EQ(System.Taken, 0);
+    }
+}
+
 TEST(TempFileName, EightHexDigitsAndExtension)
 {
     EXPECT_EQ(TempFileName(43981).View(), "0000ABCD.TMP");

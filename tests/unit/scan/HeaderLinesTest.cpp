@@ -144,6 +144,31 @@ TEST_F(HeaderLines, NormalizeName)
     }
 }
 
+// With long names only the folder goes, and a backslash or a colon ends one as a slash does:
+// kept, they would name a folder or a drive where the name is opened.
+TEST_F(HeaderLines, KeepLongName)
+{
+    struct Case {
+        const char* Name;
+        const char* Token;
+        const char* Expected;
+    } Cases[] = {
+        {.Name = "CaseAndLengthKept", .Token = "Long_Name.tar.gz", .Expected = "Long_Name.tar.gz"},
+        {.Name = "Slash", .Token = "../dir/Report.txt", .Expected = "Report.txt"},
+        {.Name = "Backslash", .Token = "folder\\Report.txt", .Expected = "Report.txt"},
+        {.Name = "DriveAndBackslashes", .Token = "c:\\tmp\\Long_Name.tar.gz", .Expected = "Long_Name.tar.gz"},
+        {.Name = "DriveAlone", .Token = "d:Report.txt", .Expected = "Report.txt"},
+        {.Name = "LastSeparatorWins", .Token = "a\\b/c:d.txt", .Expected = "d.txt"},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TokenText Token;
+        Assign(Token, Case.Token);
+        KeepLongName(Token);
+        EXPECT_EQ(Token.View(), Case.Expected);
+    }
+}
+
 TEST_F(HeaderLines, BeginLine)
 {
     struct Case {

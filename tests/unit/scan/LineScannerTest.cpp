@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
+#include "ScannerKinds.h"
 #include "state/DecoderState.h"
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
@@ -208,6 +209,95 @@ TEST_F(LineScanner, TerminatorFinishesTheOutput)
     EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt"}));
     EXPECT_FALSE(State.Decoding);
     EXPECT_FALSE(State.ExpectEnd);  // the "end" line took it
+}
+
+// A grave accent alone and two of them are both terminators: the output ends at the line, and
+// the data line after it belongs to no output.
+TEST_F(LineScanner, EitherTerminatorFinishesTheOutput)
+{
+    for (ScannerKind Kind : AllScanners()) {
+        for (const char* Terminator : {"`", "``"}) {
+            SCOPED_TRACE(std::string(ScannerName(Kind)) + " " + Terminator);
+            Reset();
+            UseScanner(State, Kind);
+            StartSingleOutput("A.TXT");
+            Start(Short + "\r\n" + Terminator + "\r\n" + Short + "\r\n");
+            ASSERT_TRUE(ScanToDataLine(State));
+            EXPECT_TRUE(System.Console.empty());
+            ASSERT_TRUE(ScanToDataLine(State));
+            EXPECT_EQ(System.Console, (ConsoleLines{" \xFE a        txt"}));
+            EXPECT_FALSE(State.Decoding);
+            EXPECT_TRUE(State.ExpectEnd);
+            EXPECT_EQ(State.OutBuffer, nullptr);
+        }
+    }
+}
+
+// A terminator straight after a line that announces an encoding (empty lines aside) is an
+// encoding of 0 bytes: the scan stops there with the terminator pending.
+TEST_F(LineScanner, TerminatorRightAfterAnAnnouncementIsAnEmptyEncoding)
+{
+    struct Case {
+        const char* Name;
+        std::string Before;  // the lines before the terminator
+        bool Pending;
+    } Cases[] = {
+        {.Name = "SectionHeader", .Before = "section 2 of 2 of file a.b\r\n", .Pending = true},
+        {.Name = "Filetime", .Before = "section 2 of 2 of file a.b\r\nfiletime 12345\r\n", .Pending = true},
+        {.Name = "Begin", .Before = "begin 644 a.b\r\n", .Pending = true},
+        {.Name = "Table", .Before = "section 2 of 2 of file a.b\r\ntable\r\nfirst\r\nsecond\r\n", .Pending = true},
+        {.Name = "EmptyLinesBetween", .Before = "begin 644 a.b\r\n\r\n\r\n", .Pending = true},
+        {.Name = "ProseBetween", .Before = "begin 644 a.b\r\nthe file:\r\n", .Pending = false},
+    };
+    for (ScannerKind Kind : AllScanners()) {
+        for (const Case& Case : Cases) {
+            SCOPED_TRACE(std::string(ScannerName(Kind)) + " " + Case.Name);
+            Reset();
+            UseScanner(State, Kind);
+            Start(Case.Before + "`\r\n");
+            EXPECT_EQ(ScanToDataLine(State), Case.Pending);
+            EXPECT_EQ(State.PendingTerminator, Case.Pending);
+            EXPECT_EQ(State.FileName.View(), "A.B");
+            EXPECT_TRUE(System.Console.empty());
+        }
+    }
+}
+
+// Filetime, begin and end lines count only where their flags allow them; elsewhere they are
+// lines of prose: no report, nothing counted, no counter cleared.
+TEST_F(LineScanner, KeywordLinesTheStateDoesNotAllowAreIgnored)
+{
+    struct Case {
+        const char* Name;
+        std::string Before;   // the section header and the lines after it
+        std::string Line;     // the keyword line out of place
+        std::string Counted;  // what the section checksum covers up to Short
+    } Cases[] = {
+        // The begin line took ExpectFiletime.
+        {.Name = "FiletimeAfterBegin", .Before = "section 1 of 2 of file a.b\r\nbegin 644 a.b\r\n",
+         .Line = "filetime 12x", .Counted = "begin 644 a.b\n"},
+        // Only section 1 carries the begin line.
+        {.Name = "BeginInSectionTwo", .Before = "section 2 of 2 of file a.b\r\n", .Line = "begin 644 other.bin",
+         .Counted = ""},
+        // "end" is acceptable only while decoding or after a terminator.
+        {.Name = "EndAfterSectionHeader", .Before = "section 1 of 2 of file a.b\r\n",
+         .Line = "endnote: the sum line follows", .Counted = ""},
+    };
+    for (ScannerKind Kind : AllScanners()) {
+        for (const Case& Case : Cases) {
+            SCOPED_TRACE(std::string(ScannerName(Kind)) + " " + Case.Name);
+            Reset();
+            UseScanner(State, Kind);
+            AddCurrentFile("A.B");  // not terminated: an "end" line taken here would report
+            Start(Case.Before + Case.Line + "\r\n" + Short + "\r\n");
+            ASSERT_TRUE(ScanToDataLine(State));
+            EXPECT_EQ(State.Line.Length, Short.size());
+            EXPECT_EQ(State.TextSum, SumR(Case.Counted + Short + "\n"));
+            EXPECT_EQ(State.TextSize, static_cast<int64_t>(Case.Counted.size() + Short.size() + 1));
+            EXPECT_EQ(State.FileName.View(), "A.B");
+            EXPECT_TRUE(System.Console.empty());
+        }
+    }
 }
 
 TEST_F(LineScanner, EndWithoutTerminatorInASectionReports)
