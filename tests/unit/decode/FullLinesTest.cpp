@@ -2,6 +2,7 @@
 // neither the kernel nor the skipped checksum fold changes anything a user can see.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,17 +108,51 @@ struct RunResult {
     std::map<std::string, std::string> Files;
 };
 
-RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
+RunResult ResultOf(const MemoryPlatform& System)
 {
-    MemoryPlatform System;
-    System.Files["IN.UUE"].Bytes = Input;
-    DecodeInputWith(System, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
     EXPECT_EQ(System.Taken, 0);
     return Result;
 }
+
+RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
+{
+    MemoryPlatform System;
+    System.Files["IN.UUE"].Bytes = Input;
+    DecodeInputWith(System, Decoder);
+    return ResultOf(System);
+}
+
+// Heap blocks followed by guard bytes of a fixed value, checked when each block is released:
+// a write past a block is caught in every build, not only under AddressSanitizer (which sees
+// past the blocks of the plain memory platform, not past these).
+class GuardedPlatform : public MemoryPlatform {
+public:
+    static constexpr size_t Guard = 64;
+    static constexpr uint8_t GuardByte = 0xA5;
+    int Overruns = 0;  // blocks released with a guard byte changed
+
+    void* TakeBlock(size_t Size) override
+    {
+        uint8_t* Block = static_cast<uint8_t*>(MemoryPlatform::TakeBlock(Size + Guard));
+        std::memset(Block + Size, GuardByte, Guard);
+        Taken -= static_cast<int64_t>(Guard);
+        return Block;
+    }
+    void ReleaseBlock(void* Block, size_t Size) override
+    {
+        const uint8_t* Bytes = static_cast<const uint8_t*>(Block);
+        for (size_t I = 0; I < Guard; ++I)
+            if (Bytes[Size + I] != GuardByte) {
+                ++Overruns;
+                break;
+            }
+        Taken += static_cast<int64_t>(Guard);
+        MemoryPlatform::ReleaseBlock(Block, Size + Guard);
+    }
+};
 
 TEST(FullLinesRun, EveryKernelGivesTheSameRun)
 {
@@ -260,8 +295,9 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
     // A first data line of First bytes, then full lines: after OutBufferSize / 45 - 1 of them
     // the buffer holds OutBufferSize - 45 + (First - 19) bytes, so First steps the fill across
     // the last line's room before the end, where a kernel writing its whole 52 bytes in place
-    // would run past the buffer. Prose of Shift bytes moves every line against the end of the
-    // first input block: some line is split there.
+    // would run past the buffer: the guard bytes after every heap block show it in any build.
+    // Prose of Shift bytes moves every line against the end of the first input block: some
+    // line is split there.
     struct Case {
         size_t First;
         size_t Shift;
@@ -280,7 +316,11 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
         ASSERT_GT(Input.size(), ReadBlockSize + ReaderTailGuard);
         for (FullLinesDecoder Decoder : Decoders()) {
             SCOPED_TRACE(testing::Message() << "first line " << Case.First << ", shift " << Case.Shift);
-            RunResult Run = DecodeWith(Input, Decoder);
+            GuardedPlatform System;
+            System.Files["IN.UUE"].Bytes = Input;
+            DecodeInputWith(System, Decoder);
+            EXPECT_EQ(System.Overruns, 0) << "a write past the end of a heap block";
+            RunResult Run = ResultOf(System);
             EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
             EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
         }
