@@ -125,6 +125,25 @@ RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
     return ResultOf(System);
 }
 
+// The inputs IN1.UUE, IN2.UUE, ... holding Inputs, decoded as one stream.
+RunResult DecodeInputsWith(const std::vector<std::string>& Inputs, FullLinesDecoder Decoder)
+{
+    MemoryPlatform System;
+    std::vector<std::string> Names;
+    for (size_t I = 0; I < Inputs.size(); ++I) {
+        Names.push_back("IN" + std::to_string(I + 1) + ".UUE");
+        System.Files[Names.back()].Bytes = Inputs[I];
+    }
+    std::vector<const char*> Pointers;
+    for (const std::string& Name : Names)
+        Pointers.push_back(Name.c_str());
+    ProgramOptions Options;
+    Options.Names = Pointers.data();
+    Options.NameCount = static_cast<int>(Pointers.size());
+    RunDecoder(System, Options, Decoder);
+    return ResultOf(System);
+}
+
 // Heap blocks followed by guard bytes of a fixed value, checked when each block is released:
 // a write past a block is caught in every build, not only under AddressSanitizer (which sees
 // past the blocks of the plain memory platform, not past these).
@@ -324,6 +343,87 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
             EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
             EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
         }
+    }
+}
+
+// Lines of 43 and 44 bytes have 60 value characters, as a full line has: only the count
+// character ("K", "L") tells them from one, and they must keep their length.
+TEST(FullLinesRun, LinesOfSixtyValuesWithAShorterCount)
+{
+    for (size_t Last : {43, 44}) {
+        std::string Bytes = Payload(45 * 30 + Last, static_cast<uint32_t>(Last));
+        std::vector<std::string> Lines = EncodeLines(Bytes);
+        ASSERT_EQ(Lines.back().size(), 61u);
+        ASSERT_NE(Lines.back()[0], 'M');
+        for (const char* Eol : {"\n", "\r\n"}) {
+            SCOPED_TRACE(testing::Message() << "last line of " << Last << " bytes, " << (Eol[1] ? "CR LF" : "LF"));
+            for (FullLinesDecoder Decoder : Decoders()) {
+                RunResult Run = DecodeWith(Encode(Bytes, "short.bin", Eol), Decoder);
+                EXPECT_TRUE(SameBytes(Run.Files["SHORT.BIN"], Bytes));
+                EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+            }
+            // The same lines inside a run of full lines, as a shorter count on any line would be.
+            std::string Inside = Payload(45 * 20, 7);
+            std::string Text = "begin 644 inside.bin" + std::string(Eol);
+            for (const std::string& Line : EncodeLines(Inside.substr(0, 45 * 10)))
+                Text += Line + Eol;
+            Text += EncodeLine(Inside.substr(45 * 10, Last)) + Eol;
+            for (const std::string& Line : EncodeLines(Inside.substr(45 * 10 + Last)))
+                Text += Line + Eol;
+            Text += "`" + std::string(Eol) + "end" + Eol;
+            for (FullLinesDecoder Decoder : Decoders()) {
+                RunResult Run = DecodeWith(Text, Decoder);
+                EXPECT_TRUE(SameBytes(Run.Files["INSIDE.BIN"], Inside));
+            }
+        }
+    }
+}
+
+// The encoding's last data line alone in an input of its own, after an input longer than a
+// block, and the terminator and "end" in a third: the reader then holds just that line, fewer
+// bytes than the bulk loop must see, and behind it the stale bytes of the first input's last
+// block. That block began at a line start, so one of its lines starts right after the lone line.
+TEST(FullLinesRun, ALoneLineInAnInputAfterOneLongerThanABlock)
+{
+    std::string Bytes = Payload(45 * (ReadBlockSize / 45 + 100), 12);
+    std::vector<std::string> Lines = EncodeLines(Bytes);
+    for (const std::string Eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(Eol.size() == 2 ? "CR LF" : "LF");
+        std::string First = "begin 644 lone.bin" + Eol;
+        for (size_t I = 0; I + 1 < Lines.size(); ++I)
+            First += Lines[I] + Eol;
+        ASSERT_GT(First.size(), ReadBlockSize);
+        const std::vector<std::string> Inputs{First, Lines.back() + Eol, "`" + Eol + "end" + Eol};
+        for (FullLinesDecoder Decoder : Decoders()) {
+            RunResult Run = DecodeInputsWith(Inputs, Decoder);
+            EXPECT_TRUE(SameBytes(Run.Files["LONE.BIN"], Bytes));
+            EXPECT_NE(Run.Console.find(" \xFE lone     bin\n"), std::string::npos) << Run.Console;
+            EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+        }
+    }
+}
+
+// An encoding in CR LF lines cut in two inputs between the carriage return and the line feed of
+// a data line, after the first input's first block. The first input's last block, which the
+// reader began at a line start, ends in that carriage return; the prose and begin lines take
+// one data line's length, so every line of that block lies where a line of the first block lay
+// and the stale byte past the carriage return is a line feed. The line feed that counts is the
+// second input's first byte, which belongs to the line before it.
+TEST(FullLinesRun, CrLfCutBetweenTwoInputsAfterAFullBlock)
+{
+    std::string Bytes = Payload(45 * (ReadBlockSize / 63 + 3000), 13);
+    const std::string Begin = "begin 644 grid.bin\r\n";
+    std::string Whole = std::string(63 - Begin.size() - 2, 'p') + "\r\n" + Begin;
+    for (const std::string& Line : EncodeLines(Bytes))
+        Whole += Line + "\r\n";
+    Whole += "`\r\nend\r\n";
+    size_t Cut = Whole.find("\r\n", ReadBlockSize + 1000) + 1;
+    ASSERT_EQ(Whole.substr(Cut - 62, 1), "M");  // a full data line
+    for (FullLinesDecoder Decoder : Decoders()) {
+        RunResult Run = DecodeInputsWith({Whole.substr(0, Cut), Whole.substr(Cut)}, Decoder);
+        EXPECT_TRUE(SameBytes(Run.Files["GRID.BIN"], Bytes));
+        EXPECT_NE(Run.Console.find(" \xFE grid     bin\n"), std::string::npos) << Run.Console;
+        EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
     }
 }
 
