@@ -2,6 +2,7 @@
 // neither the kernel nor the skipped checksum fold changes anything a user can see.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,17 +108,70 @@ struct RunResult {
     std::map<std::string, std::string> Files;
 };
 
-RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
+RunResult ResultOf(const MemoryPlatform& System)
 {
-    MemoryPlatform System;
-    System.Files["IN.UUE"].Bytes = Input;
-    DecodeInputWith(System, Decoder);
     RunResult Result{System.ConsoleText(), {}};
     for (const auto& [Name, File] : System.Files)
         Result.Files[Name] = File.Bytes;
     EXPECT_EQ(System.Taken, 0);
     return Result;
 }
+
+RunResult DecodeWith(const std::string& Input, FullLinesDecoder Decoder)
+{
+    MemoryPlatform System;
+    System.Files["IN.UUE"].Bytes = Input;
+    DecodeInputWith(System, Decoder);
+    return ResultOf(System);
+}
+
+// The inputs IN1.UUE, IN2.UUE, ... holding Inputs, decoded as one stream.
+RunResult DecodeInputsWith(const std::vector<std::string>& Inputs, FullLinesDecoder Decoder)
+{
+    MemoryPlatform System;
+    std::vector<std::string> Names;
+    for (size_t I = 0; I < Inputs.size(); ++I) {
+        Names.push_back("IN" + std::to_string(I + 1) + ".UUE");
+        System.Files[Names.back()].Bytes = Inputs[I];
+    }
+    std::vector<const char*> Pointers;
+    for (const std::string& Name : Names)
+        Pointers.push_back(Name.c_str());
+    ProgramOptions Options;
+    Options.Names = Pointers.data();
+    Options.NameCount = static_cast<int>(Pointers.size());
+    RunDecoder(System, Options, Decoder);
+    return ResultOf(System);
+}
+
+// Heap blocks followed by guard bytes of a fixed value, checked when each block is released:
+// a write past a block is caught in every build, not only under AddressSanitizer (which sees
+// past the blocks of the plain memory platform, not past these).
+class GuardedPlatform : public MemoryPlatform {
+public:
+    static constexpr size_t Guard = 64;
+    static constexpr uint8_t GuardByte = 0xA5;
+    int Overruns = 0;  // blocks released with a guard byte changed
+
+    void* TakeBlock(size_t Size) override
+    {
+        uint8_t* Block = static_cast<uint8_t*>(MemoryPlatform::TakeBlock(Size + Guard));
+        std::memset(Block + Size, GuardByte, Guard);
+        Taken -= static_cast<int64_t>(Guard);
+        return Block;
+    }
+    void ReleaseBlock(void* Block, size_t Size) override
+    {
+        const uint8_t* Bytes = static_cast<const uint8_t*>(Block);
+        for (size_t I = 0; I < Guard; ++I)
+            if (Bytes[Size + I] != GuardByte) {
+                ++Overruns;
+                break;
+            }
+        Taken += static_cast<int64_t>(Guard);
+        MemoryPlatform::ReleaseBlock(Block, Size + Guard);
+    }
+};
 
 TEST(FullLinesRun, EveryKernelGivesTheSameRun)
 {
@@ -260,8 +314,9 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
     // A first data line of First bytes, then full lines: after OutBufferSize / 45 - 1 of them
     // the buffer holds OutBufferSize - 45 + (First - 19) bytes, so First steps the fill across
     // the last line's room before the end, where a kernel writing its whole 52 bytes in place
-    // would run past the buffer. Prose of Shift bytes moves every line against the end of the
-    // first input block: some line is split there.
+    // would run past the buffer: the guard bytes after every heap block show it in any build.
+    // Prose of Shift bytes moves every line against the end of the first input block: some
+    // line is split there.
     struct Case {
         size_t First;
         size_t Shift;
@@ -280,10 +335,95 @@ TEST(FullLinesRun, EdgesOfTheOutputBufferAndOfTheInputBlock)
         ASSERT_GT(Input.size(), ReadBlockSize + ReaderTailGuard);
         for (FullLinesDecoder Decoder : Decoders()) {
             SCOPED_TRACE(testing::Message() << "first line " << Case.First << ", shift " << Case.Shift);
-            RunResult Run = DecodeWith(Input, Decoder);
+            GuardedPlatform System;
+            System.Files["IN.UUE"].Bytes = Input;
+            DecodeInputWith(System, Decoder);
+            EXPECT_EQ(System.Overruns, 0) << "a write past the end of a heap block";
+            RunResult Run = ResultOf(System);
             EXPECT_TRUE(SameBytes(Run.Files["EDGE.BIN"], Bytes));
             EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
         }
+    }
+}
+
+// Lines of 43 and 44 bytes have 60 value characters, as a full line has: only the count
+// character ("K", "L") tells them from one, and they must keep their length.
+TEST(FullLinesRun, LinesOfSixtyValuesWithAShorterCount)
+{
+    for (size_t Last : {43, 44}) {
+        std::string Bytes = Payload(45 * 30 + Last, static_cast<uint32_t>(Last));
+        std::vector<std::string> Lines = EncodeLines(Bytes);
+        ASSERT_EQ(Lines.back().size(), 61u);
+        ASSERT_NE(Lines.back()[0], 'M');
+        for (const char* Eol : {"\n", "\r\n"}) {
+            SCOPED_TRACE(testing::Message() << "last line of " << Last << " bytes, " << (Eol[1] ? "CR LF" : "LF"));
+            for (FullLinesDecoder Decoder : Decoders()) {
+                RunResult Run = DecodeWith(Encode(Bytes, "short.bin", Eol), Decoder);
+                EXPECT_TRUE(SameBytes(Run.Files["SHORT.BIN"], Bytes));
+                EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+            }
+            // The same lines inside a run of full lines, as a shorter count on any line would be.
+            std::string Inside = Payload(45 * 20, 7);
+            std::string Text = "begin 644 inside.bin" + std::string(Eol);
+            for (const std::string& Line : EncodeLines(Inside.substr(0, 45 * 10)))
+                Text += Line + Eol;
+            Text += EncodeLine(Inside.substr(45 * 10, Last)) + Eol;
+            for (const std::string& Line : EncodeLines(Inside.substr(45 * 10 + Last)))
+                Text += Line + Eol;
+            Text += "`" + std::string(Eol) + "end" + Eol;
+            for (FullLinesDecoder Decoder : Decoders()) {
+                RunResult Run = DecodeWith(Text, Decoder);
+                EXPECT_TRUE(SameBytes(Run.Files["INSIDE.BIN"], Inside));
+            }
+        }
+    }
+}
+
+// The encoding's last data line alone in an input of its own, after an input longer than a
+// block, and the terminator and "end" in a third: the reader then holds just that line, fewer
+// bytes than the bulk loop must see, and behind it the stale bytes of the first input's last
+// block. That block began at a line start, so one of its lines starts right after the lone line.
+TEST(FullLinesRun, ALoneLineInAnInputAfterOneLongerThanABlock)
+{
+    std::string Bytes = Payload(45 * (ReadBlockSize / 45 + 100), 12);
+    std::vector<std::string> Lines = EncodeLines(Bytes);
+    for (const std::string Eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(Eol.size() == 2 ? "CR LF" : "LF");
+        std::string First = "begin 644 lone.bin" + Eol;
+        for (size_t I = 0; I + 1 < Lines.size(); ++I)
+            First += Lines[I] + Eol;
+        ASSERT_GT(First.size(), ReadBlockSize);
+        const std::vector<std::string> Inputs{First, Lines.back() + Eol, "`" + Eol + "end" + Eol};
+        for (FullLinesDecoder Decoder : Decoders()) {
+            RunResult Run = DecodeInputsWith(Inputs, Decoder);
+            EXPECT_TRUE(SameBytes(Run.Files["LONE.BIN"], Bytes));
+            EXPECT_NE(Run.Console.find(" \xFE lone     bin\n"), std::string::npos) << Run.Console;
+            EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
+        }
+    }
+}
+
+// An encoding in CR LF lines cut in two inputs between the carriage return and the line feed of
+// a data line, after the first input's first block. The first input's last block, which the
+// reader began at a line start, ends in that carriage return; the prose and begin lines take
+// one data line's length, so every line of that block lies where a line of the first block lay
+// and the stale byte past the carriage return is a line feed. The line feed that counts is the
+// second input's first byte, which belongs to the line before it.
+TEST(FullLinesRun, CrLfCutBetweenTwoInputsAfterAFullBlock)
+{
+    std::string Bytes = Payload(45 * (ReadBlockSize / 63 + 3000), 13);
+    const std::string Begin = "begin 644 grid.bin\r\n";
+    std::string Whole = std::string(63 - Begin.size() - 2, 'p') + "\r\n" + Begin;
+    for (const std::string& Line : EncodeLines(Bytes))
+        Whole += Line + "\r\n";
+    Whole += "`\r\nend\r\n";
+    size_t Cut = Whole.find("\r\n", ReadBlockSize + 1000) + 1;
+    ASSERT_EQ(Whole.substr(Cut - 62, 1), "M");  // a full data line
+    for (FullLinesDecoder Decoder : Decoders()) {
+        RunResult Run = DecodeInputsWith({Whole.substr(0, Cut), Whole.substr(Cut)}, Decoder);
+        EXPECT_TRUE(SameBytes(Run.Files["GRID.BIN"], Bytes));
+        EXPECT_NE(Run.Console.find(" \xFE grid     bin\n"), std::string::npos) << Run.Console;
+        EXPECT_EQ(Run.Console.find(" * "), std::string::npos) << Run.Console;
     }
 }
 

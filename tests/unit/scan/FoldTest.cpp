@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "AlignedBlock.h"
 #include "scan/DataLine.h"
 #include "scan/Fold.h"
 
@@ -103,6 +106,58 @@ TEST(Fold, SizesAroundEveryChunkEdge)
             B = static_cast<uint8_t>(NextRandom(Random));
         for (uint16_t Start : Starts)
             ExpectAllAgree(Input, Start);
+    }
+}
+
+// Every length up to 300, past the SSE2 chunk of 128 bytes and the AVX2 chunk of 256, and one
+// past a whole AVX2 block of 4096, at each offset from a 64-byte boundary, the input the last
+// bytes of its block, from every start: random bytes; random bytes between runs of 0xFF, which
+// carry in lane after lane; nothing but 0xFF, which carries every few bytes from each start at
+// another place; nothing but zeros, which keep a sum of 0 and one of 0xFFFF apart.
+TEST(Fold, EveryLengthAtEveryOffset)
+{
+    enum class Kind { Random, FFRuns, AllFF, Zeros };
+    const Kind Kinds[] = {Kind::Random, Kind::FFRuns, Kind::AllFF, Kind::Zeros};
+    std::vector<size_t> Lengths;
+    for (size_t Length = 0; Length <= 300; ++Length)
+        Lengths.push_back(Length);
+    Lengths.push_back(4096 + 300);
+    uint32_t Random = 31337;
+    for (Kind K : Kinds) {
+        for (size_t Length : Lengths) {
+            Bytes Input(Length);
+            for (size_t I = 0; I < Length;) {
+                if (K == Kind::AllFF || K == Kind::Zeros) {
+                    Input[I++] = K == Kind::AllFF ? 0xFF : 0x00;
+                    continue;
+                }
+                size_t Run = K == Kind::FFRuns ? 1 + NextRandom(Random) % 40 : 0;
+                for (; Run > 0 && I < Length; --Run)
+                    Input[I++] = 0xFF;
+                for (size_t Other = 1 + NextRandom(Random) % 8; Other > 0 && I < Length; --Other)
+                    Input[I++] = static_cast<uint8_t>(NextRandom(Random));
+            }
+            // The starts that matter, and one drawn at random.
+            std::vector<uint16_t> From(std::begin(Starts), std::end(Starts));
+            From.push_back(static_cast<uint16_t>(NextRandom(Random)));
+            std::vector<uint16_t> Expected;
+            for (uint16_t Start : From)
+                Expected.push_back(DefinitionFold(Input, Start));
+            for (size_t Offset = 0; Offset < AlignedBlock::Alignment; ++Offset) {
+                AlignedBlock Block(Offset + Length);
+                std::memset(Block.Data(), 0xA5, Offset);
+                if (Length > 0)
+                    std::memcpy(Block.Data() + Offset, Input.data(), Length);
+                for (const Candidate& C : Candidates()) {
+                    for (size_t S = 0; S < From.size(); ++S) {
+                        uint16_t Sum = From[S];
+                        C.Fold(Block.Data() + Offset, Length, Sum);
+                        ASSERT_EQ(Sum, Expected[S]) << C.Name << ", kind " << static_cast<int>(K) << ", length "
+                                                    << Length << " at offset " << Offset << ", start " << From[S];
+                    }
+                }
+            }
+        }
     }
 }
 
