@@ -292,6 +292,8 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     if (Opened) {
         State.InputFile = First;
         OpenReader(State.Reader, System, First, InputEnded, &Inputs);
+        // Whole names need whole header lines: a name of 240 bytes and its keywords pass 255.
+        State.Reader.LineLimit = Options.LongNames ? LongLineLength : MaxLineLength;
         DecodeInputs(State);
     }
     System.ReleaseBlock(State.InputIds, sizeof(FileIdentity) * Inputs.Count);

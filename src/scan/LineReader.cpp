@@ -195,7 +195,7 @@ TextSpan ReadLineSlow(LineReader& Reader)
     if (ReaderAtEnd(Reader))
         return TextSpan{Reader.Buffer, 0};
     for (;;) {
-        size_t Limit = Reader.Start + MaxLineLength + 1;
+        size_t Limit = Reader.Start + Reader.LineLimit + 1;
         size_t To = Reader.End < Limit ? Reader.End : Limit;
         size_t At = FindLineEnd(Reader.Buffer, Reader.Start, To);
         if (At < To) {
@@ -205,10 +205,10 @@ TextSpan ReadLineSlow(LineReader& Reader)
         }
         ForgetLineEnds(Reader);
         if (To == Limit) {
-            std::memcpy(Reader.CutLine, Reader.Buffer + Reader.Start, MaxLineLength);
-            Reader.Start += MaxLineLength;
+            std::memcpy(Reader.CutLine, Reader.Buffer + Reader.Start, Reader.LineLimit);
+            Reader.Start += Reader.LineLimit;
             SkipRestOfLine(Reader);
-            return TextSpan{Reader.CutLine, MaxLineLength};
+            return TextSpan{Reader.CutLine, static_cast<uint32_t>(Reader.LineLimit)};
         }
         if (!Refill(Reader)) {
             TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};

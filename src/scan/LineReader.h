@@ -5,9 +5,10 @@
 // them, so a line may run on from one input into the next; only a byte 26 (Ctrl-Z) ends just
 // the input that holds it: the line before it ends there, the rest of that input is never
 // read, and reading goes on with the next input. The reader asks its owner for the next input;
-// the scanner never notices the change. A line longer than 255 characters keeps its first 255, and the rest up to its
-// line end is skipped. Lines are handed out as spans into the block buffer, valid until the
-// next read; the rare cut line is kept in a side buffer instead.
+// the scanner never notices the change. A line longer than the reader's limit (255
+// characters, 1024 with names kept whole) keeps that many, and the rest up to its line end is
+// skipped. Lines are handed out as spans into the block buffer, valid until the next read; the
+// rare cut line is kept in a side buffer instead.
 #pragma once
 
 #include <cstddef>
@@ -78,7 +79,7 @@ inline TextSpan ReadLine(LineReader& Reader)
         if (Window != 0) {
             At = Start + static_cast<size_t>(__builtin_ctzll(Window));
         } else {
-            size_t Limit = Start + MaxLineLength + 1;
+            size_t Limit = Start + Reader.LineLimit + 1;
             size_t To = Reader.End < Limit ? Reader.End : Limit;
             At = FindMarkedLineEnd(Reader, Start, To);
             if (At == To)
@@ -135,7 +136,7 @@ inline void SkipMarkedLines(LineReader& Reader, SkipRule Skip)
         size_t At = 64 * Word + static_cast<size_t>(__builtin_ctzll(Ends));
         Ends &= Ends - 1;
         size_t Length = At - Offset;
-        if (Length > MaxLineLength || Base[At] == 26)
+        if (Length > Reader.LineLimit || Base[At] == 26)
             break;
         if (Length != 0 && !Skip(Base + Offset, static_cast<uint32_t>(Length)))
             break;

@@ -89,7 +89,7 @@ TextSpan ReadLinePlain(LineReader& Reader)
         }
         if (C == '\n')
             break;
-        if (Length < MaxLineLength)
+        if (Length < Reader.LineLimit)
             Reader.CutLine[Length++] = static_cast<char>(C);
     }
     return TextSpan{Reader.CutLine, Length};

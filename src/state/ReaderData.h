@@ -8,6 +8,9 @@
 #include "platform/Platform.h"
 
 constexpr size_t MaxLineLength = 255;
+// With names kept whole (-l), header lines must hold a name of the system's longest (255
+// bytes) with its keywords and numbers: lines are then kept to this length.
+constexpr size_t LongLineLength = 1024;
 constexpr size_t ReadBlockSize = 1024 * 1024;
 // The stretch of the block whose line ends are marked at once: 4 KiB, many lines of prose.
 constexpr size_t MarkedWords = 64;
@@ -44,5 +47,6 @@ struct LineReader {
     size_t BitsFrom = 0;
     size_t BitsLength = 0;
     uint64_t EndBits[MarkedWords + 1];
-    char CutLine[MaxLineLength];
+    size_t LineLimit = MaxLineLength;  // a longer line keeps this many characters
+    char CutLine[LongLineLength];
 };
