@@ -7,6 +7,7 @@ void ResetHeaderState(DecoderState& State)
     State.HaveName = false;
     State.Decoding = false;
     State.HaveFiletime = false;
+    State.BeginMode = -1;
     State.ExpectFiletime = false;
     State.ExpectEnd = false;
     State.AfterSectionHeader = false;
