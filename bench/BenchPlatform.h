@@ -38,6 +38,14 @@ public:
     bool IdentifyOpen(FileHandle, FileIdentity& Id) override { return IdentifyInput("", Id); }
     int SetOutputFolder(const char*) override { return IoOk; }
     bool IdentifyEntry(const char*, FileIdentity&) override { return false; }
+    int CheckOutputName(const char*) override { return IoOk; }
+    int CreateTemporary(const char*, uint32_t, bool& Unnamed, FileHandle& File) override
+    {
+        Unnamed = false;
+        File.Id = 2;
+        return IoOk;
+    }
+    int PlaceTemporary(FileHandle, const char*, const char*, bool) override { return IoOk; }
     int OpenOutputRead(const char*, FileHandle& File) override
     {
         File.Id = 3;

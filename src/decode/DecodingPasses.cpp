@@ -22,9 +22,20 @@ void OpenSectionOutput(DecoderState& State)
     for (int Attempt = 0; Attempt < TempNameAttempts; ++Attempt) {
         OpenOutputExclusive(State, State.OutName.View());
         if (State.LastIoError != IoExists)
-            return;
+            break;
         RenumberCurrentSection(State);
     }
+    // The join reads back this very file, not whatever may stand under its name by then.
+    if (State.LastIoError == IoOk) {
+        SectionEntry& Section = State.Files.Entries.Items[State.CurrentFile].Sections.Items[State.CurrentSection];
+        State.System->IdentifyOpen(State.OutFile, Section.Id);
+    }
+}
+
+// The bits a begin line's octal mode gives; without one, those of a new file.
+uint32_t ModeOfBegin(const DecoderState& State)
+{
+    return State.BeginMode >= 0 ? static_cast<uint32_t>(State.BeginMode) : NewFileMode;
 }
 
 void CannotCreate(DecoderState& State)
@@ -100,6 +111,11 @@ bool RunNamelessPass(DecoderState& State)
 // stopped, a message a gateway truncated): it is kept, but reported as not terminated.
 void FinishSingleOutput(DecoderState& State)
 {
+    if (!PlaceFinalOutput(State, State.OutputTerminated && !State.OutputDamaged)) {
+        PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
+        State.RunFailed = true;
+        return;
+    }
     if (State.OutputDamaged) {
         PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
         State.RunFailed = true;
@@ -130,6 +146,8 @@ void StartOutput(DecoderState& State)
     if (State.Skipping)
         return;
     if (State.SectionMode) {
+        if (State.SectionNumber == 1 && State.CurrentFile != NoEntry)
+            State.Files.Entries.Items[State.CurrentFile].Mode = ModeOfBegin(State);
         OpenSectionOutput(State);
         if (State.LastIoError != IoOk) {
             CannotCreate(State);
@@ -137,6 +155,7 @@ void StartOutput(DecoderState& State)
         }
         return;
     }
+    State.OutMode = State.HaveName ? ModeOfBegin(State) : NewFileMode;
     if (!OpenFinalOutput(State)) {
         State.Skipping = true;
         return;
@@ -183,11 +202,11 @@ void FinishOutput(DecoderState& State)
         AbortOutput(State);
         return;
     }
-    CloseOutput(State);
     if (!State.SectionMode) {
         FinishSingleOutput(State);
         return;
     }
+    CloseOutput(State);
     if (State.OutputDamaged) {
         // Bytes of the section were lost: it counts as never received, and is reported now,
         // since the missing-sections line would read as if the input lacked it.

@@ -37,6 +37,7 @@ void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint16_t MaxS
     }
 }
 
+// OutName: the file's name, or the numbered name a joined file that is not whole went to.
 void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended)
 {
     if (File.Terminated) {
@@ -44,10 +45,17 @@ void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended
         Assign(Count, " (");
         Append(Count, NumberText(Appended).View());
         Append(Count, ")");
-        PrintSuccess(State, File.Name.View(), Count.View());
+        PrintSuccess(State, State.OutName.View(), Count.View());
         return;
     }
-    PrintNotTerminated(State, File.Name.View());
+    PrintNotTerminated(State, State.OutName.View());
+}
+
+// True when the temporary file open in TempInFile is the one this run wrote for Section.
+bool IsOwnTemp(DecoderState& State, const SectionEntry& Section)
+{
+    FileIdentity Id;
+    return State.System->IdentifyOpen(State.TempInFile, Id) && Id == Section.Id;
 }
 
 }  // namespace
@@ -76,7 +84,7 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t Max
     Add(Line, " ");
     Add(Line, MessageId::OfFile);
     Add(Line, " ");
-    Add(Line, State.OutName.View());
+    Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
     Add(Line, " (");
     AddNumber(Line, MaxSection);
     Add(Line, ") ");
@@ -91,7 +99,8 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
     File.CalcSize += Section.Size;
     SystemName Path;
     MakeSystemName(State.TempInName.View(), Path);
-    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk) {
+    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk || !IsOwnTemp(State, Section)) {
+        System.Close(State.TempInFile);
         PrintError(State, MessageId::ErrorOpeningTmp);
         return false;
     }
@@ -123,9 +132,8 @@ struct JoinResult {
     bool Whole;         // every copied section was read whole and the output written whole
 };
 
-// Copies the sections numbered 1..MaxSection, in order, into the open output and closes it;
-// notes the absent numbers in Missing. The temporary files are deleted only when the output
-// was written whole.
+// Copies the sections numbered 1..MaxSection, in order, into the open output; notes the absent
+// numbers in Missing.
 JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missing)
 {
     SectionEntry* Sections = File.Sections.Items;
@@ -145,11 +153,20 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
         }
         Result.Expected = Section.Number + 1u;
     }
-    CloseOutput(State);
-    Result.Whole = Result.Whole && !State.OutputDamaged;
-    if (!State.OutputDamaged)
-        DeleteJoinedTemps(State, File, File.MaxSection);
     return Result;
+}
+
+// Closes the joined file and gives it its name: in place of an existing file only when it is
+// whole. The temporary files are deleted only when it was written whole and kept.
+void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result)
+{
+    bool AllThere = File.MaxSection >= 1 && Result.Appended == File.MaxSection;
+    bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated);
+    Result.Whole = Result.Whole && Placed && !State.OutputDamaged;
+    if (Placed && !State.OutputDamaged)
+        DeleteJoinedTemps(State, File, File.MaxSection);
+    if (Placed && AllThere)
+        SetOutputTime(State, State.OutName.View(), File.FileTime);
 }
 
 void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing)
@@ -157,7 +174,6 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     uint16_t MaxSection = File.MaxSection;
     // A total of 0 names no section to join: such a file is never complete.
     if (MaxSection >= 1 && Result.Appended == MaxSection) {
-        SetOutputTime(State, State.OutName.View(), File.FileTime);
         if (!Result.Whole) {
             PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
             return;
@@ -182,12 +198,15 @@ void AssembleFile(DecoderState& State)
     Assign(State.OutName, File.Name.View());
     File.Assembled = true;
 
+    State.OutMode = File.Mode;
     if (!OpenFinalOutput(State)) {
+        File.Unwritten = true;
         ReleaseSections(State, File);
         return;
     }
     MissingList Missing;
     JoinResult Result = JoinSections(State, File, Missing);
+    PlaceJoinedFile(State, File, Result);
     ReportJoin(State, File, Result, Missing);
     ReleaseSections(State, File);
 }

@@ -140,6 +140,8 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.FileTime = State.HaveFiletime ? State.FileTime : 0;
     File.InRangeCount = 0;
     File.CountedMax = 0;
+    File.Mode = NewFileMode;
+    File.Unwritten = false;
     IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
@@ -174,6 +176,7 @@ void AddSectionEntry(DecoderState& State, int32_t FileIndex)
     Section.Number = State.SectionNumber;
     Section.TempNumber = NextTempNumber(State);
     Section.Size = 0;
+    Section.Id = FileIdentity{};
     Assign(State.OutName, TempFileName(Section.TempNumber).View());
     State.CurrentSection = static_cast<int32_t>(At);
     InsertKey(System, State.Files.Received, SectionKey(FileIndex, Section.Number));

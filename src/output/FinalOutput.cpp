@@ -7,7 +7,15 @@
 #include "output/OutputWriter.h"
 #include "text/Messages.h"
 
+// A final output is written to a temporary entry of its folder and renamed onto its name only
+// when finished, so that a killed or failed run never leaves a file of that name truncated or
+// half-written. Only a whole output may replace what stands under its name; one that is not
+// whole takes its name only where nothing has it, else the first free BASE~N.EXT.
+
 namespace {
+
+// Numbered names tried when one after the other is taken between the choice and the rename.
+constexpr int NumberedAttempts = 100;
 
 bool IsPlainName(std::string_view Name)
 {
@@ -15,16 +23,92 @@ bool IsPlainName(std::string_view Name)
         && Name.find('\0') == std::string_view::npos;
 }
 
+// True when the entry Name of the output folder is one of the run's inputs (a link to one is not).
+bool IsAnInput(DecoderState& State, const char* Name)
+{
+    FileIdentity Entry;
+    if (!State.System->IdentifyEntry(Name, Entry))
+        return false;
+    for (uint32_t I = 0; I < State.InputIdCount; ++I)
+        if (State.InputIds[I] == Entry)
+            return true;
+    return false;
+}
+
+// IoOk when the output may go ahead: its name is free (Free is then true), or taken by an entry
+// a whole output may replace.
+int CheckFinalName(DecoderState& State, std::string_view Name, bool& Free)
+{
+    SystemName Path;
+    if (!IsPlainName(Name) || IsPendingTempName(State, Name) || IsPartName(Name) || !MakeSystemName(Name, Path))
+        return IoFailed;
+    int Check = State.System->CheckOutputName(Path.Bytes);
+    Free = Check == IoOk;
+    if (Check == IoExists && !State.NoClobber && !IsAnInput(State, Path.Bytes))
+        return IoOk;
+    return Free ? IoOk : IoExists;
+}
+
+int Place(DecoderState& State, std::string_view Name, bool Replace)
+{
+    SystemName Temp, Path;
+    if (!MakeSystemName(State.PartName.View(), Temp) || !MakeSystemName(Name, Path))
+        return IoFailed;
+    return State.System->PlaceTemporary(State.OutFile, Temp.Bytes, Path.Bytes, Replace);
+}
+
+// Gives the entry the name OutName, or, where it may not replace what is there, the first free
+// numbered name; OutName then holds that one.
+int PlaceUnderFreeName(DecoderState& State, bool Replace)
+{
+    int Result = Place(State, State.OutName.View(), Replace);
+    for (int Attempt = 0; Result == IoExists && !Replace && Attempt < NumberedAttempts; ++Attempt) {
+        NameText Numbered;
+        if (!ChooseNumberedName(State, State.OutName.View(), Numbered))
+            return IoExists;
+        Result = Place(State, Numbered.View(), false);
+        if (Result == IoOk)
+            State.OutName = Numbered;
+    }
+    return Result;
+}
+
 }  // namespace
 
 bool OpenFinalOutput(DecoderState& State)
 {
     std::string_view Name = State.OutName.View();
-    if (IsPlainName(Name) && !IsPendingTempName(State, Name)) {
-        OpenOutput(State, Name);
-        if (State.LastIoError == IoOk)
+    bool Free = false;
+    State.LastIoError = CheckFinalName(State, Name, Free);
+    if (State.LastIoError == IoOk) {
+        // A free name needs no rename when finished: the platform may link a file without a name.
+        OpenOutputPart(State, Free);
+        if (State.LastIoError == IoOk) {
+            NoteCreatedOutput(State, Name);
             return true;
+        }
     }
     PrintErrorWithName(State, MessageId::CanNotCreate, Name);
     return false;
+}
+
+bool PlaceFinalOutput(DecoderState& State, bool Whole)
+{
+    Platform& System = *State.System;
+    FinishWriting(State);
+    // A named entry is closed first, so a failed close is known before anything is replaced;
+    // an unnamed one needs its handle to be linked.
+    if (!State.PartUnnamed && !System.Close(State.OutFile))
+        State.OutputDamaged = true;
+    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber;
+    int Result = PlaceUnderFreeName(State, Replace);
+    if (State.PartUnnamed && !System.Close(State.OutFile))
+        State.OutputDamaged = true;
+    if (Result != IoOk) {
+        DropPart(State);
+        return false;
+    }
+    State.PartName = {};
+    State.PartUnnamed = false;
+    return true;
 }

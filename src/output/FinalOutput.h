@@ -4,8 +4,14 @@
 
 struct DecoderState;
 
-// Opens OutName as a final output (a single-part file or a join). A name that is not a plain
-// name of the current directory, or is the temporary file of a section still waiting for its
-// join, is not created; that and a failed create print "Can not create" and return false.
-// (OpenOutput itself refuses the input.)
+// Opens a final output (a single-part file or a join) for OutName, with the bits OutMode: a new
+// temporary entry of the output folder, which takes the name when PlaceFinalOutput is called.
+// A name that is not a plain name of the current directory, is the temporary file of a section
+// still waiting for its join or a ".uuvorn-" name, is taken by a folder, or by an input or any
+// entry with -n, is not opened; that and a failed create print "Can not create" and return false.
 bool OpenFinalOutput(DecoderState& State);
+// Writes what is pending, closes the output and gives it its name: OutName in place of what is
+// there when Whole (and the writes went well, and no -n), else OutName only where nothing has
+// that name, otherwise the first free BASE~N.EXT, which OutName then holds. A failed close
+// sets OutputDamaged. False when no name could be given; the entry is then removed.
+bool PlaceFinalOutput(DecoderState& State, bool Whole);

@@ -126,10 +126,15 @@ bool ChooseSingleName(DecoderState& State)
     int32_t Earlier = FindWritten(State.Written, State.OutName.View());
     if (Earlier == NoEntry || BeginOf(State.Written, Earlier) == State.BeginName.View())
         return true;
+    return ChooseNumberedName(State, State.FileName.View(), State.OutName);
+}
+
+bool ChooseNumberedName(DecoderState& State, std::string_view Name, NameText& Out)
+{
     for (uint32_t Number = 1; Number <= MaxNumberedNames; ++Number) {
-        NameText Candidate = NumberedName(State, State.FileName.View(), Number);
+        NameText Candidate = NumberedName(State, Name, Number);
         if (!Taken(State, Candidate.View())) {
-            State.OutName = Candidate;
+            Out = Candidate;
             return true;
         }
     }
@@ -207,4 +212,34 @@ bool IsPendingTempName(DecoderState& State, std::string_view Name)
         Number = Number << 4 | static_cast<uint32_t>(Digit);
     }
     return FindKey(State.Files.PendingTemps, Number) >= 0;
+}
+
+namespace {
+
+// A leading dot and a hyphen: no 8.3 name from the input starts so, and a long name that would
+// is refused (IsPartName), so no encoded name can land on an entry in progress.
+constexpr std::string_view PartPrefix = ".uuvorn-";
+
+}  // namespace
+
+FixedText<24> PartFileName(uint32_t Number)
+{
+    FixedText<24> Name;
+    Assign(Name, PartPrefix);
+    Append(Name, HexLong(static_cast<int32_t>(Number)).View());
+    Append(Name, ".part");
+    return Name;
+}
+
+bool IsPartName(std::string_view Name)
+{
+    if (Name.size() < PartPrefix.size())
+        return false;
+    // Case folded: on Windows .UUVORN- is the same name.
+    for (size_t I = 0; I < PartPrefix.size(); ++I) {
+        char C = Name[I];
+        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != PartPrefix[I])
+            return false;
+    }
+    return true;
 }

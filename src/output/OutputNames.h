@@ -19,6 +19,9 @@ NameText UnknownFileName(DecoderState& State);
 // BASE~N.EXT (N from 1; in 8.3 names the base cut so that BASE~N keeps to 8 characters) that
 // neither exists nor was written in this run. False when no such name is left.
 bool ChooseSingleName(DecoderState& State);
+// Out := the first BASE~N.EXT made from Name (as above) that neither exists nor was written
+// in this run; false when no such name is left.
+bool ChooseNumberedName(DecoderState& State, std::string_view Name, NameText& Out);
 // Records that a single-part output was written under OutName from BeginName.
 void NoteSingleOutput(DecoderState& State);
 // Releases the table of written names.
@@ -34,3 +37,8 @@ int32_t NextTempNumber(DecoderState& State);
 FixedText<12> TempFileName(int32_t Number);
 // True when Name is the temporary file of a section that still waits for its join.
 bool IsPendingTempName(DecoderState& State, std::string_view Name);
+// ".uuvorn-" + HexLong(Number) + ".part": the temporary entry a final output is written to
+// before it takes its name.
+FixedText<24> PartFileName(uint32_t Number);
+// True when Name starts with ".uuvorn-" in any case: a name reserved for those entries.
+bool IsPartName(std::string_view Name);

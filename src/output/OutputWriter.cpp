@@ -58,7 +58,41 @@ void ReleaseBuffer(DecoderState& State)
     State.OutBuffer = nullptr;
 }
 
+// Entries of killed runs keep their numbers; the next free one is taken.
+constexpr uint32_t PartNameAttempts = 1000;
+
 }  // namespace
+
+void OpenOutputPart(DecoderState& State, bool MayBeUnnamed)
+{
+    Platform& System = *State.System;
+    for (uint32_t Attempt = 0; Attempt < PartNameAttempts; ++Attempt) {
+        State.PartName = {};
+        Assign(State.PartName, PartFileName(++State.PartNumber).View());
+        SystemName Path;
+        MakeSystemName(State.PartName.View(), Path);
+        bool Unnamed = MayBeUnnamed;
+        State.LastIoError = System.CreateTemporary(Path.Bytes, State.OutMode, Unnamed, State.OutFile);
+        if (State.LastIoError == IoExists)
+            continue;
+        if (State.LastIoError != IoOk)
+            break;
+        State.PartUnnamed = Unnamed;
+        State.OutBuffer = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
+        State.BufferFill = 0;
+        State.OutputDamaged = false;
+        return;
+    }
+    State.PartName = {};
+}
+
+void FinishWriting(DecoderState& State)
+{
+    if (State.OutBuffer != nullptr && State.BufferFill > 0)
+        FlushOutput(State, State.BufferFill);
+    ReleaseBuffer(State);
+    State.BufferFill = 0;
+}
 
 void OpenOutput(DecoderState& State, std::string_view Name)
 {
@@ -117,10 +151,7 @@ void CommitOutput(DecoderState& State, size_t Count)
 
 void CloseOutput(DecoderState& State)
 {
-    if (State.OutBuffer != nullptr && State.BufferFill > 0)
-        FlushOutput(State, State.BufferFill);
-    ReleaseBuffer(State);
-    State.BufferFill = 0;
+    FinishWriting(State);
     if (!State.System->Close(State.OutFile))
         State.OutputDamaged = true;
 }
@@ -130,6 +161,16 @@ void AbortOutput(DecoderState& State)
     State.System->Close(State.OutFile);
     ReleaseBuffer(State);
     State.BufferFill = 0;
+    DropPart(State);
+}
+
+void DropPart(DecoderState& State)
+{
+    // An unnamed entry went with its close; a named one is this run's own and is removed.
+    if (!State.PartName.Empty() && !State.PartUnnamed)
+        DeleteFile(State, State.PartName.View());
+    State.PartName = {};
+    State.PartUnnamed = false;
 }
 
 void DeleteFile(DecoderState& State, std::string_view Name)

@@ -16,6 +16,10 @@ struct DecoderState;
 void OpenOutput(DecoderState& State, std::string_view Name);
 // Creates Name only if nothing of that name exists; LastIoError is IoExists when it does.
 void OpenOutputExclusive(DecoderState& State, std::string_view Name);
+// Creates the temporary entry of a final output (PartName, a fresh ".uuvorn-" name, or an
+// entry without a name when MayBeUnnamed and the platform has them) with the bits OutMode, and
+// takes the buffer; LastIoError tells the outcome. The final output module gives it its name.
+void OpenOutputPart(DecoderState& State, bool MayBeUnnamed);
 // Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
 // The free part of the buffer, for a caller that reads bytes straight into it; Room is never 0
@@ -27,8 +31,13 @@ void FlushOutput(DecoderState& State, size_t Count);
 // Writes what is pending, releases the buffer and closes the file. A failure of the flush or
 // of the close sets OutputDamaged.
 void CloseOutput(DecoderState& State);
-// Closes the file, dropping what is pending; does nothing when no output is open.
+// Writes what is pending and releases the buffer; the file stays open.
+void FinishWriting(DecoderState& State);
+// Closes the file, dropping what is pending; does nothing when no output is open. A final
+// output's temporary entry goes with it.
 void AbortOutput(DecoderState& State);
+// Forgets the temporary entry of a final output, removing it when it has a name.
+void DropPart(DecoderState& State);
 // Erases Name, ignoring any error.
 void DeleteFile(DecoderState& State, std::string_view Name);
 

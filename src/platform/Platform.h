@@ -99,6 +99,22 @@ public:
     // whose fields are no date leaves the file alone.
     virtual void SetFileTime(const char* Name, uint32_t DosTime) = 0;
 
+    // Final outputs are written to a temporary entry and take their name only when finished,
+    // so that no run leaves a file of that name half-written.
+    // IoOk when nothing stands under Name, IoExists when an entry stands there that
+    // PlaceTemporary may replace (a file, a link), any other code when no output can take the
+    // name (a folder).
+    virtual int CheckOutputName(const char* Name) = 0;
+    // Creates the temporary entry of a final output with the permission bits Mode, narrowed by
+    // the umask (a system without them ignores Mode). When Unnamed is true on entry the
+    // platform may make a file without a name in the output folder, and Unnamed tells whether
+    // it did; otherwise the file is created exclusively under TempName (IoExists when taken).
+    virtual int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) = 0;
+    // Gives the temporary entry made by CreateTemporary (File still open) the name Name: in
+    // place of a file or link of that name when Replace is true, else only when nothing has
+    // that name (IoExists otherwise). On failure the entry stays as it was.
+    virtual int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) = 0;
+
     // The local date and time of day.
     virtual ClockReading ReadClock() = 0;
     // The next value of a fixed-seed pseudo-random sequence, 0 <= value < Range.

@@ -84,9 +84,9 @@ void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
     fputc('\n', stdout);
 }
 
-void PlatformPosix::FlushConsole()
+bool PlatformPosix::FlushConsole()
 {
-    fflush(stdout);
+    return fflush(stdout) == 0 && ferror(stdout) == 0;
 }
 
 bool PlatformPosix::Utf8Console()
@@ -247,6 +247,8 @@ bool PlatformPosix::Close(FileHandle& File)
 {
     if (File.Id < 0)
         return true;
+    if (File.Id == UnnamedFd)
+        UnnamedFd = -1;
     int Result = close(File.Id);
     File.Id = -1;
     return Result == 0;
@@ -288,6 +290,95 @@ void PlatformPosix::SetFileTime(const char* Name, uint32_t DosTime)
     Times[0].tv_nsec = 0;
     Times[1] = Times[0];
     utimensat(OutFolder, Name, Times, AT_SYMLINK_NOFOLLOW);
+}
+
+int PlatformPosix::CheckOutputName(const char* Name)
+{
+    struct stat Info;
+    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? IoOk : ErrorCode();
+    return S_ISDIR(Info.st_mode) ? EISDIR : IoExists;
+}
+
+int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File)
+{
+    mode_t Bits = static_cast<mode_t>(Mode & 0777);
+    // A file without a name, linked under its final name when finished, costs no rename and
+    // leaves nothing behind when the run is killed. It needs O_TMPFILE and /proc to link it.
+    if (Unnamed && UnnamedWorks == -1)
+        UnnamedWorks = faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0 ? 1 : 0;
+    if (Unnamed && UnnamedWorks == 1) {
+        int Fd = openat(OutFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, Bits);
+        if (Fd >= 0) {
+            UnnamedFd = Fd;
+            File.Id = Fd;
+            return IoOk;
+        }
+        // Not every file system has them; that one gets named temporaries from now on.
+        UnnamedWorks = 0;
+    }
+    Unnamed = false;
+    errno = 0;
+    int Fd = openat(OutFolder, TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Bits);
+    if (Fd < 0 && errno == EEXIST) {
+        File.Id = -1;
+        return IoExists;
+    }
+    return Opened(Fd, File);
+}
+
+namespace {
+
+// Links the unnamed file Fd under Name, which must be free.
+int LinkUnnamed(int Fd, int Folder, const char* Name)
+{
+    char Path[32];
+    snprintf(Path, sizeof Path, "/proc/self/fd/%d", Fd);
+    if (linkat(AT_FDCWD, Path, Folder, Name, AT_SYMLINK_FOLLOW) == 0)
+        return IoOk;
+    return errno == EEXIST ? IoExists : ErrorCode();
+}
+
+// Renames From to To only when nothing has the name To.
+int RenameNoReplace(int Folder, const char* From, const char* To)
+{
+    if (renameat2(Folder, From, Folder, To, RENAME_NOREPLACE) == 0)
+        return IoOk;
+    if (errno == EEXIST)
+        return IoExists;
+    if (errno != EINVAL && errno != ENOSYS)
+        return ErrorCode();
+    // A file system without the flag: a second link, taken only when the name is free.
+    if (linkat(Folder, From, Folder, To, 0) != 0)
+        return errno == EEXIST ? IoExists : ErrorCode();
+    unlinkat(Folder, From, 0);
+    return IoOk;
+}
+
+}  // namespace
+
+int PlatformPosix::PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace)
+{
+    if (File.Id >= 0 && File.Id == UnnamedFd) {
+        int Result = LinkUnnamed(File.Id, OutFolder, Name);
+        // linkat never replaces: a name taken meanwhile is replaced through a named entry.
+        if (Result == IoExists && Replace && CheckOutputName(Name) == IoExists) {
+            Result = LinkUnnamed(File.Id, OutFolder, TempName);
+            if (Result == IoOk && renameat(OutFolder, TempName, OutFolder, Name) != 0) {
+                Result = ErrorCode();
+                unlinkat(OutFolder, TempName, 0);
+            }
+        }
+        if (Result == IoOk)
+            UnnamedFd = -1;
+        return Result;
+    }
+    if (!Replace)
+        return RenameNoReplace(OutFolder, TempName, Name);
+    // A folder of that name is never replaced; rename would refuse it too, with another code.
+    if (CheckOutputName(Name) != IoOk && CheckOutputName(Name) != IoExists)
+        return EISDIR;
+    return renameat(OutFolder, TempName, OutFolder, Name) == 0 ? IoOk : ErrorCode();
 }
 
 ClockReading PlatformPosix::ReadClock()

@@ -33,20 +33,25 @@ public:
     void Erase(const char* Name) override;
     void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) override;
     void SetFileTime(const char* Name, uint32_t DosTime) override;
+    int CheckOutputName(const char* Name) override;
+    int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
+    int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     ClockReading ReadClock() override;
     uint32_t Random(uint32_t Range) override;
     void* TakeBlock(size_t Size) override;
     void ReleaseBlock(void* Block, size_t Size) override;
     int64_t FreeHeap() override;
 
-    // Writes what the console holds.
-    void FlushConsole();
+    // Writes what the console holds; false when some console line was not written whole.
+    bool FlushConsole();
 
 private:
     bool Utf8;
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
+    int UnnamedFd = -1;    // the open temporary file that has no name yet, or -1
+    int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried
 };
 
 // True when the locale of the environment uses UTF-8.

@@ -186,6 +186,29 @@ std::u16string FinalFolderPath(const std::u16string& Prefix)
     return Path;
 }
 
+// True when the entry at Path is the one named Name itself (not the short 8.3 alias of a file
+// with a longer name, nor what Wine shows for a POSIX link) and no real folder: an entry an
+// output may replace.
+bool Replaceable(const std::u16string& Path, const std::u16string& FinalFolder, const std::u16string& Name)
+{
+    WIN32_FIND_DATAW Found;
+    HANDLE Find = FindFirstFileW(Wide(Path), &Found);
+    if (Find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(Find);
+    if (CompareStringOrdinal(Found.cFileName, -1, Wide(Name), -1, TRUE) != CSTR_EQUAL)
+        return false;
+    HANDLE Handle = CreateFileW(Wide(Path), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION Info;
+    bool Result = GetFileInformationByHandle(Handle, &Info) && !IsFolder(Info.dwFileAttributes)
+        && OpenedItself(Handle, FinalFolder, Name);
+    CloseHandle(Handle);
+    return Result;
+}
+
 // Removes the entry at Path itself (a file, or a link to a file or a folder), never what a link
 // points to; a real folder stays. Name is the entry's name within its folder.
 void RemoveEntry(const std::u16string& Path, const std::u16string& FinalFolder, const std::u16string& Name)
@@ -562,6 +585,41 @@ int PlatformWin32::CreateExclusive(const char* Name, FileHandle& File)
     return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                   File);
+}
+
+int PlatformWin32::CheckOutputName(const char* Name)
+{
+    std::u16string Path;
+    if (!OutputPath(Name, Path))
+        return ERROR_INVALID_NAME;
+    if (GetFileAttributesW(Wide(Path)) == INVALID_FILE_ATTRIBUTES) {
+        DWORD Error = GetLastError();
+        return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND ? IoOk : ResultOf(Error);
+    }
+    return Replaceable(Path, FinalFolder, Path.substr(OutPrefix.size())) ? IoExists : ERROR_ACCESS_DENIED;
+}
+
+int PlatformWin32::CreateTemporary(const char* TempName, uint32_t, bool& Unnamed, FileHandle& File)
+{
+    // Windows files have no permission bits, and no file without a name.
+    Unnamed = false;
+    return CreateExclusive(TempName, File);
+}
+
+int PlatformWin32::PlaceTemporary(FileHandle, const char* TempName, const char* Name, bool Replace)
+{
+    std::u16string From, To;
+    if (!OutputPath(TempName, From) || !OutputPath(Name, To))
+        return ERROR_INVALID_NAME;
+    int Check = CheckOutputName(Name);
+    if (Check != IoOk && (Check != IoExists || !Replace))
+        return Check == IoExists ? IoExists : Check;
+    // The file is open for writing and shares deletion, so it can be renamed while open.
+    DWORD Flags = Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (MoveFileExW(Wide(From), Wide(To), Flags))
+        return IoOk;
+    DWORD Error = GetLastError();
+    return Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS ? IoExists : ResultOf(Error);
 }
 
 long PlatformWin32::Read(FileHandle File, void* Bytes, size_t Count)

@@ -67,6 +67,9 @@ public:
     void Erase(const char* Name) override;
     void ListFiles(const char* Prefix, ListVisitor Visit, void* Context) override;
     void SetFileTime(const char* Name, uint32_t DosTime) override;
+    int CheckOutputName(const char* Name) override;
+    int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
+    int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     ClockReading ReadClock() override;
     uint32_t Random(uint32_t Range) override;
     void* TakeBlock(size_t Size) override;

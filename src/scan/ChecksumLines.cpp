@@ -52,6 +52,8 @@ bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText&
     if (State.CurrentFile == NoEntry)
         return true;
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    if (File.Unwritten)
+        return true;
     if (File.Assembled) {
         ReportSizeMismatch(State, ListedSize, File.CalcSize);
         ReportSumMismatch(State, ListedSum, File.CalcSum);

@@ -83,9 +83,31 @@ void TakeFileName(DecoderState& State)
     State.ExpectFiletime = true;
 }
 
+namespace {
+
+// The permission bits an octal mode token stands for, masked with 0777 (never setuid, setgid
+// or sticky); -1 when the token is not octal digits.
+int32_t OctalMode(const TokenText& Token)
+{
+    if (Token.Length == 0)
+        return -1;
+    uint32_t Mode = 0;
+    for (uint32_t I = 0; I < Token.Length; ++I) {
+        uint8_t Digit = static_cast<uint8_t>(Token.Bytes[I]);
+        if (Digit < '0' || Digit > '7')
+            return -1;
+        // Only the low nine bits survive the mask, so longer tokens cannot overflow.
+        Mode = ((Mode << 3) | (Digit - '0')) & 0777;
+    }
+    return static_cast<int32_t>(Mode);
+}
+
+}  // namespace
+
 void ParseBeginLine(DecoderState& State)
 {
     TakeToken(State);
+    State.BeginMode = OctalMode(State.Token);
     if (State.Work.Empty()) {
         PrintError(State, MessageId::FileNameExpected);
         return;

@@ -9,6 +9,7 @@ void ResetHeaderState(DecoderState& State)
     State.DamageSeen = false;
     State.Decoding = false;
     State.HaveFiletime = false;
+    State.BeginMode = -1;
     State.ExpectFiletime = false;
     State.ExpectEnd = false;
     State.AfterSectionHeader = false;

@@ -22,6 +22,8 @@
 // them: one write per 4096 bytes cost more than the decoding itself.
 constexpr size_t OutBlockSize = 4096;
 constexpr size_t OutBufferSize = 64 * OutBlockSize;
+// Permission bits of an output whose begin line gives no octal mode (narrowed by the umask).
+constexpr uint32_t NewFileMode = 0666;
 
 struct DecoderState {
     Platform* System = nullptr;  // every service of the outside world
@@ -65,6 +67,11 @@ struct DecoderState {
                                   // and has no file yet: alone, that line is a ruled line of prose
     uint8_t HeldBytes[45];        // the decoded bytes of that line
     uint32_t HeldCount = 0;       // how many of them
+    NameText PartName;            // temporary entry the final output is written to; empty when
+                                  // the output open is a section's or none
+    bool PartUnnamed = false;     // that entry has no name in the folder yet
+    uint32_t PartNumber = 0;      // last number used in the name of such an entry
+    uint32_t OutMode = NewFileMode;  // permission bits the final output gets
 
     // ---- multi-part tables
     FileTable Files;                    // every multi-part file met so far
@@ -118,6 +125,8 @@ struct DecoderState {
     uint16_t MaxSection = 0;          // total number of sections from the header (0 when not given)
     uint16_t SectionNumber = 0;       // number of the current section
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
+    int32_t BeginMode = -1;           // permission bits from the begin line's octal mode, masked
+                                      // with 0777; -1 when no begin line gave one
 };
 
 // SectionMode, HaveMax, HaveName, BlankSeen, DamageSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/Platform.h"
 #include "state/GrowableArray.h"
 #include "state/HashIndexData.h"
 #include "text/FixedText.h"
@@ -16,6 +17,7 @@ struct SectionEntry {
     uint16_t Number;      // section number
     int32_t TempNumber;   // number of its temporary file
     int64_t Size;         // bytes decoded into the temporary file; 0 until its output is finished
+    FileIdentity Id;      // the temporary file as created: a join reads no other file
 };
 
 using SectionTable = GrowableArray<SectionEntry>;
@@ -33,6 +35,8 @@ struct FileEntry {
     uint16_t MaxSection;    // the total when HasMax, else the highest section number seen
     int32_t FileTime;       // DOS packed date-time to give the joined file; 0 = none
     SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
+    uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
+    bool Unwritten;         // its joined file could not be created: nothing to check it against
 
     // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
     uint32_t InRangeCount;

@@ -554,6 +554,20 @@ def SingleCases():
                     Err(b"Can not create "), Err(b"Can not create ."),
                     Err(b"Can not create .."), Ok(b"UP.TXT")])))
 
+    # A single-part encoding cut off over an existing file: the file stays, the cut-off bytes
+    # go to the first numbered name. A whole one replaces it.
+    Existing, Fresh = Payload(151, 3000), Payload(152, 45 * 40)
+    Cases.append(Case(
+        "SingleCutOffOverExistingFile",
+        Input={"IN.UUE": Join(SinglePart(b"report.pdf", Fresh, Terminator=None, End=None)),
+               "REPORT.PDF": Existing},
+        Expected={"REPORT.PDF": Existing, "REPORT~1.PDF": Fresh}, Exit=1,
+        Stdout=Run([NotTerminated(b"REPORT~1.PDF")])))
+    Cases.append(Case(
+        "SingleWholeReplacesExistingFile",
+        Input={"IN.UUE": Join(SinglePart(b"report.pdf", Fresh)), "REPORT.PDF": Existing},
+        Expected={"REPORT.PDF": Fresh}, Stdout=Run([Ok(b"REPORT.PDF")])))
+
     Cases.append(Case(
         "SingleOutputIsFolder",
         Input={"IN.UUE": Join(SinglePart(b"cat.txt", Cat) + SinglePart(b"dog.txt", Cat)),
@@ -793,6 +807,21 @@ def MultiCases():
     Cases.append(SelfOverwriteCase())
     Cases.append(EmptyLastSectionCase())
     Cases.append(StrayTerminatorCase())
+
+    # A whole three-part file, then, over the file that run wrote, the same file without its
+    # part 3: the first stays byte for byte, the partial join goes to the first numbered name.
+    Holiday = Payload(150, 45 * 30 + 11)
+    SH, PH = MultiPart(b"holiday.zip", Holiday, 3)
+    Cases.append(Case(
+        "MultiWholeThreeParts",
+        Input={"IN.UUE": Join(Flat(SH, [1, 2, 3]))},
+        Expected={"HOLIDAY.ZIP": Holiday}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 3)])))
+    Cases.append(Case(
+        "MultiPartialKeepsTheWholeFile",
+        Input={"IN.UUE": Join(Flat(SH, [1, 2])), "HOLIDAY.ZIP": Holiday},
+        Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": PH[0] + PH[1]}, Exit=1,
+        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (3) is absent"),
+                    Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
     return Cases
 
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +226,15 @@ inline std::vector<std::string> TempFiles(const MemoryPlatform& System)
         if (IsTempName(Name))
             Names.push_back(Name);
     return Names;
+}
+
+// The temporary entry the Number-th final output of a run is written to before it is renamed
+// (numbers from 1): a fault planted on it hits that output.
+inline std::string PartName(uint32_t Number)
+{
+    char Name[32];
+    std::snprintf(Name, sizeof Name, ".uuvorn-%08X.part", Number);
+    return Name;
 }
 
 // The temporary files created during the run, in order of creation.

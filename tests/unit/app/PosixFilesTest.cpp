@@ -505,3 +505,43 @@ TEST_F(PosixRun, CtrlZInAPipeEndsTheRunWhileTheWriterWrites)
 }
 
 }  // namespace
+
+// The begin line's mode reaches the file, narrowed by the umask; no set-id or sticky bit.
+TEST_F(PosixRun, ModesFollowTheBeginLineAndTheUmask)
+{
+    struct Case {
+        const char* Name;
+        const char* Mode;  // the begin line's first token
+        mode_t Umask;
+        mode_t Expected;
+    };
+    const Case Cases[] = {
+        {.Name = "Private022", .Mode = "600", .Umask = 022, .Expected = 0600},
+        {.Name = "Executable022", .Mode = "755", .Umask = 022, .Expected = 0755},
+        {.Name = "Executable077", .Mode = "755", .Umask = 077, .Expected = 0700},
+        {.Name = "Setuid022", .Mode = "4755", .Umask = 022, .Expected = 0755},
+        {.Name = "Zero022", .Mode = "0", .Umask = 022, .Expected = 0},
+        {.Name = "NotOctal022", .Mode = "xyz", .Umask = 022, .Expected = 0644},
+        {.Name = "NotOctal077", .Mode = "xyz", .Umask = 077, .Expected = 0600},
+        {.Name = "Open077", .Mode = "666", .Umask = 077, .Expected = 0600},
+    };
+    mode_t Saved = umask(022);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        umask(C.Umask);
+        // Once onto a free name (a file without a name, linked) and once over an existing file
+        // (a named temporary, renamed): both get the bits.
+        for (int Pass = 0; Pass < 2; ++Pass) {
+            std::string Input = std::string("begin ") + C.Mode + " m.bin\n" + EncodeLine("mode") + "\n`\nend\n";
+            RunIn(Root / "mode.uue", Input);
+            struct stat Info;
+            ASSERT_EQ(lstat((Work / "M.BIN").c_str(), &Info), 0);
+            EXPECT_EQ(Info.st_mode & 07777, C.Expected) << "pass " << Pass;
+            EXPECT_EQ(ReadFile(Work / "M.BIN"), "mode");
+        }
+        fs::remove(Work / "M.BIN");
+    }
+    umask(Saved);
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Work))
+        EXPECT_NE(Entry.path().filename().string().rfind(".uuvorn-", 0), 0u) << Entry.path();
+}

@@ -38,7 +38,7 @@ TEST(DecodingPasses, SinglePartOutputsThatMustNotBeCreated)
     };
     const Case Cases[] = {
         {.Name = "CreateFails", .BeginName = "out.bin", .Shown = "OUT.BIN",
-         .Prepare = [](MemoryPlatform& S) { S.FailCreate.insert("OUT.BIN"); }},
+         .Prepare = [](MemoryPlatform& S) { S.FailCreate.insert(PartName(1)); }},
         {.Name = "DirectoryOfThatName", .BeginName = "out.bin", .Shown = "OUT.BIN",
          .Prepare = [](MemoryPlatform& S) { S.Files["OUT.BIN"].Directory = true; }},
         {.Name = "TheInputItself", .BeginName = "in.uue", .Shown = "IN.UUE", .Prepare = nullptr},
@@ -87,11 +87,12 @@ TEST(DecodingPasses, SinglePartOutputThatLostBytesIsNoSuccess)
         std::function<void(MemoryPlatform&)> Fault;
     };
     const Case Cases[] = {
-        {.Name = "WriteStopsMidFile", .Fault = [](MemoryPlatform& S) { S.WriteLimit["OUT.BIN"] = 5000; }},
-        {.Name = "RemainderDoesNotFit", .Fault = [](MemoryPlatform& S) { S.WriteLimit["OUT.BIN"] = 8192; }},
+        // OUT.BIN is the run's second output.
+        {.Name = "WriteStopsMidFile", .Fault = [](MemoryPlatform& S) { S.WriteLimit[PartName(2)] = 5000; }},
+        {.Name = "RemainderDoesNotFit", .Fault = [](MemoryPlatform& S) { S.WriteLimit[PartName(2)] = 8192; }},
         // FIRST.BIN takes 3000 bytes of the disk, OUT.BIN the 5000 that are left.
         {.Name = "DiskFills", .Fault = [](MemoryPlatform& S) { S.DiskSpace = 8000; }},
-        {.Name = "CloseFails", .Fault = [](MemoryPlatform& S) { S.FailCloseFor.insert("OUT.BIN"); }},
+        {.Name = "CloseFails", .Fault = [](MemoryPlatform& S) { S.FailCloseFor.insert(PartName(2)); }},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -70,11 +70,11 @@ TEST(GroupDecoding, LinesYieldTheirCountAtMostFortyFive)
 TEST(GroupDecoding, SkippedEncodingWritesNothing)
 {
     MemoryPlatform System;
-    System.FailCreate.insert("G.BIN");
+    System.FailCreate.insert(PartName(1));
     RunOn(System, EncodeSingle("g.bin", Payload(500, 8)) + EncodeSingle("h.bin", "after"));
     EXPECT_EQ(Report(System), (std::vector<std::string>{" * Can not create G.BIN", " \xFE h        bin"}));
     for (const auto& [Name, Count] : System.Writes)
-        EXPECT_NE(Name, "G.BIN");
+        EXPECT_NE(Name, PartName(1));
     EXPECT_TRUE(SameBytes(System.Files["H.BIN"].Bytes, "after"));
     EXPECT_EQ(System.Taken, 0);
 }

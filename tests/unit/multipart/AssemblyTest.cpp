@@ -312,7 +312,7 @@ TEST(Assembly, JoinOutputThatMustNotBeCreated)
     };
     const Case Cases[] = {
         {.Name = "CreateFails", .HeaderName = "data.zip", .Shown = "DATA.ZIP",
-         .Prepare = [](MemoryPlatform& S) { S.FailCreate.insert("DATA.ZIP"); }},
+         .Prepare = [](MemoryPlatform& S) { S.FailCreate.insert(PartName(1)); }},
         {.Name = "DirectoryOfThatName", .HeaderName = "data.zip", .Shown = "DATA.ZIP",
          .Prepare = [](MemoryPlatform& S) { S.Files["DATA.ZIP"].Directory = true; }},
         {.Name = "TheInputItself", .HeaderName = "in.uue", .Shown = "IN.UUE", .Prepare = nullptr},

@@ -142,11 +142,12 @@ TEST_F(SectionFaults, JoinThatCannotBeWrittenKeepsTheTempFiles)
         std::function<void(MemoryPlatform&)> Fault;
     };
     const Case Cases[] = {
-        {.Name = "WriteStopsMidJoin", .Fault = [](MemoryPlatform& S) { S.WriteLimit["DATA.ZIP"] = 5000; }},
-        {.Name = "LastBlockDoesNotFit", .Fault = [](MemoryPlatform& S) { S.WriteLimit["DATA.ZIP"] = 4096; }},
+        // DATA.ZIP is the run's second output, after FIRST.BIN.
+        {.Name = "WriteStopsMidJoin", .Fault = [](MemoryPlatform& S) { S.WriteLimit[PartName(2)] = 5000; }},
+        {.Name = "LastBlockDoesNotFit", .Fault = [](MemoryPlatform& S) { S.WriteLimit[PartName(2)] = 4096; }},
         // FIRST.BIN and the three sections fit; the join gets 3000 of its 6000 bytes.
         {.Name = "DiskFills", .Fault = [](MemoryPlatform& S) { S.DiskSpace = 1500 + 6000 + 3000; }},
-        {.Name = "CloseFails", .Fault = [](MemoryPlatform& S) { S.FailCloseFor.insert("DATA.ZIP"); }},
+        {.Name = "CloseFails", .Fault = [](MemoryPlatform& S) { S.FailCloseFor.insert(PartName(2)); }},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

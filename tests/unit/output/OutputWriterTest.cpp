@@ -176,7 +176,7 @@ TEST(OutputWriterRun, DecodedFileIsWrittenInWholeBlocks)
     RunOn(System, EncodeSingle("blocks.bin", Bytes));
     std::vector<size_t> Sizes;
     for (const auto& [Name, Count] : System.Writes)
-        if (Name == "BLOCKS.BIN")
+        if (Name == PartName(1))
             Sizes.push_back(Count);
     ASSERT_FALSE(Sizes.empty());
     for (size_t I = 0; I + 1 < Sizes.size(); ++I)

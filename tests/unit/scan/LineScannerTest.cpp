@@ -8,6 +8,7 @@
 #include "MemoryPlatform.h"
 #include "ScannerKinds.h"
 #include "state/DecoderState.h"
+#include "output/FinalOutput.h"
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
 #include "scan/LineScanner.h"
@@ -68,8 +69,7 @@ protected:
     void StartSingleOutput(std::string_view Name)
     {
         Assign(State.OutName, Name);
-        OpenOutput(State, Name);
-        ASSERT_EQ(State.LastIoError, IoOk);
+        ASSERT_TRUE(OpenFinalOutput(State));
         ArmDecoding(State);
         State.HaveName = true;
     }
