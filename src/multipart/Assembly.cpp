@@ -28,7 +28,7 @@ void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
     AddMissingRange(Missing);
 }
 
-void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint16_t MaxSection)
+void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint32_t MaxSection)
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         const SectionEntry& Section = File.Sections.Items[I];
@@ -67,7 +67,7 @@ void AddMissingRange(MissingList& Missing)
     Missing.First = Missing.Last = 0;
 }
 
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection)
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection)
 {
     ConsoleLine Line = StartLine(State);
     Add(Line, Missing.Singular ? MessageId::Section : MessageId::Sections);
@@ -154,7 +154,7 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
 
 void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing)
 {
-    uint16_t MaxSection = File.MaxSection;
+    uint32_t MaxSection = File.MaxSection;
     // A total of 0 names no section to join: such a file is never complete.
     if (MaxSection >= 1 && Result.Appended == MaxSection) {
         SetOutputTime(State, State.OutName.View(), File.FileTime);

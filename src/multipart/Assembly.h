@@ -31,7 +31,7 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
 // Writes the pending run to the list.
 void AddMissingRange(MissingList& Missing);
 // " * Section 3 of file NAME (5) is absent", or the plural form when the list names more.
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection);
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection);
 // Gives Name the DOS packed date-time; 0 leaves the file alone.
 void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time);
 // Compares the whole-file line stored for the entry with what the join computed.

@@ -9,7 +9,7 @@ bool ParseSectionHeader(DecoderState& State)
     if (State.Work.Empty())
         return false;
     TakeToken(State);
-    if (State.Work.Empty() || !TokenToWord(State, State.SectionNumber))
+    if (State.Work.Empty() || TokenToCount(State, State.SectionNumber) != CountResult::Ok)
         return false;
     TakeToken(State);
     if (State.Work.Empty() || !(State.Token == "of"))
@@ -17,10 +17,11 @@ bool ParseSectionHeader(DecoderState& State)
     TakeToken(State);
     if (State.Work.Empty())
         return false;
-    if (TokenToWord(State, State.MaxSection))
+    CountResult Total = TokenToCount(State, State.MaxSection);
+    if (Total == CountResult::OutOfRange)
+        return false;
+    if (Total == CountResult::Ok)
         TakeToken(State);
-    else
-        State.MaxSection = 0;
     if (State.Work.Empty())
         return false;
 

@@ -106,8 +106,9 @@ struct DecoderState {
     bool HaveFiletime = false;        // FileTime holds a value from a filetime line
     bool SectionMode = false;         // the data that follows belongs to a section
     bool HaveMax = false;             // the section header gave the total number of sections
-    uint16_t MaxSection = 0;          // total number of sections from the header (0 when not given)
-    uint16_t SectionNumber = 0;       // number of the current section
+    uint32_t MaxSection = 0;          // total number of sections from the header (0 when not given)
+    uint32_t SectionNumber = 0;       // number of the current section
+                                      // (both 0 to 2^31 - 1)
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
 };
 

@@ -37,8 +37,8 @@ TEST_F(HeaderLines, SectionHeader)
         const char* Name;
         const char* Rest;
         bool Ok;
-        uint16_t SectionNumber;
-        uint16_t MaxSection;
+        uint32_t SectionNumber;
+        uint32_t MaxSection;
         bool HaveMax = false;
         const char* FileName = "";
     } Cases[] = {
@@ -63,8 +63,22 @@ TEST_F(HeaderLines, SectionHeader)
          .MaxSection = 32, .HaveMax = true, .FileName = "X.Y"},
         {.Name = "NoRangeCheck", .Rest = "9 of 0 of file x.y", .Ok = true, .SectionNumber = 9, .MaxSection = 0,
          .HaveMax = false, .FileName = "X.Y"},
-        {.Name = "NumberModulo65536", .Rest = "-1 of 65537 of file x.y", .Ok = true, .SectionNumber = 65535,
-         .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
+        // Numbers are read whole, up to 2^31 - 1: nothing wraps at 65,536.
+        {.Name = "Total65535", .Rest = "1 of 65535 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65535, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Total65536", .Rest = "1 of 65536 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65536, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Total65537", .Rest = "1 of 65537 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65537, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Section65538", .Rest = "65538 of 70000 of file x.y", .Ok = true, .SectionNumber = 65538,
+         .MaxSection = 70000, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "LargestNumbers", .Rest = "2147483647 of $7FFFFFFF of file x.y", .Ok = true,
+         .SectionNumber = 2147483647, .MaxSection = 2147483647, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "NegativeZero", .Rest = "-0 of 3 of file x.y", .Ok = true, .SectionNumber = 0, .MaxSection = 3,
+         .HaveMax = true, .FileName = "X.Y"},
+        // A total that is no number at all is text before "file", as in "of uuencode 5.25 of".
+        {.Name = "WordsForTotal", .Rest = "2 of uuencode 5.25 of file x.y", .Ok = true, .SectionNumber = 2,
+         .MaxSection = 0, .HaveMax = false, .FileName = "X.Y"},
         {.Name = "TrailingWordsIgnored", .Rest = "1 of 1 of file x.y extra words", .Ok = true, .SectionNumber = 1,
          .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
 
@@ -79,6 +93,21 @@ TEST_F(HeaderLines, SectionHeader)
         {.Name = "Files", .Rest = "1 of 2 files a.b", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
         {.Name = "FileAtTheEnd", .Rest = "1 of 2 of file", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
         {.Name = "TheManual", .Rest = "of the manual", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+        // Negative numbers and numbers past 2^31 - 1 fail the header, as section or total.
+        {.Name = "NegativeSection", .Rest = "-1 of 2 of file x.y", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+        {.Name = "SectionPast31Bits", .Rest = "2147483648 of 2 of file x.y", .Ok = false, .SectionNumber = 0,
+         .MaxSection = 98},
+        {.Name = "HexSectionNegative", .Rest = "$FFFFFFFF of 2 of file x.y", .Ok = false, .SectionNumber = 0,
+         .MaxSection = 98},
+        {.Name = "NegativeTotal", .Rest = "1 of -1 of file x.y", .Ok = false, .SectionNumber = 1, .MaxSection = 0},
+        {.Name = "TotalPast31Bits", .Rest = "1 of 2147483648 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "TotalPast32Bits", .Rest = "1 of 99999999999 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "HexTotalPast32Bits", .Rest = "1 of $100000000 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "NegativeTotalAfterFile", .Rest = "1 of -$10 file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
