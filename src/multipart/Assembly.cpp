@@ -52,36 +52,50 @@ void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended
 
 }  // namespace
 
+namespace {
+
+void AddToList(MissingList& Missing, std::string_view Text)
+{
+    AppendItems(*Missing.System, Missing.Text, Text.data(), static_cast<uint32_t>(Text.size()));
+}
+
+}  // namespace
+
 void AddMissingRange(MissingList& Missing)
 {
-    if (!Missing.Text.Empty()) {
-        Append(Missing.Text, ", ");
+    if (Missing.Text.Count > 0) {
+        AddToList(Missing, ", ");
         Missing.Singular = false;
     }
-    Append(Missing.Text, NumberText(Missing.First).View());
+    AddToList(Missing, NumberText(Missing.First).View());
     if (Missing.First != Missing.Last) {
-        Append(Missing.Text, "-");
-        Append(Missing.Text, NumberText(Missing.Last).View());
+        AddToList(Missing, "-");
+        AddToList(Missing, NumberText(Missing.Last).View());
         Missing.Singular = false;
     }
     Missing.First = Missing.Last = 0;
 }
 
+void ReleaseMissing(MissingList& Missing)
+{
+    ReleaseArray(*Missing.System, Missing.Text);
+}
+
 void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection)
 {
-    ConsoleLine Line = StartLine(State);
-    Add(Line, Missing.Singular ? MessageId::Section : MessageId::Sections);
-    Add(Line, " ");
-    Add(Line, Missing.Text.View());
-    Add(Line, " ");
-    Add(Line, MessageId::OfFile);
-    Add(Line, " ");
-    Add(Line, State.OutName.View());
-    Add(Line, " (");
-    AddNumber(Line, MaxSection);
-    Add(Line, ") ");
-    Add(Line, Missing.Singular ? MessageId::IsAbsent : MessageId::AreAbsent);
-    PrintError(State, Line);
+    ConsoleLine Head = StartLine(State);
+    Add(Head, Missing.Singular ? MessageId::Section : MessageId::Sections);
+    Add(Head, " ");
+    ConsoleLine Tail = StartLine(State);
+    Add(Tail, " ");
+    Add(Tail, MessageId::OfFile);
+    Add(Tail, " ");
+    Add(Tail, State.OutName.View());
+    Add(Tail, " (");
+    AddNumber(Tail, MaxSection);
+    Add(Tail, ") ");
+    Add(Tail, Missing.Singular ? MessageId::IsAbsent : MessageId::AreAbsent);
+    PrintErrorAround(State, Head, std::string_view(Missing.Text.Items, Missing.Text.Count), Tail);
 }
 
 bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
@@ -169,7 +183,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     }
     if (Result.Expected <= MaxSection)
         NoteAbsent(Missing, Result.Expected, MaxSection);
-    if (!Missing.Text.Empty())
+    if (Missing.Text.Count > 0)
         ReportMissing(State, Missing, MaxSection);
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
 }
@@ -187,8 +201,10 @@ void AssembleFile(DecoderState& State)
         return;
     }
     MissingList Missing;
+    Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
     ReportJoin(State, File, Result, Missing);
+    ReleaseMissing(Missing);
     ReleaseSections(State, File);
 }
 

@@ -1099,12 +1099,52 @@ def IndentCases():
     return Cases
 
 
+def NumberCases():
+    """Section numbers and totals past 16 bits, and lists of absent sections of any length."""
+    Cases = []
+    # 1,000 one-line sections, the odd ones and the last present: 499 absent, every one named.
+    Half = Payload(400, 45 * 1000)
+    SH, PH = MultiPart(b"half.bin", Half, 1000)
+    Present = [N for N in range(1, 1001) if N % 2 == 1 or N == 1000]
+    Absent = b", ".join(b"%d" % N for N in range(2, 1000, 2))
+    Cases.append(Case(
+        "MultiFiveHundredAbsentAllNamed",
+        Input={"IN.UUE": Join(Flat(SH, Present))},
+        Expected={"HALF.BIN": b"".join(PH[N - 1] for N in Present)},
+        Stdout=Run([Err(b"Sections " + Absent + b" of file HALF.BIN (1000) are absent"),
+                    Err(b"Failed to decode completely HALF.BIN")])))
+
+    # Totals past 65,535: the sections given are the first and the last.
+    for Total in (65535, 65536, 65537):
+        Big = Payload(401, 90)
+        First = [b"section 1 of %d of file big.bin" % Total, b"begin 644 big.bin"] + DataLines(Big[:45])
+        Last = [b"section %d of %d of file big.bin" % (Total, Total)] + DataLines(Big[45:]) + [b"`", b"end"]
+        Cases.append(Case(
+            "MultiTotal%d" % Total,
+            Input={"IN.UUE": Join(Last + First)},
+            Expected={"BIG.BIN": Big},
+            Stdout=Run([Err(b"Sections 2-%d of file BIG.BIN (%d) are absent" % (Total - 1, Total)),
+                        Err(b"Failed to decode completely BIG.BIN")])))
+
+    # A negative number, or one past 2^31 - 1, is no section number.
+    Text = Payload(402, 60)
+    Cases.append(Case(
+        "MultiNumbersOutOfRange",
+        Input={"IN.UUE": Join([b"section -1 of 2 of file neg.bin", b"section 1 of 2147483648 of file big.bin",
+                               b"section 2147483648 of file big.bin"]
+                              + SinglePart(b"after.txt", Text))},
+        Expected={"AFTER.TXT": Text},
+        Stdout=Run([Err(b"Can not interpret section header")] * 3 + [Ok(b"AFTER.TXT")])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases()
+    Cases += NumberCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
