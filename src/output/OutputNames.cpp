@@ -108,7 +108,7 @@ NameText NumberedName(DecoderState& State, std::string_view Name, uint32_t Numbe
     Assign(Suffix, "~");
     Append(Suffix, PaddedNumber(Number, 1, '0').View());
     if (!State.LongNames && Base.size() + Suffix.Length > 8)
-        Base = Base.substr(0, Suffix.Length >= 8 ? 0 : 8 - Suffix.Length);
+        Base = CutText(Base, Suffix.Length >= 8 ? 0 : 8 - Suffix.Length, IsValidUtf8(Name));
     NameText Numbered;
     Assign(Numbered, Base);
     Append(Numbered, Suffix.View());

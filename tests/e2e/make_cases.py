@@ -1138,13 +1138,30 @@ def NumberCases():
     return Cases
 
 
+def NameCases():
+    """How names from begin lines and section headers become output names."""
+    Cases = []
+    # An 8.3 cut never splits a UTF-8 character: it moves back to the character's start, in
+    # the base, the extension and the base cut for BASE~N.
+    Report, Daten, One, Two = Payload(500, 70), Payload(501, 80), Payload(502, 90), Payload(503, 100)
+    Cases.append(Case(
+        "NamesUtf8CutAtCharacters",
+        Input={"IN.UUE": Join(SinglePart("rapportée.pdf".encode(), Report) + SinglePart("daten.äöü".encode(), Daten)
+                              + SinglePart("aééé-one.txt".encode(), One) + SinglePart("aééé-two.txt".encode(), Two))},
+        Expected={"RAPPORT.PDF": Report, "DATEN.ä".encode(): Daten, "Aééé-.TXT".encode(): One,
+                  "Aéé~1.TXT".encode(): Two},
+        Stdout=Run([Ok(b"RAPPORT.PDF"), Ok("DATEN.ä".encode()), Ok("Aééé-.TXT".encode()),
+                    Ok("Aéé~1.TXT".encode())])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases()
-    Cases += NumberCases()
+    Cases += NumberCases() + NameCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)

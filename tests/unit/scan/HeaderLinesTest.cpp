@@ -163,6 +163,11 @@ TEST_F(HeaderLines, NormalizeName)
         {.Name = "OnlyFolder", .Token = "a/", .Expected = ""},
         {.Name = "DotDot", .Token = "..", .Expected = ".."},
         {.Name = "OtherBytesKept", .Token = "\x84mlaut.txt", .Expected = "\x84MLAUT.TXT"},
+        // A name of valid UTF-8 is cut before a character the 8.3 cut would split.
+        {.Name = "Utf8Base", .Token = "rapport\xC3\xA9" "e.pdf", .Expected = "RAPPORT.PDF"},
+        {.Name = "Utf8Extension", .Token = "daten.\xC3\xA4\xC3\xB6\xC3\xBC", .Expected = "DATEN.\xC3\xA4"},
+        {.Name = "Utf8InFolder", .Token = "\xC3\xA9t\xC3\xA9/caf\xC3\xA9-cr\xC3\xA8me.txt",
+         .Expected = "CAF\xC3\xA9-CR.TXT"},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
