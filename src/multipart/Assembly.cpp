@@ -44,10 +44,10 @@ void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended
         Assign(Count, " (");
         Append(Count, NumberText(Appended).View());
         Append(Count, ")");
-        PrintSuccess(State, File.Name.View(), Count.View());
+        PrintSuccess(State, File.OutputName.View(), Count.View());
         return;
     }
-    PrintNotTerminated(State, File.Name.View());
+    PrintNotTerminated(State, File.OutputName.View());
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    Assign(State.OutName, File.Name.View());
+    Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
 
     if (!OpenFinalOutput(State)) {

@@ -132,6 +132,7 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.MaxSection = State.HaveMax ? State.MaxSection : 0;
     CheckMaxSection(State, File);
     File.Name = State.FileName;
+    File.OutputName = State.OutputName;
     File.CalcSize = 0;
     File.CalcSum = 0;
     File.Assembled = false;
@@ -161,6 +162,9 @@ void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
         ReportDuplicate(State);
         return;
     }
+    // Only a begin line makes the two names differ: its name is the one to write.
+    if (!(State.OutputName == State.FileName))
+        File.OutputName = State.OutputName;
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
 }

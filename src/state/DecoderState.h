@@ -94,7 +94,10 @@ struct DecoderState {
 
     // ---- header flags
     NameText FileName;                // normalised name from the section header or begin line
-    NameText BeginName;               // the name as the begin line writes it
+    NameText OutputName;              // what a multi-part FileName is written under: FileName,
+                                      // or the begin line's name when a long-named header goes
+                                      // on after it
+    NameText BeginName;               // the whole rest of the begin line after the mode
     bool Skipping = false;            // the current section or file is rejected
     bool Decoding = false;            // a decoding pass is active
     bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable

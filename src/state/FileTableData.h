@@ -22,6 +22,7 @@ using SectionTable = GrowableArray<SectionEntry>;
 
 struct FileEntry {
     NameText Name;          // normalised file name, the key of the table
+    NameText OutputName;    // the name the joined file is written under
     bool Terminated;        // a terminator line was met in one of its sections
     bool HasEntireSum;      // ListedSize and ListedSum hold an "entire" checksum line
     bool Assembled;         // the file has been joined (or joining was attempted)

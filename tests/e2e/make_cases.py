@@ -1152,6 +1152,38 @@ def NameCases():
                   "Aéé~1.TXT".encode(): Two},
         Stdout=Run([Ok(b"RAPPORT.PDF"), Ok("DATEN.ä".encode()), Ok("Aééé-.TXT".encode()),
                     Ok("Aéé~1.TXT".encode())])))
+
+    # Names with blanks: the 8.3 name is cut from the first word, but begin lines whose whole
+    # names differ are different files, down to a second blank.
+    Photo, Cat, Cat2 = Payload(504, 200), Payload(505, 150), Payload(506, 160)
+    Blanks = Join(SinglePart(b"my holiday photo.jpg", Photo) + SinglePart(b"my cat.jpg", Cat)
+                  + SinglePart(b"my  cat.jpg", Cat2))
+    Cases.append(Case(
+        "NamesWithBlanksCollide",
+        Input={"IN.UUE": Blanks},
+        Expected={"MY": Photo, "MY~1": Cat, "MY~2": Cat2},
+        Stdout=Run([Ok(b"MY"), Ok(b"MY~1"), Ok(b"MY~2")])))
+    # With long names the whole rest of the line is the name, blanks inside kept, blanks and
+    # tabs at its end dropped; so in section headers.
+    Video = Payload(508, 45 * 7)
+    SV, _ = MultiPart(b"my holiday video.avi", Video, 3)
+    SV[1][0] += b" \t "
+    Cases.append(Case(
+        "NamesWithBlanksLong", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"my holiday photo.jpg \t", Photo) + SinglePart(b"dir/my cat.jpg", Cat)
+                              + Flat(SV, [3, 1, 2]))},
+        Expected={"my holiday photo.jpg": Photo, "my cat.jpg": Cat, "my holiday video.avi": Video},
+        Stdout=Run([b" \xfe my holiday photo.jpg", b" \xfe my cat.jpg", b" \xfe my holiday video.avi (3)"])))
+    # A header that goes on after the file's name (an encoder's signature) names the begin
+    # line's file; the begin line gives the name to write.
+    Sig = Payload(509, 45 * 6)
+    SS, _ = MultiPart(b"notes.txt", Sig, 3,
+                      Header=lambda N, M: b"section %d of %d of file notes.txt   < uuencode by someone >" % (N, M))
+    Cases.append(Case(
+        "NamesLongHeaderGoesOn", Args=[b"--long-names", b"IN.UUE"],
+        Input={"IN.UUE": Join(Flat(SS, [2, 1, 3]))},
+        Expected={"notes.txt": Sig},
+        Stdout=Run([b" \xfe notes.txt (3)"])))
     return Cases
 
 

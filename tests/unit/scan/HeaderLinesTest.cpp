@@ -217,6 +217,91 @@ TEST_F(HeaderLines, BeginLine)
     }
 }
 
+// The begin line's whole rest after the mode is the name that tells files apart; with long
+// names it is also the output name.
+TEST_F(HeaderLines, BeginLineTakesTheWholeRest)
+{
+    struct Case {
+        const char* Name;
+        bool LongNames;
+        const char* Rest;
+        const char* Header;  // FileName from a section header before the line; "" for none
+        const char* FileName;
+        const char* OutputName;
+        const char* BeginName;
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "ShortCutFromTheFirstWord", .LongNames = false, .Rest = "644 my holiday photo.jpg",
+         .Header = "", .FileName = "MY", .OutputName = "MY", .BeginName = "my holiday photo.jpg", .Console = {}},
+        {.Name = "ShortBlanksAroundDropped", .LongNames = false, .Rest = "644   my cat.jpg \t ", .Header = "",
+         .FileName = "MY", .OutputName = "MY", .BeginName = "my cat.jpg", .Console = {}},
+        {.Name = "ShortHeaderComparedCut", .LongNames = false, .Rest = "644 data.zip and words", .Header = "DATA.ZIP",
+         .FileName = "DATA.ZIP", .OutputName = "DATA.ZIP", .BeginName = "data.zip and words", .Console = {}},
+        {.Name = "LongWhole", .LongNames = true, .Rest = "644 my holiday photo.jpg", .Header = "",
+         .FileName = "my holiday photo.jpg", .OutputName = "my holiday photo.jpg",
+         .BeginName = "my holiday photo.jpg", .Console = {}},
+        {.Name = "LongBlanksInsideKept", .LongNames = true, .Rest = "644  a  b\tc.txt \t", .Header = "",
+         .FileName = "a  b\tc.txt", .OutputName = "a  b\tc.txt", .BeginName = "a  b\tc.txt", .Console = {}},
+        {.Name = "LongFolderDropped", .LongNames = true, .Rest = "644 c:\\my docs/my cat.jpg", .Header = "",
+         .FileName = "my cat.jpg", .OutputName = "my cat.jpg", .BeginName = "c:\\my docs/my cat.jpg",
+         .Console = {}},
+        {.Name = "LongSameAsHeader", .LongNames = true, .Rest = "644 my cat.jpg", .Header = "my cat.jpg",
+         .FileName = "my cat.jpg", .OutputName = "my cat.jpg", .BeginName = "my cat.jpg", .Console = {}},
+        // The header goes on after the name: it names this file, whose name is the begin line's.
+        {.Name = "LongHeaderGoesOn", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zip  < by me >",
+         .FileName = "a.zip  < by me >", .OutputName = "a.zip", .BeginName = "a.zip", .Console = {}},
+        {.Name = "LongHeaderGoesOnAfterTab", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zip\tx",
+         .FileName = "a.zip\tx", .OutputName = "a.zip", .BeginName = "a.zip", .Console = {}},
+        // Names that only start alike differ.
+        {.Name = "LongHeaderLongerWord", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zipper",
+         .FileName = "a.zip", .OutputName = "a.zip", .BeginName = "a.zip",
+         .Console = {" * Filenames of \"section\" and \"begin\" mismatch"}},
+        {.Name = "LongBeginLonger", .LongNames = true, .Rest = "644 a.zip more", .Header = "a.zip",
+         .FileName = "a.zip more", .OutputName = "a.zip more", .BeginName = "a.zip more",
+         .Console = {" * Filenames of \"section\" and \"begin\" mismatch"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        System.Console.clear();
+        State.LongNames = Case.LongNames;
+        State.HaveName = *Case.Header != '\0';
+        Assign(State.FileName, Case.Header);
+        Assign(State.OutputName, Case.Header);
+        SetWork(Case.Rest);
+        ParseBeginLine(State);
+        EXPECT_EQ(System.Console, Case.Console);
+        EXPECT_EQ(State.FileName.View(), Case.FileName);
+        EXPECT_EQ(State.OutputName.View(), Case.OutputName);
+        EXPECT_EQ(State.BeginName.View(), Case.BeginName);
+        EXPECT_TRUE(State.HaveName);
+    }
+}
+
+TEST_F(HeaderLines, LongNamedSectionHeaderTakesTheWholeRest)
+{
+    struct Case {
+        const char* Name;
+        const char* Rest;
+        const char* FileName;
+    } Cases[] = {
+        {.Name = "Blanks", .Rest = "1 of 2 of file my holiday photo.jpg \t ", .FileName = "my holiday photo.jpg"},
+        {.Name = "Comment", .Rest = "1 of 2 of file a.b < comment >", .FileName = "a.b < comment >"},
+        {.Name = "FileAfterTotal", .Rest = "1 of 2 file  x y", .FileName = "x y"},
+        {.Name = "LongerWordFile", .Rest = "1 of 2 of filename a b", .FileName = "a b"},
+        {.Name = "Folder", .Rest = "1 of 2 of file dir/sub dir/x y", .FileName = "x y"},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        State.LongNames = true;
+        SetWork(Case.Rest);
+        EXPECT_TRUE(ParseSectionHeader(State));
+        EXPECT_EQ(State.FileName.View(), Case.FileName);
+        EXPECT_EQ(State.OutputName.View(), Case.FileName);
+    }
+}
+
 TEST_F(HeaderLines, FiletimeLine)
 {
     struct Case {
