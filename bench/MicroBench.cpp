@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "BenchPlatform.h"
 #include "state/DecoderState.h"
 #include "decode/GroupDecoding.h"
+#include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "scan/DataLine.h"
 #include "scan/Fold.h"
@@ -269,6 +271,37 @@ void BM_LinePath(benchmark::State& Bench)
     Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * System.Input.size()));
 }
 BENCHMARK(BM_LinePath);
+
+// Range(0) single-part files whose different begin-line names all reduce to NAME.TXT: each
+// after the first gets a BASE~N name of its own. The time per name must stay flat as the
+// count grows (the fitted complexity is O(N)); trying every N from 1 again would make it grow
+// with the count.
+void BM_CollidingNames(benchmark::State& Bench)
+{
+    const int64_t Count = Bench.range(0);
+    BenchPlatform System;
+    for (auto _ : Bench) {
+        DecoderState State;
+        State.System = &System;
+        Assign(State.FileName, "NAME.TXT");
+        for (int64_t I = 0; I < Count; ++I) {
+            char Begin[32];
+            int Length = std::snprintf(Begin, sizeof(Begin), "name-%lld.txt", static_cast<long long>(I));
+            Assign(State.BeginName, std::string_view(Begin, static_cast<size_t>(Length)));
+            if (!ChooseSingleName(State)) {
+                Bench.SkipWithError("no name was left");
+                break;
+            }
+            NoteSingleOutput(State);
+        }
+        benchmark::DoNotOptimize(State.OutName);
+        ReleaseWrittenNames(State);
+    }
+    Bench.SetItemsProcessed(Bench.iterations() * Count);
+    Bench.SetComplexityN(Count);
+}
+BENCHMARK(BM_CollidingNames)->RangeMultiplier(2)->Range(2500, 20000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

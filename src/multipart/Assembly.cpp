@@ -28,7 +28,7 @@ void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
     AddMissingRange(Missing);
 }
 
-void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint16_t MaxSection)
+void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint32_t MaxSection)
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         const SectionEntry& Section = File.Sections.Items[I];
@@ -58,38 +58,48 @@ bool IsOwnTemp(DecoderState& State, const SectionEntry& Section)
     return State.System->IdentifyOpen(State.TempInFile, Id) && Id == Section.Id;
 }
 
+void AddToList(MissingList& Missing, std::string_view Text)
+{
+    AppendItems(*Missing.System, Missing.Text, Text.data(), static_cast<uint32_t>(Text.size()));
+}
+
 }  // namespace
 
 void AddMissingRange(MissingList& Missing)
 {
-    if (!Missing.Text.Empty()) {
-        Append(Missing.Text, ", ");
+    if (Missing.Text.Count > 0) {
+        AddToList(Missing, ", ");
         Missing.Singular = false;
     }
-    Append(Missing.Text, NumberText(Missing.First).View());
+    AddToList(Missing, NumberText(Missing.First).View());
     if (Missing.First != Missing.Last) {
-        Append(Missing.Text, "-");
-        Append(Missing.Text, NumberText(Missing.Last).View());
+        AddToList(Missing, "-");
+        AddToList(Missing, NumberText(Missing.Last).View());
         Missing.Singular = false;
     }
     Missing.First = Missing.Last = 0;
 }
 
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection)
+void ReleaseMissing(MissingList& Missing)
 {
-    ConsoleLine Line = StartLine(State);
-    Add(Line, Missing.Singular ? MessageId::Section : MessageId::Sections);
-    Add(Line, " ");
-    Add(Line, Missing.Text.View());
-    Add(Line, " ");
-    Add(Line, MessageId::OfFile);
-    Add(Line, " ");
-    Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
-    Add(Line, " (");
-    AddNumber(Line, MaxSection);
-    Add(Line, ") ");
-    Add(Line, Missing.Singular ? MessageId::IsAbsent : MessageId::AreAbsent);
-    PrintError(State, Line);
+    ReleaseArray(*Missing.System, Missing.Text);
+}
+
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection)
+{
+    ConsoleLine Head = StartLine(State);
+    Add(Head, Missing.Singular ? MessageId::Section : MessageId::Sections);
+    Add(Head, " ");
+    ConsoleLine Tail = StartLine(State);
+    Add(Tail, " ");
+    Add(Tail, MessageId::OfFile);
+    Add(Tail, " ");
+    Add(Tail, State.Files.Entries.Items[State.CurrentFile].OutputName.View());
+    Add(Tail, " (");
+    AddNumber(Tail, MaxSection);
+    Add(Tail, ") ");
+    Add(Tail, Missing.Singular ? MessageId::IsAbsent : MessageId::AreAbsent);
+    PrintErrorAround(State, Head, std::string_view(Missing.Text.Items, Missing.Text.Count), Tail);
 }
 
 bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
@@ -171,7 +181,7 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result)
 
 void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing)
 {
-    uint16_t MaxSection = File.MaxSection;
+    uint32_t MaxSection = File.MaxSection;
     // A total of 0 names no section to join: such a file is never complete.
     if (MaxSection >= 1 && Result.Appended == MaxSection) {
         if (!Result.Whole) {
@@ -185,7 +195,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     }
     if (Result.Expected <= MaxSection)
         NoteAbsent(Missing, Result.Expected, MaxSection);
-    if (!Missing.Text.Empty())
+    if (Missing.Text.Count > 0)
         ReportMissing(State, Missing, MaxSection);
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
 }
@@ -195,7 +205,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    Assign(State.OutName, File.Name.View());
+    Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
 
     State.OutMode = File.Mode;
@@ -205,9 +215,11 @@ void AssembleFile(DecoderState& State)
         return;
     }
     MissingList Missing;
+    Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
     PlaceJoinedFile(State, File, Result);
     ReportJoin(State, File, Result, Missing);
+    ReleaseMissing(Missing);
     ReleaseSections(State, File);
 }
 

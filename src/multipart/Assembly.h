@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/FixedText.h"
+#include "state/GrowableArray.h"
 
 struct DecoderState;
 struct FileEntry;
 struct SectionEntry;
 
-// The absent section numbers, written "1, 3-5, 9", and the run not yet written.
+// The absent section numbers, written "1, 3-5, 9", and the run not yet written. The text is
+// on the run's heap: a file of thousands of sections may lack any number of them, and the
+// line names every one.
 struct MissingList {
-    FixedText<255> Text;
+    Platform* System = nullptr;
+    GrowableArray<char> Text;
     uint32_t First = 0;
     uint32_t Last = 0;
     bool Singular = true;
@@ -30,8 +33,10 @@ void AssembleFile(DecoderState& State);
 bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section);
 // Writes the pending run to the list.
 void AddMissingRange(MissingList& Missing);
+// Releases the list's text.
+void ReleaseMissing(MissingList& Missing);
 // " * Section 3 of file NAME (5) is absent", or the plural form when the list names more.
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint16_t MaxSection);
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection);
 // Gives Name the DOS packed date-time; 0 leaves the file alone.
 void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time);
 // Compares the whole-file line stored for the entry with what the join computed.

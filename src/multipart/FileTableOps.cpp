@@ -7,9 +7,9 @@
 
 namespace {
 
-uint64_t SectionKey(int32_t FileIndex, uint16_t Number)
+uint64_t SectionKey(int32_t FileIndex, uint32_t Number)
 {
-    return static_cast<uint64_t>(FileIndex) << 16 | Number;
+    return static_cast<uint64_t>(FileIndex) << 32 | Number;
 }
 
 // ---- NameIndex
@@ -55,7 +55,7 @@ void ReportMaxMismatch(DecoderState& State)
     State.Skipping = true;
 }
 
-bool HasSection(const DecoderState& State, int32_t FileIndex, uint16_t Number)
+bool HasSection(const DecoderState& State, int32_t FileIndex, uint32_t Number)
 {
     return FindKey(State.Files.Received, SectionKey(FileIndex, Number)) >= 0;
 }
@@ -68,7 +68,7 @@ uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low
     uint32_t Count = 0;
     if (High - Low + 1 <= File.Sections.Count) {
         for (uint32_t N = Low; N <= High; ++N)
-            Count += HasSection(State, FileIndex, static_cast<uint16_t>(N)) ? 1 : 0;
+            Count += HasSection(State, FileIndex, N) ? 1 : 0;
         return Count;
     }
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
@@ -78,7 +78,7 @@ uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low
     return Count;
 }
 
-void NoteSectionNumber(FileEntry& File, uint16_t Number, int Direction)
+void NoteSectionNumber(FileEntry& File, uint32_t Number, int Direction)
 {
     if (Number >= 1 && Number <= File.CountedMax)
         File.InRangeCount = static_cast<uint32_t>(static_cast<int64_t>(File.InRangeCount) + Direction);
@@ -89,7 +89,7 @@ void NoteSectionNumber(FileEntry& File, uint16_t Number, int Direction)
 uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex)
 {
     FileEntry& File = State.Files.Entries.Items[FileIndex];
-    uint16_t Old = File.CountedMax, New = File.MaxSection;
+    uint32_t Old = File.CountedMax, New = File.MaxSection;
     if (New > Old)
         File.InRangeCount += CountBetween(State, FileIndex, Old + 1u, New);
     else if (New < Old)
@@ -110,7 +110,7 @@ void CheckMaxSection(DecoderState& State, FileEntry& File)
             ReportMaxMismatch(State);
         return;
     }
-    if (static_cast<int16_t>(State.SectionNumber) > static_cast<int16_t>(File.MaxSection))
+    if (State.SectionNumber > File.MaxSection)
         File.MaxSection = State.SectionNumber;
 }
 
@@ -132,6 +132,7 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.MaxSection = State.HaveMax ? State.MaxSection : 0;
     CheckMaxSection(State, File);
     File.Name = State.FileName;
+    File.OutputName = State.OutputName;
     File.CalcSize = 0;
     File.CalcSum = 0;
     File.Assembled = false;
@@ -163,6 +164,9 @@ void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
         ReportDuplicate(State);
         return;
     }
+    // Only a begin line makes the two names differ: its name is the one to write.
+    if (!(State.OutputName == State.FileName))
+        File.OutputName = State.OutputName;
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
 }
@@ -184,7 +188,7 @@ void AddSectionEntry(DecoderState& State, int32_t FileIndex)
     NoteSectionNumber(File, Section.Number, +1);
 }
 
-void MarkTerminated(DecoderState& State, int32_t FileIndex, uint16_t Number)
+void MarkTerminated(DecoderState& State, int32_t FileIndex, uint32_t Number)
 {
     FileEntry& File = State.Files.Entries.Items[FileIndex];
     File.Terminated = true;

@@ -24,7 +24,7 @@ void AddSectionEntry(DecoderState& State, int32_t FileIndex);
 void CheckMaxSection(DecoderState& State, FileEntry& File);
 
 // A terminator line in section Number: the file's total becomes that number.
-void MarkTerminated(DecoderState& State, int32_t FileIndex, uint16_t Number);
+void MarkTerminated(DecoderState& State, int32_t FileIndex, uint32_t Number);
 // How many of the file's section numbers lie in 1..MaxSection.
 uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex);
 // Gives the current section the next temporary number, after its name was found taken.

@@ -108,7 +108,7 @@ NameText NumberedName(DecoderState& State, std::string_view Name, uint32_t Numbe
     Assign(Suffix, "~");
     Append(Suffix, PaddedNumber(Number, 1, '0').View());
     if (!State.LongNames && Base.size() + Suffix.Length > 8)
-        Base = Base.substr(0, Suffix.Length >= 8 ? 0 : 8 - Suffix.Length);
+        Base = CutText(Base, Suffix.Length >= 8 ? 0 : 8 - Suffix.Length, IsValidUtf8(Name));
     NameText Numbered;
     Assign(Numbered, Base);
     Append(Numbered, Suffix.View());
@@ -126,7 +126,17 @@ bool ChooseSingleName(DecoderState& State)
     int32_t Earlier = FindWritten(State.Written, State.OutName.View());
     if (Earlier == NoEntry || BeginOf(State.Written, Earlier) == State.BeginName.View())
         return true;
-    return ChooseNumberedName(State, State.FileName.View(), State.OutName);
+    uint32_t& Next = State.Written.Entries.Items[Earlier].NextNumber;
+    for (uint32_t Number = Next == 0 ? 1 : Next; Number <= MaxNumberedNames; ++Number) {
+        NameText Candidate = NumberedName(State, State.FileName.View(), Number);
+        if (!Taken(State, Candidate.View())) {
+            State.OutName = Candidate;
+            Next = Number + 1;
+            return true;
+        }
+    }
+    Next = MaxNumberedNames + 1;
+    return false;
 }
 
 bool ChooseNumberedName(DecoderState& State, std::string_view Name, NameText& Out)
@@ -153,7 +163,7 @@ void NoteSingleOutput(DecoderState& State)
     StoreBytes(System, Names, State.BeginName.View());
     int32_t Index = static_cast<int32_t>(GrowByOne(System, Names.Entries));
     Names.Entries.Items[Index] = WrittenName{At, static_cast<uint16_t>(Final.size()),
-                                             static_cast<uint16_t>(State.BeginName.Length)};
+                                             static_cast<uint16_t>(State.BeginName.Length), 0};
     auto HomeOf = [&Names](int32_t Entry) { return HashName(FinalOf(Names, Entry)); };
     MakeRoom(System, Names.ByFinal, NoEntry, HomeOf);
     PlaceEntry(Names.ByFinal.Slots, Names.ByFinal.Capacity, NoEntry, HomeOf(Index), Index);

@@ -16,8 +16,10 @@ struct DecoderState;
 NameText UnknownFileName(DecoderState& State);
 // OutName for a single-part output of FileName: FileName itself, unless another single-part
 // output of this run, from a different begin-line name, was written under it. Then the first
-// BASE~N.EXT (N from 1; in 8.3 names the base cut so that BASE~N keeps to 8 characters) that
-// neither exists nor was written in this run. False when no such name is left.
+// BASE~N.EXT (in 8.3 names the base cut so that BASE~N keeps to 8 characters) that neither
+// exists nor was written in this run, N counting on from the last one chosen for FileName
+// (from 1 the first time): numbers once taken stay taken, and many names that collide are
+// then numbered in linear time. False when no such name is left.
 bool ChooseSingleName(DecoderState& State);
 // Out := the first BASE~N.EXT made from Name (as above) that neither exists nor was written
 // in this run; false when no such name is left.

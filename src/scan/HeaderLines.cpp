@@ -9,7 +9,7 @@ bool ParseSectionHeader(DecoderState& State)
     if (State.Work.Empty())
         return false;
     TakeToken(State);
-    if (State.Work.Empty() || !TokenToWord(State, State.SectionNumber))
+    if (State.Work.Empty() || TokenToCount(State, State.SectionNumber) != CountResult::Ok)
         return false;
     TakeToken(State);
     if (State.Work.Empty() || !(State.Token == "of"))
@@ -17,10 +17,11 @@ bool ParseSectionHeader(DecoderState& State)
     TakeToken(State);
     if (State.Work.Empty())
         return false;
-    if (TokenToWord(State, State.MaxSection))
+    CountResult Total = TokenToCount(State, State.MaxSection);
+    if (Total == CountResult::OutOfRange)
+        return false;
+    if (Total == CountResult::Ok)
         TakeToken(State);
-    else
-        State.MaxSection = 0;
     if (State.Work.Empty())
         return false;
 
@@ -64,21 +65,38 @@ void KeepLongName(TokenText& Token)
 
 namespace {
 
-void MakeOutputName(DecoderState& State)
+// Token := the name that starts Work. A long name is the whole rest of the line, blanks
+// inside it included; an 8.3 name is cut from the first word.
+void TakeName(DecoderState& State)
 {
-    if (State.LongNames)
-        KeepLongName(State.Token);
-    else
+    if (!State.LongNames) {
+        TakeToken(State);
         NormalizeName(State.Token);
+        return;
+    }
+    TrimBlanks(State.Work);
+    Assign(State.Token, State.Work.View());
+    State.Work.Length = 0;
+    KeepLongName(State.Token);
+}
+
+// With long names a header's name is the rest of its line, which may go on after the file's
+// name with words of the encoder's (such as "< uuencode by ... >"): the header then names the
+// begin line's file, and the begin line gives the name it is written under.
+bool HeaderGoesOnAfter(const DecoderState& State, std::string_view Name)
+{
+    std::string_view Header = State.FileName.View();
+    return State.LongNames && Header.size() > Name.size() && Header.substr(0, Name.size()) == Name
+        && IsBlankOrTab(Header[Name.size()]);
 }
 
 }  // namespace
 
 void TakeFileName(DecoderState& State)
 {
-    TakeToken(State);
-    MakeOutputName(State);
+    TakeName(State);
     Assign(State.FileName, State.Token.View());
+    Assign(State.OutputName, State.Token.View());
     State.HaveName = true;
     State.ExpectFiletime = true;
 }
@@ -112,14 +130,20 @@ void ParseBeginLine(DecoderState& State)
         PrintError(State, MessageId::FileNameExpected);
         return;
     }
-    TakeToken(State);
-    Assign(State.BeginName, State.Token.View());
-    MakeOutputName(State);
-    if (State.HaveName && !(State.FileName == State.Token.View()))
-        PrintError(State, MessageId::NamesMismatch);
-    Assign(State.FileName, State.Token.View());
+    // Names that differ anywhere in the rest of the line are different files, even where
+    // their 8.3 cuts agree.
+    TrimBlanks(State.Work);
+    Assign(State.BeginName, State.Work.View());
+    TakeName(State);
+    Assign(State.OutputName, State.Token.View());
+    bool Named = State.HaveName;
     State.HaveName = true;
     State.ExpectFiletime = false;
+    if (Named && HeaderGoesOnAfter(State, State.Token.View()))
+        return;
+    if (Named && !(State.FileName == State.Token.View()))
+        PrintError(State, MessageId::NamesMismatch);
+    Assign(State.FileName, State.Token.View());
 }
 
 void ParseFiletimeLine(DecoderState& State)

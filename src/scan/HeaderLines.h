@@ -14,10 +14,14 @@ bool ParseSectionHeader(DecoderState& State);
 void NormalizeName(TokenText& Token);
 // With long names: only the directory dropped, case and length kept.
 void KeepLongName(TokenText& Token);
-// TakeToken, NormalizeName (KeepLongName with long names), FileName := Token, HaveName and
-// ExpectFiletime true.
+// The name at the front of Work: with long names the whole rest (blanks inside kept, those
+// around it dropped) through KeepLongName, else the first word through NormalizeName.
+// FileName and OutputName := that name; HaveName and ExpectFiletime true.
 void TakeFileName(DecoderState& State);
-// "MODE NAME ...": reports a missing name and a name that differs from the header's.
+// "MODE NAME": BeginName := the whole rest after the mode; FileName and OutputName := its name
+// as TakeFileName takes it. Reports a missing name and a name that differs from the header's;
+// with long names, a header that goes on after the begin line's name with more words names
+// that file (FileName stays, OutputName is the begin line's).
 void ParseBeginLine(DecoderState& State);
 // "TIME ...": reports a missing or invalid number.
 void ParseFiletimeLine(DecoderState& State);

@@ -105,7 +105,10 @@ struct DecoderState {
 
     // ---- header flags
     NameText FileName;                // normalised name from the section header or begin line
-    NameText BeginName;               // the name as the begin line writes it
+    NameText OutputName;              // what a multi-part FileName is written under: FileName,
+                                      // or the begin line's name when a long-named header goes
+                                      // on after it
+    NameText BeginName;               // the whole rest of the begin line after the mode
     bool Skipping = false;            // the current section or file is rejected
     bool Decoding = false;            // a decoding pass is active
     bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable
@@ -122,8 +125,9 @@ struct DecoderState {
     bool HaveFiletime = false;        // FileTime holds a value from a filetime line
     bool SectionMode = false;         // the data that follows belongs to a section
     bool HaveMax = false;             // the section header gave the total number of sections
-    uint16_t MaxSection = 0;          // total number of sections from the header (0 when not given)
-    uint16_t SectionNumber = 0;       // number of the current section
+    uint32_t MaxSection = 0;          // total number of sections from the header (0 when not given)
+    uint32_t SectionNumber = 0;       // number of the current section
+                                      // (both 0 to 2^31 - 1)
     int32_t FileTime = 0;             // DOS packed date-time from the filetime line
     int32_t BeginMode = -1;           // permission bits from the begin line's octal mode, masked
                                       // with 0777; -1 when no begin line gave one

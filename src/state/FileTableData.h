@@ -14,7 +14,7 @@
 #include "text/FixedText.h"
 
 struct SectionEntry {
-    uint16_t Number;      // section number
+    uint32_t Number;      // section number
     int32_t TempNumber;   // number of its temporary file
     int64_t Size;         // bytes decoded into the temporary file; 0 until its output is finished
     FileIdentity Id;      // the temporary file as created: a join reads no other file
@@ -24,6 +24,7 @@ using SectionTable = GrowableArray<SectionEntry>;
 
 struct FileEntry {
     NameText Name;          // normalised file name, the key of the table
+    NameText OutputName;    // the name the joined file is written under
     bool Terminated;        // a terminator line was met in one of its sections
     bool HasEntireSum;      // ListedSize and ListedSum hold an "entire" checksum line
     bool Assembled;         // the file has been joined (or joining was attempted)
@@ -32,7 +33,7 @@ struct FileEntry {
     uint16_t ListedSum;     // whole-file checksum from the "entire" line
     uint16_t CalcSum;       // sum -r checksum of the joined bytes
     bool HasMax;            // MaxSection is the known total
-    uint16_t MaxSection;    // the total when HasMax, else the highest section number seen
+    uint32_t MaxSection;    // the total when HasMax, else the highest section number seen
     int32_t FileTime;       // DOS packed date-time to give the joined file; 0 = none
     SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
     uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
@@ -40,13 +41,13 @@ struct FileEntry {
 
     // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
     uint32_t InRangeCount;
-    uint16_t CountedMax;
+    uint32_t CountedMax;
 };
 
 struct FileTable {
     GrowableArray<FileEntry> Entries;  // in order of first appearance
     NameIndex ByName;                  // finds a file (by its index) by its name
     KeySet Received;                   // every (file, section number) registered, as
-                                       // file index << 16 | section number
+                                       // file index << 32 | section number
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
 };

@@ -37,6 +37,16 @@ uint32_t GrowByOne(Platform& System, GrowableArray<T>& Array)
     return Array.Count++;
 }
 
+// Adds Count entries copied from Items at the end, growing as often as needed.
+template <typename T>
+void AppendItems(Platform& System, GrowableArray<T>& Array, const T* Items, uint32_t Count)
+{
+    for (uint32_t I = 0; I < Count; ++I) {
+        uint32_t At = GrowByOne(System, Array);  // may move Items
+        Array.Items[At] = Items[I];
+    }
+}
+
 template <typename T>
 void ReleaseArray(Platform& System, GrowableArray<T>& Array)
 {

@@ -13,6 +13,8 @@ struct WrittenName {
     uint32_t At;            // its two names in Bytes: the final name, then the begin line's
     uint16_t FinalLength;
     uint16_t BeginLength;
+    uint32_t NextNumber;    // the first N not yet tried for BASE~N.EXT of this final name
+                            // (0: none tried), so that choosing among many stays linear
 };
 
 struct WrittenNames {

@@ -1,6 +1,7 @@
 #include "text/Messages.h"
 
 #include <array>
+#include <cstring>
 
 #include "state/DecoderState.h"
 #include "text/TextOps.h"
@@ -103,6 +104,26 @@ void PrintError(DecoderState& State, const ConsoleLine& Line)
     Add(Full, " * ");
     Add(Full, Line.Text.View());
     PrintLine(State, Full);
+}
+
+void PrintErrorAround(DecoderState& State, const ConsoleLine& Head, std::string_view Middle, const ConsoleLine& Tail)
+{
+    if (Head.Failure || Tail.Failure)
+        State.RunFailed = true;
+    static constexpr std::string_view Mark = " * ";
+    std::string_view Parts[] = {Mark, Head.Text.View(), Middle, Tail.Text.View()};
+    size_t Length = 0;
+    for (std::string_view Part : Parts)
+        Length += Part.size();
+    char* Text = static_cast<char*>(State.System->TakeBlock(Length));
+    size_t At = 0;
+    for (std::string_view Part : Parts) {
+        if (!Part.empty())
+            std::memcpy(Text + At, Part.data(), Part.size());
+        At += Part.size();
+    }
+    State.System->WriteLine(Text, Length);
+    State.System->ReleaseBlock(Text, Length);
 }
 
 void PrintError(DecoderState& State, MessageId Id)

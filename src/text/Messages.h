@@ -68,6 +68,9 @@ void PrintLine(DecoderState& State, const ConsoleLine& Line);
 // Writes " * " and the line; a failure line sets RunFailed.
 void PrintError(DecoderState& State, const ConsoleLine& Line);
 void PrintError(DecoderState& State, MessageId Id);
+// " * " + Head + Middle + Tail, however long Middle is (a list that may name thousands of
+// sections); built on the run's heap.
+void PrintErrorAround(DecoderState& State, const ConsoleLine& Head, std::string_view Middle, const ConsoleLine& Tail);
 // " * " + Message(Id) + " " + Name.
 void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name);
 // " * File is not terminated (NAME)": an output that ended without its terminator.

@@ -48,19 +48,75 @@ void TrimBlanks(TextSpan& Text)
         --Text.Length;
 }
 
+uint32_t Utf8SequenceLength(std::string_view Text)
+{
+    if (Text.empty())
+        return 0;
+    uint8_t Lead = static_cast<uint8_t>(Text[0]);
+    if (Lead < 0x80)
+        return 1;
+    // The lead byte gives the length and the range its first continuation byte must lie in,
+    // which rules out overlong forms, surrogates and values past U+10FFFF.
+    uint32_t Length = 0;
+    uint8_t Low = 0x80, High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF)
+        Length = 2;
+    else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        Low = Lead == 0xF0 ? 0x90 : 0x80;
+        High = Lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (Text.size() < Length)
+        return 0;
+    for (uint32_t I = 1; I < Length; ++I) {
+        uint8_t Byte = static_cast<uint8_t>(Text[I]);
+        if (Byte < (I == 1 ? Low : 0x80) || Byte > (I == 1 ? High : 0xBF))
+            return 0;
+    }
+    return Length;
+}
+
+bool IsValidUtf8(std::string_view Text)
+{
+    while (!Text.empty()) {
+        uint32_t Length = Utf8SequenceLength(Text);
+        if (Length == 0)
+            return false;
+        Text.remove_prefix(Length);
+    }
+    return true;
+}
+
+std::string_view CutText(std::string_view Text, size_t Limit, bool Utf8)
+{
+    if (Text.size() <= Limit)
+        return Text;
+    // In valid UTF-8 a character starts at every byte that is no continuation byte.
+    if (Utf8)
+        while (Limit > 0 && (static_cast<uint8_t>(Text[Limit]) & 0xC0) == 0x80)
+            --Limit;
+    return Text.substr(0, Limit);
+}
+
 NameParts SplitName(std::string_view Path)
 {
     NameParts Parts;
+    bool Utf8 = IsValidUtf8(Path);
     size_t Cut = Path.find_last_of("\\/:");
     std::string_view Rest = Path;
     if (Cut != std::string_view::npos) {
-        Assign(Parts.Directory, Path.substr(0, Cut + 1));
+        Assign(Parts.Directory, CutText(Path.substr(0, Cut + 1), sizeof(Parts.Directory.Bytes), Utf8));
         Rest = Path.substr(Cut + 1);
     }
     size_t Dot = Rest.find('.');
-    Assign(Parts.Base, Rest.substr(0, Dot));
+    Assign(Parts.Base, CutText(Rest.substr(0, Dot), sizeof(Parts.Base.Bytes), Utf8));
     if (Dot != std::string_view::npos)
-        Assign(Parts.Extension, Rest.substr(Dot));
+        Assign(Parts.Extension, CutText(Rest.substr(Dot), sizeof(Parts.Extension.Bytes), Utf8));
     return Parts;
 }
 

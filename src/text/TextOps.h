@@ -42,13 +42,23 @@ void PadRight(FixedText<N>& Text, uint32_t Width)
 void TrimBlanks(TextSpan& Text);
 bool IsBlankOrTab(char C);
 
+// The length of the well-formed UTF-8 sequence at the start of Text (1 to 4), or 0 when it
+// starts with none (a stray continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF, a sequence cut short).
+uint32_t Utf8SequenceLength(std::string_view Text);
+bool IsValidUtf8(std::string_view Text);
+// Text cut to at most Limit bytes; in a text of valid UTF-8 the cut moves back to the start of
+// the character it would split.
+std::string_view CutText(std::string_view Text, size_t Limit, bool Utf8);
+
 struct NameParts {
     FixedText<67> Directory;  // up to and including the last "\", "/" or ":"
     FixedText<8> Base;        // before the first "." of the rest
     FixedText<4> Extension;   // from that dot on, the dot included
 };
 // Splits a path. A slash ends a directory like a backslash and a colon, so that no name taken
-// from the input can reach outside the current directory.
+// from the input can reach outside the current directory. A path of valid UTF-8 is cut at
+// character boundaries only.
 NameParts SplitName(std::string_view Path);
 
 // The name as the success line shows it: lower case, base padded to 8, a blank where the dot

@@ -166,6 +166,39 @@ bool TokenToWord(DecoderState& State, uint16_t& Dest)
     return Parsed.Ok;
 }
 
+namespace {
+
+// A sign and decimal digits, or a sign, "$" and hexadecimal digits, whatever their value.
+bool HasNumberForm(std::string_view Text)
+{
+    size_t At = Text.find_first_not_of(' ');
+    if (At == std::string_view::npos)
+        return false;
+    if (Text[At] == '+' || Text[At] == '-')
+        ++At;
+    bool Hex = At < Text.size() && Text[At] == '$';
+    At += Hex ? 1 : 0;
+    if (At == Text.size())
+        return false;
+    for (; At < Text.size(); ++At)
+        if (Hex ? HexValue(Text[At]) < 0 : !IsDigit(Text[At]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+CountResult TokenToCount(DecoderState& State, uint32_t& Dest)
+{
+    Dest = 0;
+    ParsedLong Parsed = ParseLong(State.Token.View());
+    if (Parsed.Ok && Parsed.Value >= 0) {
+        Dest = static_cast<uint32_t>(Parsed.Value);
+        return CountResult::Ok;
+    }
+    return Parsed.Ok || HasNumberForm(State.Token.View()) ? CountResult::OutOfRange : CountResult::NotNumber;
+}
+
 void DeleteFront(DecoderState& State, uint32_t Count)
 {
     DropFront(State.Work, Count);

@@ -39,6 +39,13 @@ bool TokenToSize(DecoderState& State, int64_t& Dest);
 // The same, storing the low 16 bits with no range check ("-1" stores 65535).
 bool TokenToWord(DecoderState& State, uint16_t& Dest);
 
+// A count of sections, read whole: a number of the forms above from 0 to 2^31 - 1. A number
+// outside that range (negative, or too long for 32 bits) is OutOfRange rather than
+// NotNumber, so that a header with such a total fails instead of reading it as a word.
+enum class CountResult : uint8_t { Ok, NotNumber, OutOfRange };
+// Dest is 0 unless the result is Ok.
+CountResult TokenToCount(DecoderState& State, uint32_t& Dest);
+
 // Deletes Count characters (at most all) from the front of Work.
 void DeleteFront(DecoderState& State, uint32_t Count);
 // Position (from 1) of the first occurrence of Text in Work; 0 when absent.

@@ -1155,12 +1155,101 @@ def IndentCases():
     return Cases
 
 
+def NumberCases():
+    """Section numbers and totals past 16 bits, and lists of absent sections of any length."""
+    Cases = []
+    # 1,000 one-line sections, the odd ones and the last present: 499 absent, every one named.
+    Half = Payload(400, 45 * 1000)
+    SH, PH = MultiPart(b"half.bin", Half, 1000)
+    Present = [N for N in range(1, 1001) if N % 2 == 1 or N == 1000]
+    Absent = b", ".join(b"%d" % N for N in range(2, 1000, 2))
+    Cases.append(Case(
+        "MultiFiveHundredAbsentAllNamed",
+        Input={"IN.UUE": Join(Flat(SH, Present))},
+        Expected={"HALF.BIN": b"".join(PH[N - 1] for N in Present)},
+        Stdout=Run([Err(b"Sections " + Absent + b" of file HALF.BIN (1000) are absent"),
+                    Err(b"Failed to decode completely HALF.BIN")])))
+
+    # Totals past 65,535: the sections given are the first and the last.
+    for Total in (65535, 65536, 65537):
+        Big = Payload(401, 90)
+        First = [b"section 1 of %d of file big.bin" % Total, b"begin 644 big.bin"] + DataLines(Big[:45])
+        Last = [b"section %d of %d of file big.bin" % (Total, Total)] + DataLines(Big[45:]) + [b"`", b"end"]
+        Cases.append(Case(
+            "MultiTotal%d" % Total,
+            Input={"IN.UUE": Join(Last + First)},
+            Expected={"BIG.BIN": Big},
+            Stdout=Run([Err(b"Sections 2-%d of file BIG.BIN (%d) are absent" % (Total - 1, Total)),
+                        Err(b"Failed to decode completely BIG.BIN")])))
+
+    # A negative number, or one past 2^31 - 1, is no section number.
+    Text = Payload(402, 60)
+    Cases.append(Case(
+        "MultiNumbersOutOfRange",
+        Input={"IN.UUE": Join([b"section -1 of 2 of file neg.bin", b"section 1 of 2147483648 of file big.bin",
+                               b"section 2147483648 of file big.bin"]
+                              + SinglePart(b"after.txt", Text))},
+        Expected={"AFTER.TXT": Text},
+        Stdout=Run([Err(b"Can not interpret section header")] * 3 + [Ok(b"AFTER.TXT")])))
+    return Cases
+
+
+def NameCases():
+    """How names from begin lines and section headers become output names."""
+    Cases = []
+    # An 8.3 cut never splits a UTF-8 character: it moves back to the character's start, in
+    # the base, the extension and the base cut for BASE~N.
+    Report, Daten, One, Two = Payload(500, 70), Payload(501, 80), Payload(502, 90), Payload(503, 100)
+    Cases.append(Case(
+        "NamesUtf8CutAtCharacters",
+        Input={"IN.UUE": Join(SinglePart("rapportée.pdf".encode(), Report) + SinglePart("daten.äöü".encode(), Daten)
+                              + SinglePart("aééé-one.txt".encode(), One) + SinglePart("aééé-two.txt".encode(), Two))},
+        Expected={"RAPPORT.PDF": Report, "DATEN.ä".encode(): Daten, "Aééé-.TXT".encode(): One,
+                  "Aéé~1.TXT".encode(): Two},
+        Stdout=Run([Ok(b"RAPPORT.PDF"), Ok("DATEN.ä".encode()), Ok("Aééé-.TXT".encode()),
+                    Ok("Aéé~1.TXT".encode())])))
+
+    # Names with blanks: the 8.3 name is cut from the first word, but begin lines whose whole
+    # names differ are different files, down to a second blank.
+    Photo, Cat, Cat2 = Payload(504, 200), Payload(505, 150), Payload(506, 160)
+    Blanks = Join(SinglePart(b"my holiday photo.jpg", Photo) + SinglePart(b"my cat.jpg", Cat)
+                  + SinglePart(b"my  cat.jpg", Cat2))
+    Cases.append(Case(
+        "NamesWithBlanksCollide",
+        Input={"IN.UUE": Blanks},
+        Expected={"MY": Photo, "MY~1": Cat, "MY~2": Cat2},
+        Stdout=Run([Ok(b"MY"), Ok(b"MY~1"), Ok(b"MY~2")])))
+    # With long names the whole rest of the line is the name, blanks inside kept, blanks and
+    # tabs at its end dropped; so in section headers.
+    Video = Payload(508, 45 * 7)
+    SV, _ = MultiPart(b"my holiday video.avi", Video, 3)
+    SV[1][0] += b" \t "
+    Cases.append(Case(
+        "NamesWithBlanksLong", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"my holiday photo.jpg \t", Photo) + SinglePart(b"dir/my cat.jpg", Cat)
+                              + Flat(SV, [3, 1, 2]))},
+        Expected={"my holiday photo.jpg": Photo, "my cat.jpg": Cat, "my holiday video.avi": Video},
+        Stdout=Run([b" \xfe my holiday photo.jpg", b" \xfe my cat.jpg", b" \xfe my holiday video.avi (3)"])))
+    # A header that goes on after the file's name (an encoder's signature) names the begin
+    # line's file; the begin line gives the name to write.
+    Sig = Payload(509, 45 * 6)
+    SS, _ = MultiPart(b"notes.txt", Sig, 3,
+                      Header=lambda N, M: b"section %d of %d of file notes.txt   < uuencode by someone >" % (N, M))
+    Cases.append(Case(
+        "NamesLongHeaderGoesOn", Args=[b"--long-names", b"IN.UUE"],
+        Input={"IN.UUE": Join(Flat(SS, [2, 1, 3]))},
+        Expected={"notes.txt": Sig},
+        Stdout=Run([b" \xfe notes.txt (3)"])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases()
+    Cases += NumberCases() + NameCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)

@@ -279,8 +279,10 @@ TEST(HostileInput, DistinctFilesEachMissingASection)
     EXPECT_TRUE(TempFiles(System).empty());
     EXPECT_EQ(System.Files.size(), FileCount + 1);
     EXPECT_TRUE(System.TimesSet.empty());
-    // The file table, its name index and the section keys: well under a kilobyte a file.
-    EXPECT_LT(System.PeakTaken, BufferBound + static_cast<int64_t>(FileCount) * 1024);
+    // The file table, its name index and the section keys: a file's record holds its whole
+    // name and its output name (up to 255 bytes each), and the table grows by doubling, so
+    // under two kilobytes a file.
+    EXPECT_LT(System.PeakTaken, BufferBound + static_cast<int64_t>(FileCount) * 2048);
     EXPECT_EQ(System.Taken, 0);
 }
 
@@ -311,13 +313,13 @@ TEST(HostileInput, SectionNumbersAtTheEndsOfTheirRange)
                    " * Failed to decode completely BIG.BIN"},
          .Output = Bytes,
          .TempsLeft = 0},
-        // Without a total the highest number is kept by a signed comparison: 65535 is -1, so
-        // the file's total stays 0.
+        // Without a total the highest number seen stands for it: 65535, not -1 of 16 bits.
         {.Name = "Section65535WithoutTotal",
          .Sent = {.File = "big.bin", .Number = 65535, .Bytes = Bytes},
-         .Lines = {" * Failed to decode completely BIG.BIN"},
-         .Output = "",
-         .TempsLeft = 1},
+         .Lines = {" * Sections 1-65534 of file BIG.BIN (65535) are absent",
+                   " * Failed to decode completely BIG.BIN"},
+         .Output = Bytes,
+         .TempsLeft = 0},
         // The terminator makes the section's number the total.
         {.Name = "Section65535WithoutTotalTerminated",
          .Sent = {.File = "big.bin", .Number = 65535, .Bytes = Bytes, .Last = true},
@@ -325,9 +327,9 @@ TEST(HostileInput, SectionNumbersAtTheEndsOfTheirRange)
                    " * Failed to decode completely BIG.BIN"},
          .Output = Bytes,
          .TempsLeft = 0},
-        // 65536 is taken modulo 65536.
-        {.Name = "Section65536Of2IsSection0",
-         .Sent = {.File = "big.bin", .Bytes = Bytes, .Begin = true},
+        // 65536 is read whole, not as 0: a section beyond the total, never joined.
+        {.Name = "Section65536Of2IsBeyondTheTotal",
+         .Sent = {.File = "big.bin", .Bytes = Bytes},
          .Header = "section 65536 of 2 of file big.bin",
          .Lines = {" * Sections 1-2 of file BIG.BIN (2) are absent",
                    " * Failed to decode completely BIG.BIN"},

@@ -302,6 +302,68 @@ TEST(Assembly, SixtyFiveThousandSectionsInReverseOrder)
     EXPECT_EQ(System.Taken, 0);
 }
 
+// Section numbers and totals past 16 bits are read whole: none is taken for a smaller one.
+TEST(Assembly, SectionNumbersPastSixteenBits)
+{
+    struct Case {
+        const char* Name;
+        int Total;
+        std::vector<int> Present;  // in the order sent; the total's section is terminated
+        std::string Line;
+    };
+    const Case Cases[] = {
+        {.Name = "Total65535", .Total = 65535, .Present = {1, 65535},
+         .Line = " * Sections 2-65534 of file BIG.BIN (65535) are absent"},
+        {.Name = "Total65536", .Total = 65536, .Present = {65536, 1},
+         .Line = " * Sections 2-65535 of file BIG.BIN (65536) are absent"},
+        {.Name = "Total65537", .Total = 65537, .Present = {65537, 1},
+         .Line = " * Sections 2-65536 of file BIG.BIN (65537) are absent"},
+        {.Name = "Section65538", .Total = 65538, .Present = {65538, 2},
+         .Line = " * Sections 1, 3-65537 of file BIG.BIN (65538) are absent"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        std::string Input;
+        std::vector<std::pair<int, std::string>> Sent;
+        for (int N : C.Present) {
+            Section S{.File = "big.bin", .Number = N, .Total = C.Total, .Bytes = Payload(50, static_cast<uint32_t>(N)),
+                      .Begin = N == 1, .Last = N == C.Total};
+            Input += EncodeSection(S);
+            Sent.emplace_back(N, S.Bytes);
+        }
+        std::sort(Sent.begin(), Sent.end());
+        std::string Expected;
+        for (auto& [Number, Bytes] : Sent)
+            Expected += Bytes;
+        RunOn(System, Input);
+        EXPECT_EQ(Report(System), (std::vector<std::string>{C.Line, " * Failed to decode completely BIG.BIN"}));
+        EXPECT_TRUE(SameBytes(System.Files["BIG.BIN"].Bytes, Expected));
+        EXPECT_EQ(System.Taken, 0);
+    }
+}
+
+// 65,537 one-line sections, the total in every header: complete, joined whole.
+TEST(Assembly, MoreThanSixtyFiveThousandSectionsJoin)
+{
+    constexpr int Count = 65537;
+    MemoryPlatform System;
+    std::string Bytes = Payload(3 * static_cast<size_t>(Count), 21);
+    std::string Input;
+    Input.reserve(static_cast<size_t>(Count) * 60);
+    for (int N = 1; N <= Count; ++N) {
+        Section S{.File = "big.bin", .Number = N, .Total = Count,
+                  .Bytes = Bytes.substr(3 * static_cast<size_t>(N - 1), 3), .Begin = N == 1,
+                  .Last = N == Count, .SumLine = false};
+        Input += EncodeSection(S);
+    }
+    RunOn(System, Input);
+    EXPECT_EQ(Report(System), std::vector<std::string>{" \xFE big      bin (65537)"});
+    EXPECT_TRUE(System.Files["BIG.BIN"].Bytes == Bytes) << "joined bytes differ";
+    EXPECT_TRUE(TempFiles(System).empty());
+    EXPECT_EQ(System.Taken, 0);
+}
+
 TEST(Assembly, JoinOutputThatMustNotBeCreated)
 {
     struct Case {

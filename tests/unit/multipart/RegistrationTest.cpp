@@ -28,7 +28,7 @@ protected:
         EXPECT_EQ(System.Taken, 0);
     }
 
-    void Register(const char* Name, uint16_t Number, uint16_t Total)
+    void Register(const char* Name, uint32_t Number, uint32_t Total)
     {
         Assign(State.FileName, Name);
         State.SectionNumber = Number;

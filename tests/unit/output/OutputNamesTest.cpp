@@ -46,6 +46,32 @@ TEST(UnknownFileName, OneAboveTheHighestNumberedFile)
     }
 }
 
+// Names that collide are numbered on from the last number given to their base; a number
+// taken by a file already there is passed over, and each base counts on its own.
+TEST(SingleNames, CollidingNamesCountOnPerBase)
+{
+    MemoryPlatform System;
+    System.Files["MY~2"].Bytes = "there before";
+    System.Files["A~1.TXT"].Bytes = "there before";
+    std::string Input;
+    std::vector<std::string> Payloads;
+    const char* Begins[] = {"my holiday photo.jpg", "a.txt", "my cat.jpg", "dir/a.txt", "my dog.jpg",
+                            "other/a.txt", "my bird.jpg"};
+    for (size_t I = 0; I < std::size(Begins); ++I) {
+        Payloads.push_back(Payload(100 + I, static_cast<uint32_t>(I)));
+        Input += EncodeSingle(Begins[I], Payloads.back());
+    }
+    RunOn(System, Input);
+    const char* Written[] = {"MY", "A.TXT", "MY~1", "A~2.TXT", "MY~3", "A~3.TXT", "MY~4"};
+    for (size_t I = 0; I < std::size(Written); ++I) {
+        SCOPED_TRACE(Written[I]);
+        EXPECT_TRUE(SameBytes(System.Files[Written[I]].Bytes, Payloads[I]));
+    }
+    EXPECT_EQ(System.Files["MY~2"].Bytes, "there before");
+    EXPECT_EQ(System.Files["A~1.TXT"].Bytes, "there before");
+    EXPECT_EQ(System.Taken, 0);
+}
+
 TEST(UnknownFileName, UnnamedEncodingsOfOneRunCountOn)
 {
     MemoryPlatform System;

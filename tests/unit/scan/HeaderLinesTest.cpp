@@ -37,8 +37,8 @@ TEST_F(HeaderLines, SectionHeader)
         const char* Name;
         const char* Rest;
         bool Ok;
-        uint16_t SectionNumber;
-        uint16_t MaxSection;
+        uint32_t SectionNumber;
+        uint32_t MaxSection;
         bool HaveMax = false;
         const char* FileName = "";
     } Cases[] = {
@@ -63,8 +63,22 @@ TEST_F(HeaderLines, SectionHeader)
          .MaxSection = 32, .HaveMax = true, .FileName = "X.Y"},
         {.Name = "NoRangeCheck", .Rest = "9 of 0 of file x.y", .Ok = true, .SectionNumber = 9, .MaxSection = 0,
          .HaveMax = false, .FileName = "X.Y"},
-        {.Name = "NumberModulo65536", .Rest = "-1 of 65537 of file x.y", .Ok = true, .SectionNumber = 65535,
-         .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
+        // Numbers are read whole, up to 2^31 - 1: nothing wraps at 65,536.
+        {.Name = "Total65535", .Rest = "1 of 65535 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65535, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Total65536", .Rest = "1 of 65536 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65536, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Total65537", .Rest = "1 of 65537 of file x.y", .Ok = true, .SectionNumber = 1,
+         .MaxSection = 65537, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "Section65538", .Rest = "65538 of 70000 of file x.y", .Ok = true, .SectionNumber = 65538,
+         .MaxSection = 70000, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "LargestNumbers", .Rest = "2147483647 of $7FFFFFFF of file x.y", .Ok = true,
+         .SectionNumber = 2147483647, .MaxSection = 2147483647, .HaveMax = true, .FileName = "X.Y"},
+        {.Name = "NegativeZero", .Rest = "-0 of 3 of file x.y", .Ok = true, .SectionNumber = 0, .MaxSection = 3,
+         .HaveMax = true, .FileName = "X.Y"},
+        // A total that is no number at all is text before "file", as in "of uuencode 5.25 of".
+        {.Name = "WordsForTotal", .Rest = "2 of uuencode 5.25 of file x.y", .Ok = true, .SectionNumber = 2,
+         .MaxSection = 0, .HaveMax = false, .FileName = "X.Y"},
         {.Name = "TrailingWordsIgnored", .Rest = "1 of 1 of file x.y extra words", .Ok = true, .SectionNumber = 1,
          .MaxSection = 1, .HaveMax = true, .FileName = "X.Y"},
 
@@ -79,6 +93,21 @@ TEST_F(HeaderLines, SectionHeader)
         {.Name = "Files", .Rest = "1 of 2 files a.b", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
         {.Name = "FileAtTheEnd", .Rest = "1 of 2 of file", .Ok = false, .SectionNumber = 1, .MaxSection = 2},
         {.Name = "TheManual", .Rest = "of the manual", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+        // Negative numbers and numbers past 2^31 - 1 fail the header, as section or total.
+        {.Name = "NegativeSection", .Rest = "-1 of 2 of file x.y", .Ok = false, .SectionNumber = 0, .MaxSection = 98},
+        {.Name = "SectionPast31Bits", .Rest = "2147483648 of 2 of file x.y", .Ok = false, .SectionNumber = 0,
+         .MaxSection = 98},
+        {.Name = "HexSectionNegative", .Rest = "$FFFFFFFF of 2 of file x.y", .Ok = false, .SectionNumber = 0,
+         .MaxSection = 98},
+        {.Name = "NegativeTotal", .Rest = "1 of -1 of file x.y", .Ok = false, .SectionNumber = 1, .MaxSection = 0},
+        {.Name = "TotalPast31Bits", .Rest = "1 of 2147483648 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "TotalPast32Bits", .Rest = "1 of 99999999999 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "HexTotalPast32Bits", .Rest = "1 of $100000000 of file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
+        {.Name = "NegativeTotalAfterFile", .Rest = "1 of -$10 file x.y", .Ok = false, .SectionNumber = 1,
+         .MaxSection = 0},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -134,6 +163,11 @@ TEST_F(HeaderLines, NormalizeName)
         {.Name = "OnlyFolder", .Token = "a/", .Expected = ""},
         {.Name = "DotDot", .Token = "..", .Expected = ".."},
         {.Name = "OtherBytesKept", .Token = "\x84mlaut.txt", .Expected = "\x84MLAUT.TXT"},
+        // A name of valid UTF-8 is cut before a character the 8.3 cut would split.
+        {.Name = "Utf8Base", .Token = "rapport\xC3\xA9" "e.pdf", .Expected = "RAPPORT.PDF"},
+        {.Name = "Utf8Extension", .Token = "daten.\xC3\xA4\xC3\xB6\xC3\xBC", .Expected = "DATEN.\xC3\xA4"},
+        {.Name = "Utf8InFolder", .Token = "\xC3\xA9t\xC3\xA9/caf\xC3\xA9-cr\xC3\xA8me.txt",
+         .Expected = "CAF\xC3\xA9-CR.TXT"},
     };
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -205,6 +239,91 @@ TEST_F(HeaderLines, BeginLine)
         EXPECT_EQ(State.HaveName, Named || Case.HaveName);
         // A begin line ends the place where a filetime line may stand.
         EXPECT_EQ(State.ExpectFiletime, !Named);
+    }
+}
+
+// The begin line's whole rest after the mode is the name that tells files apart; with long
+// names it is also the output name.
+TEST_F(HeaderLines, BeginLineTakesTheWholeRest)
+{
+    struct Case {
+        const char* Name;
+        bool LongNames;
+        const char* Rest;
+        const char* Header;  // FileName from a section header before the line; "" for none
+        const char* FileName;
+        const char* OutputName;
+        const char* BeginName;
+        ConsoleLines Console;
+    } Cases[] = {
+        {.Name = "ShortCutFromTheFirstWord", .LongNames = false, .Rest = "644 my holiday photo.jpg",
+         .Header = "", .FileName = "MY", .OutputName = "MY", .BeginName = "my holiday photo.jpg", .Console = {}},
+        {.Name = "ShortBlanksAroundDropped", .LongNames = false, .Rest = "644   my cat.jpg \t ", .Header = "",
+         .FileName = "MY", .OutputName = "MY", .BeginName = "my cat.jpg", .Console = {}},
+        {.Name = "ShortHeaderComparedCut", .LongNames = false, .Rest = "644 data.zip and words", .Header = "DATA.ZIP",
+         .FileName = "DATA.ZIP", .OutputName = "DATA.ZIP", .BeginName = "data.zip and words", .Console = {}},
+        {.Name = "LongWhole", .LongNames = true, .Rest = "644 my holiday photo.jpg", .Header = "",
+         .FileName = "my holiday photo.jpg", .OutputName = "my holiday photo.jpg",
+         .BeginName = "my holiday photo.jpg", .Console = {}},
+        {.Name = "LongBlanksInsideKept", .LongNames = true, .Rest = "644  a  b\tc.txt \t", .Header = "",
+         .FileName = "a  b\tc.txt", .OutputName = "a  b\tc.txt", .BeginName = "a  b\tc.txt", .Console = {}},
+        {.Name = "LongFolderDropped", .LongNames = true, .Rest = "644 c:\\my docs/my cat.jpg", .Header = "",
+         .FileName = "my cat.jpg", .OutputName = "my cat.jpg", .BeginName = "c:\\my docs/my cat.jpg",
+         .Console = {}},
+        {.Name = "LongSameAsHeader", .LongNames = true, .Rest = "644 my cat.jpg", .Header = "my cat.jpg",
+         .FileName = "my cat.jpg", .OutputName = "my cat.jpg", .BeginName = "my cat.jpg", .Console = {}},
+        // The header goes on after the name: it names this file, whose name is the begin line's.
+        {.Name = "LongHeaderGoesOn", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zip  < by me >",
+         .FileName = "a.zip  < by me >", .OutputName = "a.zip", .BeginName = "a.zip", .Console = {}},
+        {.Name = "LongHeaderGoesOnAfterTab", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zip\tx",
+         .FileName = "a.zip\tx", .OutputName = "a.zip", .BeginName = "a.zip", .Console = {}},
+        // Names that only start alike differ.
+        {.Name = "LongHeaderLongerWord", .LongNames = true, .Rest = "644 a.zip", .Header = "a.zipper",
+         .FileName = "a.zip", .OutputName = "a.zip", .BeginName = "a.zip",
+         .Console = {" * Filenames of \"section\" and \"begin\" mismatch"}},
+        {.Name = "LongBeginLonger", .LongNames = true, .Rest = "644 a.zip more", .Header = "a.zip",
+         .FileName = "a.zip more", .OutputName = "a.zip more", .BeginName = "a.zip more",
+         .Console = {" * Filenames of \"section\" and \"begin\" mismatch"}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        System.Console.clear();
+        State.LongNames = Case.LongNames;
+        State.HaveName = *Case.Header != '\0';
+        Assign(State.FileName, Case.Header);
+        Assign(State.OutputName, Case.Header);
+        SetWork(Case.Rest);
+        ParseBeginLine(State);
+        EXPECT_EQ(System.Console, Case.Console);
+        EXPECT_EQ(State.FileName.View(), Case.FileName);
+        EXPECT_EQ(State.OutputName.View(), Case.OutputName);
+        EXPECT_EQ(State.BeginName.View(), Case.BeginName);
+        EXPECT_TRUE(State.HaveName);
+    }
+}
+
+TEST_F(HeaderLines, LongNamedSectionHeaderTakesTheWholeRest)
+{
+    struct Case {
+        const char* Name;
+        const char* Rest;
+        const char* FileName;
+    } Cases[] = {
+        {.Name = "Blanks", .Rest = "1 of 2 of file my holiday photo.jpg \t ", .FileName = "my holiday photo.jpg"},
+        {.Name = "Comment", .Rest = "1 of 2 of file a.b < comment >", .FileName = "a.b < comment >"},
+        {.Name = "FileAfterTotal", .Rest = "1 of 2 file  x y", .FileName = "x y"},
+        {.Name = "LongerWordFile", .Rest = "1 of 2 of filename a b", .FileName = "a b"},
+        {.Name = "Folder", .Rest = "1 of 2 of file dir/sub dir/x y", .FileName = "x y"},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetHeaderState(State);
+        State.LongNames = true;
+        SetWork(Case.Rest);
+        EXPECT_TRUE(ParseSectionHeader(State));
+        EXPECT_EQ(State.FileName.View(), Case.FileName);
+        EXPECT_EQ(State.OutputName.View(), Case.FileName);
     }
 }
 

@@ -157,6 +157,97 @@ TEST(TextOps, SplitName)
     }
 }
 
+// A name of valid UTF-8 is cut before the character a cut would split; any other name is
+// cut by bytes, as before.
+TEST(TextOps, SplitNameCutsUtf8AtCharacterBoundaries)
+{
+    struct Case {
+        const char* Name;
+        const char* Path;
+        const char* Base;
+        const char* Extension;
+    } Cases[] = {
+        {.Name = "TwoByteAcrossTheCut", .Path = "rapport\xC3\xA9" "e.pdf", .Base = "rapport", .Extension = ".pdf"},
+        {.Name = "TwoByteEndingAtTheCut", .Path = "abcdef\xC3\xA9.txt", .Base = "abcdef\xC3\xA9", .Extension = ".txt"},
+        {.Name = "ExtensionOfTwoByteLetters", .Path = "daten.\xC3\xA4\xC3\xB6\xC3\xBC", .Base = "daten",
+         .Extension = ".\xC3\xA4"},
+        {.Name = "ThreeByte", .Path = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", .Base = "\xE6\x97\xA5\xE6\x9C\xAC",
+         .Extension = ".txt"},
+        {.Name = "FourByte", .Path = "ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80.t\xF0\x9F\x98\x80",
+         .Base = "ab\xF0\x9F\x98\x80", .Extension = ".t"},
+        {.Name = "Latin1IsCutByBytes", .Path = "rapport\xE9" "e.pdf", .Base = "rapport\xE9", .Extension = ".pdf"},
+        {.Name = "CodePage437IsCutByBytes", .Path = "r\x82sum\x82s-long.txt", .Base = "r\x82sum\x82s-",
+         .Extension = ".txt"},
+        // One invalid byte anywhere makes the whole name bytes.
+        {.Name = "InvalidElsewhere", .Path = "rapport\xC3\xA9" "e.pd\xFF", .Base = "rapport\xC3",
+         .Extension = ".pd\xFF"},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        NameParts Parts = SplitName(Case.Path);
+        EXPECT_EQ(Parts.Base.View(), Case.Base);
+        EXPECT_EQ(Parts.Extension.View(), Case.Extension);
+    }
+}
+
+// The well-formed sequences rebuilt from their rule: decode the bits, then the value must need
+// exactly that many bytes, be no surrogate and not pass U+10FFFF.
+uint32_t ReferenceLength(const uint8_t* Bytes, size_t Count)
+{
+    if (Count == 0)
+        return 0;
+    if (Bytes[0] < 0x80)
+        return 1;
+    uint32_t Length = (Bytes[0] & 0xE0) == 0xC0 ? 2 : (Bytes[0] & 0xF0) == 0xE0 ? 3 : (Bytes[0] & 0xF8) == 0xF0 ? 4 : 0;
+    if (Length == 0 || Count < Length)
+        return 0;
+    uint32_t Value = Bytes[0] & (0x7F >> Length);
+    for (uint32_t I = 1; I < Length; ++I) {
+        if ((Bytes[I] & 0xC0) != 0x80)
+            return 0;
+        Value = Value << 6 | (Bytes[I] & 0x3F);
+    }
+    const uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (Value < Least[Length] || (Value >= 0xD800 && Value <= 0xDFFF) || Value > 0x10FFFF)
+        return 0;
+    return Length;
+}
+
+TEST(TextOps, Utf8SequenceLengthFollowsItsRule)
+{
+    uint8_t Bytes[4];
+    auto Check = [&Bytes](size_t Count) {
+        std::string_view Text(reinterpret_cast<const char*>(Bytes), Count);
+        return Utf8SequenceLength(Text) == ReferenceLength(Bytes, Count);
+    };
+    size_t Wrong = 0;
+    // Every sequence of up to three bytes, then every four-byte one with a lead of 0xF0 and up.
+    for (uint32_t A = 0; A < 256; ++A) {
+        Bytes[0] = static_cast<uint8_t>(A);
+        Wrong += Check(1) ? 0 : 1;
+        for (uint32_t B = 0; B < 256; ++B) {
+            Bytes[1] = static_cast<uint8_t>(B);
+            Wrong += Check(2) ? 0 : 1;
+            for (uint32_t C = 0; C < 256; ++C) {
+                Bytes[2] = static_cast<uint8_t>(C);
+                Wrong += Check(3) ? 0 : 1;
+                if (A < 0xF0)
+                    continue;
+                for (uint32_t D : {0x00u, 0x7Fu, 0x80u, 0xBFu, 0xC0u, 0xFFu}) {
+                    Bytes[3] = static_cast<uint8_t>(D);
+                    Wrong += Check(4) ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(Wrong, 0u);
+    EXPECT_EQ(Utf8SequenceLength("\xF4\x8F\xBF\xBF"), 4u);  // U+10FFFF, the last
+    EXPECT_EQ(Utf8SequenceLength("\xED\xA0\x80"), 0u);      // a surrogate
+    EXPECT_EQ(Utf8SequenceLength("\xC0\xAF"), 0u);          // an overlong "/"
+    EXPECT_TRUE(IsValidUtf8("rapport\xC3\xA9" "e"));
+    EXPECT_FALSE(IsValidUtf8("rapport\xC3"));
+}
+
 TEST(TextOps, SplitNameKeeps67CharactersOfTheDirectory)
 {
     std::string Folder = std::string(80, 'D') + "\\";
