@@ -6,6 +6,7 @@
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
+#include "posts/Articles.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
@@ -258,6 +259,7 @@ void DecodeInputs(DecoderState& State)
         Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
     }
     CloseReader(State.Reader);
+    EndArticle(State);
     if (State.Decoding)
         FinishOutput(State);
     AssembleRemaining(State);

@@ -8,6 +8,7 @@
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
+#include "posts/Articles.h"
 #include "scan/KeywordLines.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
@@ -177,6 +178,7 @@ bool DecodeSingle(DecoderState& State)
         return RunPass(State);
     }
     StartOutput(State);
+    NoteArticleOutput(State);
     return RunPass(State);
 }
 
@@ -217,6 +219,48 @@ void FinishOutput(DecoderState& State)
     }
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
+    if (AllSectionsPresent(State, State.CurrentFile))
+        AssembleFile(State);
+}
+
+void TurnIntoFirstPart(DecoderState& State)
+{
+    RegisterSection(State);
+    if (State.Skipping) {
+        // Part 1 twice: the first one is kept.
+        AbortOutput(State);
+        return;
+    }
+    Platform& System = *State.System;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    File.Mode = ModeOfBegin(State);
+    SectionEntry& Section = File.Sections.Items[State.CurrentSection];
+    FinishWriting(State);
+    System.IdentifyOpen(State.OutFile, Section.Id);
+    // A named entry is closed before it is renamed; one without a name needs its handle.
+    bool Named = !State.PartUnnamed;
+    if (Named && !System.Close(State.OutFile))
+        State.OutputDamaged = true;
+    int Result = NamePart(State, State.OutName.View());
+    for (int Attempt = 0; Result == IoExists && Attempt < TempNameAttempts; ++Attempt) {
+        RenumberCurrentSection(State);
+        Result = NamePart(State, State.OutName.View());
+    }
+    if (!Named && !System.Close(State.OutFile))
+        State.OutputDamaged = true;
+    if (Result != IoOk) {
+        DropPart(State);
+        CannotCreate(State);
+        DropCurrentSection(State);
+        return;
+    }
+    if (State.OutputDamaged) {
+        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+        DeleteFile(State, State.OutName.View());
+        DropCurrentSection(State);
+        return;
+    }
+    State.Files.Entries.Items[State.CurrentFile].Sections.Items[State.CurrentSection].Size = State.DecodedSize;
     if (AllSectionsPresent(State, State.CurrentFile))
         AssembleFile(State);
 }

@@ -19,5 +19,9 @@ bool DecodeSection(DecoderState& State);
 // terminator or "end" line, "File is not terminated"); a section records its size and starts
 // the join of its file once every section is there.
 void FinishOutput(DecoderState& State);
+// The single-part output being written, its state already that of part 1 of a file posted in
+// parts (SectionMode, the file's key and total): registers it as that part, its temporary entry
+// named as the part's temporary file, and joins the file when every part is there.
+void TurnIntoFirstPart(DecoderState& State);
 // True when the file's total is known and every number from 1 to it has arrived.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);

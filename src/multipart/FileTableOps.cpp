@@ -3,6 +3,7 @@
 #include "state/DecoderState.h"
 #include "state/HashSlots.h"
 #include "output/OutputNames.h"
+#include "posts/Articles.h"
 #include "text/Messages.h"
 
 namespace {
@@ -44,7 +45,7 @@ void ReportDuplicate(DecoderState& State)
     Add(Line, " ");
     Add(Line, MessageId::OfFile);
     Add(Line, " ");
-    Add(Line, State.FileName.View());
+    Add(Line, IsPostKey(State.FileName.View()) ? State.OutputName.View() : State.FileName.View());
     PrintError(State, Line);
     State.Skipping = true;
 }
@@ -238,4 +239,14 @@ void ReleaseFileTable(DecoderState& State)
     ReleaseKeySet(System, Files.PendingTemps);
     State.CurrentFile = NoEntry;
     State.CurrentSection = NoEntry;
+}
+
+int32_t FindFileIndex(DecoderState& State, std::string_view Name)
+{
+    return FindFile(State.Files, Name);
+}
+
+std::string_view ShownFileName(const FileEntry& File)
+{
+    return IsPostKey(File.Name.View()) ? File.OutputName.View() : File.Name.View();
 }

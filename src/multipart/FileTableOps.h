@@ -13,6 +13,10 @@ struct FileEntry;
 
 // Finds or creates the entry of FileName and adds the section, or sets Skipping.
 void RegisterSection(DecoderState& State);
+// The index of the file of that key, or NoEntry.
+int32_t FindFileIndex(DecoderState& State, std::string_view Name);
+// The name a file is reported under: its key, or for a file posted in parts its output name.
+std::string_view ShownFileName(const FileEntry& File);
 // Fills the new entry FileIndex from the header state and adds its first section.
 void NewFileEntry(DecoderState& State, int32_t FileIndex);
 // A further section of a known file: reports a duplicate or a total that does not fit.

@@ -112,3 +112,13 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     State.PartUnnamed = false;
     return true;
 }
+
+int NamePart(DecoderState& State, std::string_view Name)
+{
+    int Result = Place(State, Name, false);
+    if (Result == IoOk) {
+        State.PartName = {};
+        State.PartUnnamed = false;
+    }
+    return Result;
+}

@@ -2,6 +2,8 @@
 // where no name the run itself still needs is replaced.
 #pragma once
 
+#include <string_view>
+
 struct DecoderState;
 
 // Opens a final output (a single-part file or a join) for OutName, with the bits OutMode: a new
@@ -15,3 +17,8 @@ bool OpenFinalOutput(DecoderState& State);
 // that name, otherwise the first free BASE~N.EXT, which OutName then holds. A failed close
 // sets OutputDamaged. False when no name could be given; the entry is then removed.
 bool PlaceFinalOutput(DecoderState& State, bool Whole);
+// Gives the temporary entry of the final output the name Name, where nothing has that name,
+// instead of its own: IoOk, IoExists, or another code. The output must be written out already
+// (and closed, unless the entry has no name yet). For a single-part output that turns into the
+// first part of a file posted in parts.
+int NamePart(DecoderState& State, std::string_view Name);

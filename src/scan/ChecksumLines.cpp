@@ -1,6 +1,7 @@
 #include "scan/ChecksumLines.h"
 
 #include "state/DecoderState.h"
+#include "multipart/FileTableOps.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
 
@@ -15,7 +16,7 @@ void ReportSectionMismatch(DecoderState& State, MessageId Id)
     AddGlyph(Line, Glyph::Box);
     Add(Line, " ");
     if (State.CurrentFile != NoEntry)
-        Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+        Add(Line, ShownFileName(State.Files.Entries.Items[State.CurrentFile]));
     Add(Line, ", ");
     Add(Line, MessageId::Section);
     Add(Line, " ");

@@ -3,6 +3,7 @@
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "multipart/FileTableOps.h"
+#include "posts/Articles.h"
 #include "scan/ChecksumLines.h"
 #include "scan/DataLine.h"
 #include "scan/HeaderLines.h"
@@ -58,6 +59,7 @@ void HandleFiletime(DecoderState& State)
 
 void HandleBegin(DecoderState& State)
 {
+    NoteArticleBegin(State);
     FinishIfDecoding(State);
     if (State.AfterSectionHeader)
         State.AfterSectionHeader = false;
@@ -91,6 +93,7 @@ void HandleEnd(DecoderState& State)
 
 bool HandleSection(DecoderState& State)
 {
+    NoteArticleSection(State);
     FinishIfDecoding(State);
     if (!ParseSectionHeader(State)) {
         PrintError(State, MessageId::BadSectionHeader);

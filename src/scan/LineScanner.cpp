@@ -9,6 +9,7 @@
 #include "state/DecoderState.h"
 #include "scan/DataLine.h"
 #include "scan/DataLineShape.h"
+#include "posts/Articles.h"
 #include "scan/KeywordLines.h"
 #include "scan/LineReader.h"
 #include "text/Tokenizer.h"
@@ -83,7 +84,16 @@ bool AcceptDataLine(DecoderState& State)
         State.OutputDamaged = true;
     State.BlankSeen |= Blank;
     State.TextSize += State.Line.Length + 1;
+    if (State.ArticleNumbered)
+        NoteArticleDataLine(State);
     return true;
+}
+
+// The first bytes of "Subject:" (in any case) and "From ".
+bool MayStartArticle(const TextSpan& Work)
+{
+    char C = Work.Data[0];
+    return C == 'S' || C == 's' || C == 'F';
 }
 
 bool IsTerminator(const TextSpan& Work)
@@ -191,6 +201,11 @@ inline uint32_t FirstFour(const char* Text)
     return Byte(0) | Byte(1) << 8 | Byte(2) << 16 | Byte(3) << 24;
 }
 
+// "subj" (a Subject line, its letters lowered by setting bit 5) and "From", the lines that
+// start and end articles.
+constexpr uint32_t SubjPrefix = PrefixOf("subj", 4);
+constexpr uint32_t FromPrefix = PrefixOf("From", 4);
+
 // What a run of prose lines may be, in the state the scan has reached. A line it rules out
 // would go through ScanToDataLine as no keyword line and fail the data-line test at its count
 // character, its length or the character after the count, changing nothing; so it can be
@@ -213,7 +228,8 @@ struct PlainLineRule {
         uint8_t First = static_cast<uint8_t>(Text[0]);
         uint32_t Four = FirstFour(Text);
         const KeywordPrefixes& Keys = Keywords[First];
-        bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1]);
+        bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
+            | ((Four | 0x20202020u) == SubjPrefix) | (Four == FromPrefix);
         bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
         return !(Keyword | Data);
     }
@@ -273,6 +289,11 @@ bool ScanToDataLineFast(DecoderState& State)
             continue;
         bool Announced = State.JustAnnounced;
         State.JustAnnounced = false;
+        // "Subject:" and "From " start and end the articles of posts numbered in their Subject.
+        if (MayStartArticle(State.Work) && IsArticleLine(State.Work.View())) {
+            HandleArticleLine(State);
+            continue;
+        }
 
         // A full 45-byte line is tested at once and never for keywords.
         if (State.Work.Data[0] == 'M') {

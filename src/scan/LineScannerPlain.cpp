@@ -5,6 +5,7 @@
 #include "scan/LineScanner.h"
 
 #include "state/DecoderState.h"
+#include "posts/Articles.h"
 #include "scan/DataLinePlain.h"
 #include "scan/KeywordLines.h"
 #include "scan/LineReaderPlain.h"
@@ -86,6 +87,8 @@ bool TakeDataLine(DecoderState& State)
         State.BlankSeen = true;
     State.TextSum = State.LineSum;
     State.TextSize += State.Line.Length + 1;
+    if (State.ArticleNumbered)
+        NoteArticleDataLine(State);
     return true;
 }
 
@@ -102,6 +105,11 @@ bool ScanToDataLinePlain(DecoderState& State)
             continue;
         bool Announced = State.JustAnnounced;
         State.JustAnnounced = false;
+        // "Subject:" and "From " start and end the articles of posts numbered in their Subject.
+        if (IsArticleLine(State.Work.View())) {
+            HandleArticleLine(State);
+            continue;
+        }
 
         if (IsTerminatorLine(State.Work)) {
             if (State.Decoding) {

@@ -97,6 +97,15 @@ struct DecoderState {
     bool PendingTerminator = false;  // the pending line is a terminator that followed such a
                                      // line: an encoding of 0 bytes
 
+    // ---- the article being read: a file posted in parts, numbered in the Subject lines
+    bool ArticleNumbered = false;  // the Subject designates part ArticlePart of ArticleTotal of
+                                   // the file ArticleName, and no section header overrode it
+    uint32_t ArticlePart = 0;
+    uint32_t ArticleTotal = 0;
+    NameText ArticleName;
+    bool ArticlePartOpen = false;  // the article's data is being decoded as that part
+    bool ArticleOutput = false;    // part 1: the single-part output being written began in it
+
     // ---- checksums of the encoded text
     uint16_t LineSum = 0;     // scratch: TextSum with the current line folded in
     uint16_t TextSum = 0;     // sum -r of the text lines counted since the last ClearCounters

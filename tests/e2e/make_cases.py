@@ -1243,12 +1243,145 @@ def NameCases():
     return Cases
 
 
+POSTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "uuenview-posts")
+FROM = b"From someone@example.org Mon Jan  1 00:00:00 2001"
+
+
+def Mailbox(Messages):
+    """Messages (bytes, LF line ends) in one mailbox, each after its "From " line."""
+    return b"".join(FROM + b"\n" + M + (b"" if M.endswith(b"\n") else b"\n") + b"\n" for M in Messages)
+
+
+def PartBytes(Message):
+    """What a message's data lines carry, decoded by binascii: the expected bytes of its part."""
+    Out = b""
+    for Line in Message.split(b"\n"):
+        if Line.startswith(b"M") and len(Line) == 61:
+            Out += binascii.a2b_uu(Line)
+        elif Line[:1] and Line != b"`" and not Line.startswith((b"begin", b"end")) and b":" not in Line:
+            try:
+                Out += binascii.a2b_uu(Line)
+            except binascii.Error:
+                pass
+    return Out
+
+
+def Posted(Name, Data, Parts, Subject, Lines=DataLines):
+    """A file posted in Parts articles, numbered in the Subject (Subject(N, M) gives it): part 1
+    holds the begin line, the last the terminator and "end"; the data lines are split evenly.
+    Returns the messages and the bytes each part carries."""
+    All = Lines(Data)
+    Per = -(-len(All) // Parts)
+    Messages, Pieces = [], []
+    for N in range(1, Parts + 1):
+        Body = ([b"begin 644 " + Name] if N == 1 else []) + All[(N - 1) * Per:N * Per]
+        if N == Parts:
+            Body += [b"`", b"end"]
+        Head = [b"From: poster@example.org", b"Subject: " + Subject(N, Parts), b"Newsgroups: alt.binaries.test", b""]
+        Messages.append(b"\n".join(Head + Body) + b"\n")
+        Pieces.append(Data[(N - 1) * Per * 45:N * Per * 45])
+    return Messages, Pieces
+
+
+def PostCases():
+    """Files posted in parts, one article each, numbered only in the Subject."""
+    Cases = []
+    Real = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Holiday = open(os.path.join(POSTS, "holiday.zip"), "rb").read()
+    Pieces = [PartBytes(M) for M in Real]
+    assert b"".join(Pieces) == Holiday
+    for Name, Order in [("PostsInOrder", [1, 2, 3, 4, 5]), ("PostsShuffled", [3, 1, 5, 2, 4])]:
+        Cases.append(Case(
+            Name, Input={"IN.UUE": Mailbox([Real[I - 1] for I in Order])},
+            Expected={"HOLIDAY.ZIP": Holiday}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5)])))
+    Cases.append(Case(
+        "PostsPartMissing", Input={"IN.UUE": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])},
+        Expected={"HOLIDAY.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
+        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                    Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    Cases.append(Case(
+        "PostsFirstPartMissing", Input={"IN.UUE": Mailbox([Real[I - 1] for I in [2, 3, 4, 5]])},
+        Expected={"HOLIDAY.ZIP": b"".join(Pieces[1:])},
+        Stdout=Run([Err(b"Section 1 of file HOLIDAY.ZIP (5) is absent"),
+                    Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    Cases.append(Case(
+        "PostsPartTwice", Input={"IN.UUE": Mailbox([Real[I - 1] for I in [2, 1, 2, 3, 4, 5]])},
+        Expected={"HOLIDAY.ZIP": Holiday},
+        Stdout=Run([Err(b"Duplicate section 2 of file HOLIDAY.ZIP"), Ok(b"HOLIDAY.ZIP", 5)])))
+    # A whole run over an earlier, whole file of the name: the join replaces it; a partial one
+    # never does.
+    Cases.append(Case(
+        "PostsPartialKeepsTheWholeFile",
+        Input={"IN.UUE": Mailbox([Real[I - 1] for I in [1, 2, 4, 5]]), "HOLIDAY.ZIP": Holiday},
+        Expected={"HOLIDA~1.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
+        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                    Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
+
+    # Another file of the same name with another total is another file: both join, the later
+    # one replacing the earlier under their one output name, as two whole files of a name do.
+    Other = Payload(400, 45 * 9)
+    Three, _ = Posted(b"holiday.zip", Other, 3, lambda N, M: b"holiday.zip (%d/%d)" % (N, M))
+    Cases.append(Case(
+        "PostsOtherTotalMixedIn",
+        Input={"IN.UUE": Mailbox([Real[0], Three[1], Real[1], Real[2], Three[0], Real[3], Real[4], Three[2]])},
+        Expected={"HOLIDAY.ZIP": Other}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDAY.ZIP", 3)])))
+
+    # One file per article, given in the shell's order: part1, part10, part11, part12, part2, ...
+    Twelve = Payload(401, 45 * 35 + 17)
+    Articles, _ = Posted(b"twelve.bin", Twelve, 12, lambda N, M: b"\"twelve.bin\" yEnc-free (%02d/%02d)" % (N, M))
+    Names = sorted(b"part%d.uue" % N for N in range(1, 13))
+    Cases.append(Case(
+        "PostsOneFilePerArticle",
+        Input={"part%d.uue" % N: Articles[N - 1] for N in range(1, 13)}, Args=Names,
+        Expected={"TWELVE.BIN": Twelve}, Stdout=Run([Ok(b"TWELVE.BIN", 12)])))
+
+    # Posts among messages that hold single-part encodings and sectioned files.
+    Pic, Note = Payload(402, 45 * 8), Payload(403, 300)
+    Posts, _ = Posted(b"pic.jpg", Pic, 4, lambda N, M: b"Re: pic.jpg - part %d of %d" % (N, M))
+    Secs, _ = MultiPart(b"doc.zip", Payload(404, 45 * 4), 2)
+    Cases.append(Case(
+        "PostsInAMailbox",
+        Input={"IN.UUE": Mailbox([b"Subject: notes\n\n" + b"\n".join(SinglePart(b"note.txt", Note)) + b"\n",
+                                  Posts[2], b"Subject: doc (1/2)\n\n" + b"\n".join(Secs[0]) + b"\n", Posts[0],
+                                  Posts[3], b"Subject: doc (2/2)\n\n" + b"\n".join(Secs[1]) + b"\n", Posts[1]])},
+        Expected={"NOTE.TXT": Note, "DOC.ZIP": Payload(404, 45 * 4), "PIC.JPG": Pic},
+        Stdout=Run([Ok(b"NOTE.TXT"), Ok(b"DOC.ZIP", 2), Ok(b"PIC.JPG", 4)])))
+
+    # Three whole files posted as a series, each with its begin line, terminator and "end":
+    # three single-part files; and a date in a Subject over a whole encoding.
+    Series = [Payload(405 + N, 200 + N) for N in range(3)]
+    Cases.append(Case(
+        "PostsSeriesOfWholeFiles",
+        Input={"IN.UUE": Mailbox([b"Subject: shot%d.jpg (%d/3)\n\n" % (N + 1, N + 1)
+                                  + b"\n".join(SinglePart(b"shot%d.jpg" % (N + 1), Series[N])) + b"\n"
+                                  for N in range(3)]
+                                 + [b"Subject: photos from 10/12\n\n" + b"\n".join(SinglePart(b"dated.jpg", Series[0])) + b"\n"])},
+        Expected={"SHOT1.JPG": Series[0], "SHOT2.JPG": Series[1], "SHOT3.JPG": Series[2], "DATED.JPG": Series[0]},
+        Stdout=Run([Ok(b"SHOT1.JPG"), Ok(b"SHOT2.JPG"), Ok(b"SHOT3.JPG"), Ok(b"DATED.JPG")])))
+
+    # An article that carries its own section header is read by that header.
+    Header, _ = MultiPart(b"real.bin", Payload(408, 45 * 6), 2)
+    Cases.append(Case(
+        "PostsSectionHeaderWins",
+        Input={"IN.UUE": Mailbox([b"Subject: fake.bin (2/7)\n\n" + b"\n".join(Header[1]) + b"\n",
+                                  b"Subject: fake.bin (1/7)\n\n" + b"\n".join(Header[0]) + b"\n"])},
+        Expected={"REAL.BIN": Payload(408, 45 * 6)}, Stdout=Run([Ok(b"REAL.BIN", 2)])))
+
+    # Prose under a Subject with a fraction, a ruled line in it: nothing at all.
+    Cases.append(Case(
+        "PostsDateOverProse",
+        Input={"IN.UUE": Mailbox([b"Subject: Re: meeting 10/12\n\nSee you then.\n" + b"-" * 20
+                                  + b"\nA. Person\n"])},
+        Stdout=Run([])))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
-    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases()
+    Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
     Cases += NumberCases() + NameCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
