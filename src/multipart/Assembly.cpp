@@ -90,7 +90,7 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t Max
     Add(Tail, " ");
     Add(Tail, MessageId::OfFile);
     Add(Tail, " ");
-    Add(Tail, State.OutName.View());
+    AddName(Tail, State.OutName.View());
     Add(Tail, " (");
     AddNumber(Tail, MaxSection);
     Add(Tail, ") ");

@@ -44,7 +44,7 @@ void ReportDuplicate(DecoderState& State)
     Add(Line, " ");
     Add(Line, MessageId::OfFile);
     Add(Line, " ");
-    Add(Line, State.FileName.View());
+    AddName(Line, State.FileName.View());
     PrintError(State, Line);
     State.Skipping = true;
 }

@@ -15,7 +15,7 @@ void ReportSectionMismatch(DecoderState& State, MessageId Id)
     AddGlyph(Line, Glyph::Box);
     Add(Line, " ");
     if (State.CurrentFile != NoEntry)
-        Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+        AddName(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
     Add(Line, ", ");
     Add(Line, MessageId::Section);
     Add(Line, " ");
