@@ -22,6 +22,7 @@ public:
 
     void WriteLine(const char*, size_t) override {}
     bool Utf8Console() override { return false; }
+    bool ConsoleIsTerminal() override { return false; }
     void WriteErrorLine(const char*, size_t) override {}
     const char* ErrorText(int) override { return "error"; }
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override

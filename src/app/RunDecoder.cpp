@@ -42,21 +42,27 @@ void PrintBanner(DecoderState& State)
     PrintPlain(State, "");
 }
 
-// "File " + the whole name, however long, in upper case + " not found".
+// "File " + the whole name, however long, in upper case + " not found"; on a terminal the
+// name is made safe for it.
 void PrintNotFound(DecoderState& State, std::string_view Name)
 {
     static constexpr std::string_view Prefix = "File ", Suffix = " not found";
+    Platform& System = *State.System;
     size_t Length = Prefix.size() + Name.size() + Suffix.size();
-    char* Text = static_cast<char*>(State.System->TakeBlock(Length));
+    char* Text = static_cast<char*>(System.TakeBlock(Length));
     size_t At = 0;
     for (char C : Prefix)
         Text[At++] = C;
     for (char C : Name)
         Text[At++] = (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
+    if (System.ConsoleIsTerminal()) {
+        std::string_view Upper(Text + Prefix.size(), Name.size());
+        At = Prefix.size() + MakeNameSafe(Upper, System.Utf8Console(), Text + Prefix.size());
+    }
     for (char C : Suffix)
         Text[At++] = C;
-    State.System->WriteLine(Text, Length);
-    State.System->ReleaseBlock(Text, Length);
+    System.WriteLine(Text, At);
+    System.ReleaseBlock(Text, Length);
 }
 
 // "uuvorn: " + the pieces, on standard error.

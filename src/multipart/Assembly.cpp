@@ -94,7 +94,7 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t Max
     Add(Tail, " ");
     Add(Tail, MessageId::OfFile);
     Add(Tail, " ");
-    Add(Tail, State.Files.Entries.Items[State.CurrentFile].OutputName.View());
+    AddName(Tail, State.Files.Entries.Items[State.CurrentFile].OutputName.View());
     Add(Tail, " (");
     AddNumber(Tail, MaxSection);
     Add(Tail, ") ");

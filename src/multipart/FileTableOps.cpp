@@ -45,7 +45,7 @@ void ReportDuplicate(DecoderState& State)
     Add(Line, " ");
     Add(Line, MessageId::OfFile);
     Add(Line, " ");
-    Add(Line, IsPostKey(State.FileName.View()) ? State.OutputName.View() : State.FileName.View());
+    AddName(Line, IsPostKey(State.FileName.View()) ? State.OutputName.View() : State.FileName.View());
     PrintError(State, Line);
     State.Skipping = true;
 }

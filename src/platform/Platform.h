@@ -52,6 +52,9 @@ public:
     virtual void WriteLine(const char* Bytes, size_t Count) = 0;
     // True when the console shows UTF-8 rather than code page 437.
     virtual bool Utf8Console() = 0;
+    // True when the console is a terminal (a console window), which would act on control
+    // characters in names; false for a file or a pipe, which take every byte as it is.
+    virtual bool ConsoleIsTerminal() = 0;
     // Standard error, for what is not part of the console report: one call per line.
     virtual void WriteErrorLine(const char* Bytes, size_t Count) = 0;
     // The system's words for a result code of an open or a read.

@@ -69,7 +69,7 @@ bool LocaleIsUtf8()
     return Utf8;
 }
 
-PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), OutFolder(AT_FDCWD) {}
+PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FILENO) == 1), OutFolder(AT_FDCWD) {}
 
 PlatformPosix::~PlatformPosix()
 {
@@ -92,6 +92,11 @@ bool PlatformPosix::FlushConsole()
 bool PlatformPosix::Utf8Console()
 {
     return Utf8;
+}
+
+bool PlatformPosix::ConsoleIsTerminal()
+{
+    return Terminal;
 }
 
 void PlatformPosix::WriteErrorLine(const char* Bytes, size_t Count)

@@ -14,6 +14,7 @@ public:
 
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
+    bool ConsoleIsTerminal() override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
@@ -47,6 +48,7 @@ public:
 
 private:
     bool Utf8;
+    bool Terminal;  // standard output is a terminal
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder

@@ -372,6 +372,11 @@ bool PlatformWin32::Utf8Console()
     return false;
 }
 
+bool PlatformWin32::ConsoleIsTerminal()
+{
+    return Out->ShowsText();
+}
+
 void PlatformWin32::WriteErrorLine(const char* Bytes, size_t Count)
 {
     // The report on standard output comes first where both go to one place.

@@ -48,6 +48,7 @@ public:
 
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
+    bool ConsoleIsTerminal() override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;

@@ -48,6 +48,7 @@ ConsoleLine StartLine(DecoderState& State)
 {
     ConsoleLine Line;
     Line.Utf8 = State.System->Utf8Console();
+    Line.Terminal = State.System->ConsoleIsTerminal();
     return Line;
 }
 
@@ -76,6 +77,17 @@ void Add(ConsoleLine& Line, MessageId Id)
 {
     Append(Line.Text, Message(Id));
     Line.Failure = Line.Failure || MarksFailure(Id);
+}
+
+void AddName(ConsoleLine& Line, std::string_view Name)
+{
+    if (!Line.Terminal) {
+        Append(Line.Text, Name);
+        return;
+    }
+    char Safe[sizeof(Line.Text.Bytes)];
+    Name = Name.substr(0, sizeof(Safe));
+    Append(Line.Text, std::string_view(Safe, MakeNameSafe(Name, Line.Utf8, Safe)));
 }
 
 void AddNumber(ConsoleLine& Line, int64_t Value)
@@ -138,7 +150,7 @@ void PrintErrorWithName(DecoderState& State, MessageId Id, std::string_view Name
     ConsoleLine Line = StartLine(State);
     Add(Line, Id);
     Add(Line, " ");
-    Add(Line, Name);
+    AddName(Line, Name);
     PrintError(State, Line);
 }
 
@@ -147,7 +159,7 @@ void PrintNotTerminated(DecoderState& State, std::string_view Name)
     ConsoleLine Line = StartLine(State);
     Add(Line, MessageId::NotTerminated);
     Add(Line, " (");
-    Add(Line, Name);
+    AddName(Line, Name);
     Add(Line, ")");
     PrintError(State, Line);
 }
@@ -161,9 +173,9 @@ void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view S
     AddGlyph(Line, Glyph::Square);
     Add(Line, " ");
     if (State.LongNames)
-        Add(Line, Name);
+        AddName(Line, Name);
     else
-        Add(Line, DisplayName(Name).View());
+        AddName(Line, DisplayName(Name).View());
     Add(Line, Suffix);
     PrintLine(State, Line);
 }
@@ -178,7 +190,7 @@ void ReportMismatch(DecoderState& State, MessageId Id, int64_t Listed, int64_t C
     Add(Line, Id);
     Add(Line, " ");
     if (State.CurrentFile != NoEntry)
-        Add(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+        AddName(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
     Add(Line, ", ");
     Add(Line, MessageId::Listed);
     Add(Line, "=");

@@ -2,8 +2,8 @@
 //
 // Every console line of the decoder is built here: error lines (" * " + text), success lines
 // (" ■ " + name) and plain lines. The two glyphs are written as code page 437 bytes, or in
-// UTF-8 when the console is UTF-8; every other byte, names from the input included, is written
-// as it is.
+// UTF-8 when the console is UTF-8; every other byte is written as it is, except that names go
+// to a terminal with their control characters shown as "?".
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ enum class Glyph : uint8_t { Box, Square };  // "─" and "■"
 struct ConsoleLine {
     FixedText<1024> Text;
     bool Utf8 = false;
+    bool Terminal = false;  // names are made safe for a terminal (MakeNameSafe)
     bool Failure = false;  // it holds a message that says a file was not extracted whole
 };
 
@@ -61,6 +62,9 @@ ConsoleLine StartLine(DecoderState& State);
 void Add(ConsoleLine& Line, std::string_view Text);
 void Add(ConsoleLine& Line, MessageId Id);
 void AddNumber(ConsoleLine& Line, int64_t Value);
+// A name from the input or the command line: as it is for a file or a pipe, made safe for a
+// terminal.
+void AddName(ConsoleLine& Line, std::string_view Name);
 void AddGlyph(ConsoleLine& Line, Glyph Which);
 
 // Writes the line as it is.

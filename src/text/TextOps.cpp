@@ -103,6 +103,36 @@ std::string_view CutText(std::string_view Text, size_t Limit, bool Utf8)
     return Text.substr(0, Limit);
 }
 
+namespace {
+
+bool IsControl(uint8_t Byte)
+{
+    return Byte < 0x20 || Byte == 0x7F;
+}
+
+}  // namespace
+
+size_t MakeNameSafe(std::string_view Name, bool Utf8, char* Out)
+{
+    size_t Written = 0;
+    for (size_t At = 0; At < Name.size();) {
+        uint32_t Length = Utf8 ? Utf8SequenceLength(Name.substr(At)) : 1;
+        uint8_t Lead = static_cast<uint8_t>(Name[At]);
+        // C1 controls are the two-byte sequences 0xC2 0x80 to 0xC2 0x9F.
+        bool Unsafe = Length == 0 || (Length == 1 && IsControl(Lead))
+            || (Length == 2 && Lead == 0xC2 && static_cast<uint8_t>(Name[At + 1]) < 0xA0);
+        if (Unsafe) {
+            Out[Written++] = '?';
+            At += Length == 0 ? 1 : Length;
+            continue;
+        }
+        for (uint32_t I = 0; I < Length; ++I)
+            Out[Written++] = Name[At + I];
+        At += Length;
+    }
+    return Written;
+}
+
 NameParts SplitName(std::string_view Path)
 {
     NameParts Parts;

@@ -51,6 +51,12 @@ bool IsValidUtf8(std::string_view Text);
 // the character it would split.
 std::string_view CutText(std::string_view Text, size_t Limit, bool Utf8);
 
+// Name as a terminal may be shown it, into Out (room for Name.size() bytes): every C0
+// control and DEL becomes "?", and with Utf8 also every C1 control (U+0080 to U+009F) and
+// every byte that starts no well-formed sequence, since a terminal would act on them (move the
+// cursor, set its title, answer back). Returns the bytes written, never more than Name.size().
+size_t MakeNameSafe(std::string_view Name, bool Utf8, char* Out);
+
 struct NameParts {
     FixedText<67> Directory;  // up to and including the last "\", "/" or ":"
     FixedText<8> Base;        // before the first "." of the rest

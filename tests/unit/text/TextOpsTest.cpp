@@ -248,6 +248,39 @@ TEST(TextOps, Utf8SequenceLengthFollowsItsRule)
     EXPECT_FALSE(IsValidUtf8("rapport\xC3"));
 }
 
+TEST(TextOps, MakeNameSafe)
+{
+    struct Case {
+        const char* Name;
+        std::string Input;
+        bool Utf8;
+        std::string Expected;
+    };
+    const Case Cases[] = {
+        {.Name = "PlainKept", .Input = "report.txt", .Utf8 = true, .Expected = "report.txt"},
+        {.Name = "Escape", .Input = "\x1B[2Jx", .Utf8 = false, .Expected = "?[2Jx"},
+        {.Name = "OscWithBell", .Input = "\x1B]0;title\x07x", .Utf8 = true, .Expected = "?]0;title?x"},
+        {.Name = "Nul", .Input = std::string("a\0b", 3), .Utf8 = false, .Expected = "a?b"},
+        {.Name = "EveryC0AndDel", .Input = "\x01\x08\x09\x0A\x0D\x1F\x7F", .Utf8 = false, .Expected = "???????"},
+        {.Name = "BlankAndTildeKept", .Input = " ~", .Utf8 = true, .Expected = " ~"},
+        // Without UTF-8 the bytes from 0x80 on are letters of the console's code page.
+        {.Name = "HighBytesKeptOutsideUtf8", .Input = "\x82\x9B\xC2\x9B\xFF", .Utf8 = false,
+         .Expected = "\x82\x9B\xC2\x9B\xFF"},
+        {.Name = "C1ControlsInUtf8", .Input = "a\xC2\x80\xC2\x9B\xC2\x9F" "b", .Utf8 = true, .Expected = "a???b"},
+        {.Name = "FirstAfterC1Kept", .Input = "\xC2\xA0\xC3\xA9", .Utf8 = true, .Expected = "\xC2\xA0\xC3\xA9"},
+        {.Name = "InvalidBytesInUtf8", .Input = "a\xFF\x80\xC3(\xE2\x82", .Utf8 = true, .Expected = "a??" "?(??"},
+        {.Name = "OverlongInUtf8", .Input = "\xC0\x9B", .Utf8 = true, .Expected = "??"},
+        {.Name = "LongCharactersKept", .Input = "\xE6\x97\xA5\xF0\x9F\x98\x80", .Utf8 = true,
+         .Expected = "\xE6\x97\xA5\xF0\x9F\x98\x80"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Out(C.Input.size(), '#');
+        size_t Length = MakeNameSafe(C.Input, C.Utf8, Out.data());
+        EXPECT_EQ(Out.substr(0, Length), C.Expected);
+    }
+}
+
 TEST(TextOps, SplitNameKeeps67CharactersOfTheDirectory)
 {
     std::string Folder = std::string(80, 'D') + "\\";
