@@ -84,10 +84,14 @@ void OpenHeldOutput(DecoderState& State)
     State.NamelessHeld = false;
     State.SawEncoding = true;
     State.OutName = UnknownFileName(State);
+    // A line lost between the held line and the one that opens the file stays lost: opening
+    // clears the output's damage.
+    bool Damaged = State.OutputDamaged;
     if (!OpenFinalOutput(State)) {
         State.Skipping = true;
         return;
     }
+    State.OutputDamaged = Damaged;
     WriteOutput(State, State.HeldBytes, State.HeldCount);
     State.DecodedSize += State.HeldCount;
 }
@@ -98,11 +102,16 @@ bool RunNamelessPass(DecoderState& State)
     ArmDecoding(State);
     State.DecodedSize = 0;
     State.OutputTerminated = false;
+    State.OutputDamaged = false;
     HoldDataLine(State);
     if (!ScanToDataLine(State))
         return false;
+    // The held output ended on the way (a header, a begin line): the line found starts a pass
+    // of its own.
+    if (!State.Decoding)
+        return true;
     // A data line that the held output did not end before is its second.
-    if (State.Decoding && State.NamelessHeld)
+    if (State.NamelessHeld)
         OpenHeldOutput(State);
     return RunPass(State);
 }

@@ -64,4 +64,22 @@ TEST(DamagedLine, ProseBetweenDataLinesIsNoDamage)
     }
 }
 
+// A nameless output is made at its second data line; a damaged line before that one is still a
+// line of the file lost.
+TEST(DamagedLine, BeforeTheLineThatMakesANamelessFile)
+{
+    std::string Text = Payload(45 * 3, 13);
+    for (bool Plain : {false, true}) {
+        std::vector<std::string> Lines{EncodeLine(Text.substr(0, 45)), EncodeLine(Text.substr(45, 45)),
+                                       EncodeLine(Text.substr(90, 45)), "`"};
+        Lines[1][20] = '\0';
+        MemoryPlatform System;
+        System.Files["IN.UUE"].Bytes = JoinLines(Lines);
+        const char* Arguments[] = {"-q", "IN.UUE"};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        EXPECT_NE(System.ConsoleText().find("Failed to decode completely UNKNOWN.001"), std::string::npos)
+            << System.ConsoleText();
+    }
+}
+
 }  // namespace

@@ -91,3 +91,19 @@ TEST(RuledLine, TwoInARowOrOneWithATerminatorMakeAFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A lone line ended by a section header is dropped; the header's own encoding, here one of 0
+// bytes (its terminator right after it), is decoded as it would be without the line before.
+TEST(RuledLine, EndedByAHeaderWhoseEncodingIsEmpty)
+{
+    for (bool Plain : {false, true}) {
+        Result Out = RunOn(Before + Ruled[1] + "\r\nsection 1 of 1 of file e.bin\r\n`\r\nend\r\n", Plain);
+        EXPECT_EQ(Out.Files.size(), 1u) << Out.Console;
+        EXPECT_EQ(Out.Files.count("E.BIN"), 1u) << Out.Console;
+        EXPECT_EQ(Out.Files["E.BIN"], "");
+    }
+}
+
+}  // namespace
