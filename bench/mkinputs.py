@@ -8,6 +8,9 @@
     mkinputs.py mailbox DIR MIB SEED               mailbox.mbox, mailbox.list, mailbox-expect/
     mkinputs.py scale DIR SEED SUMCHAINS N...      scale-N.uue, scale-N.bin for each N
     mkinputs.py big DIR SEED SUMCHAINS             big.bin, big-single.uue, big-multi.uue
+    mkinputs.py posts DIR MIB SEED                 posts.mbox (parts numbered in the Subject),
+                                                   posts-sections.mbox (the same articles with
+                                                   section headers), posts-expect/
 
 Payloads are the SHAKE-256 stream of a text made from the seed, so the bytes are the same on
 every machine and every Python 3. Encoding is Python's binascii (grave accents, not blanks, for
@@ -294,6 +297,41 @@ def make_mailbox(folder, mib, seed):
     write(os.path.join(folder, "mailbox.list"), "".join(name + "\n" for name in names).encode())
 
 
+def make_posts(folder, mib, seed):
+    """A mailbox of about MIB MiB of files posted in 8 parts each (2,000 files at 512 MiB),
+    every article numbered only in its Subject, the articles of all files shuffled; and the
+    same articles with a section header at the top of each body, for the comparison."""
+    expect = os.path.join(folder, "posts-expect")
+    shutil.rmtree(expect, ignore_errors=True)
+    os.makedirs(expect)
+    rng = random.Random(f"{seed}/posts")
+    files = max(2, 2000 * mib // 512)
+    parts = 8
+    size = (mib << 20) * 3 // 4 // files // LINE_BYTES * LINE_BYTES + 17
+    articles = []
+    for index in range(files):
+        name = f"p{index:05d}.bin"
+        data = payload(seed, f"posts/{index}", size)
+        write(os.path.join(expect, name.upper()), data)
+        lines = data_lines(data).splitlines(keepends=True)
+        per = -(-len(lines) // parts)
+        for part in range(1, parts + 1):
+            body = b"".join(lines[(part - 1) * per:part * per])
+            if part == 1:
+                body = b"begin 644 " + name.encode() + b"\n" + body
+            if part == parts:
+                body += b"`\nend\n"
+            articles.append((name, part, body))
+    rng.shuffle(articles)
+    with open(os.path.join(folder, "posts.mbox"), "wb") as plain, \
+            open(os.path.join(folder, "posts-sections.mbox"), "wb") as sections:
+        for number, (name, part, body) in enumerate(articles):
+            head = mail_headers(rng, number, f"{name} ({part}/{parts})")
+            plain.write(head + body + b"\n")
+            header = f"section {part} of {parts} of file {name}\n".encode()
+            sections.write(head + header + body + b"\n")
+
+
 def bsd_sum(data, start=0):
     """BSD sum -r of data, continuing the chain from start; for the many short sections of
     the scale inputs, where a process per section would cost more than the chain itself."""
@@ -414,6 +452,8 @@ def main(arguments):
     elif kind == "scale" and len(arguments) >= 5:
         for count in arguments[4:]:
             make_scale(arguments[1], int(arguments[2]), arguments[3], int(count))
+    elif kind == "posts" and len(arguments) == 4:
+        make_posts(arguments[1], int(arguments[2]), int(arguments[3]))
     elif kind == "big" and len(arguments) == 4:
         make_big(arguments[1], int(arguments[2]), arguments[3])
     else:
