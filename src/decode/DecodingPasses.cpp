@@ -96,6 +96,26 @@ void OpenHeldOutput(DecoderState& State)
     State.DecodedSize += State.HeldCount;
 }
 
+// The held line and its terminator are the last part of a file posted in parts: the part's
+// temporary file gets the line, and the part the terminator.
+void OpenHeldAsLastPart(DecoderState& State)
+{
+    State.NamelessHeld = false;
+    State.SawEncoding = true;
+    RegisterSection(State);
+    if (State.Skipping)
+        return;
+    OpenSectionOutput(State);
+    if (State.LastIoError != IoOk) {
+        CannotCreate(State);
+        DropCurrentSection(State);
+        return;
+    }
+    WriteOutput(State, State.HeldBytes, State.HeldCount);
+    State.DecodedSize += State.HeldCount;
+    MarkTerminated(State, State.CurrentFile, State.SectionNumber);
+}
+
 // The pass of a nameless output: its first line held, the file made at the second data line.
 bool RunNamelessPass(DecoderState& State)
 {
@@ -207,7 +227,10 @@ void FinishOutput(DecoderState& State)
             State.NamelessHeld = false;
             return;
         }
-        OpenHeldOutput(State);
+        if (TakeHeldAsLastPart(State))
+            OpenHeldAsLastPart(State);
+        else
+            OpenHeldOutput(State);
     }
     if (State.Skipping) {
         AbortOutput(State);

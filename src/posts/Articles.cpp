@@ -114,6 +114,21 @@ void NoteArticleDataLine(DecoderState& State)
     ClearCounters(State);
 }
 
+bool TakeHeldAsLastPart(DecoderState& State)
+{
+    if (!State.ArticleNumbered || State.ArticlePart < 2 || State.ArticlePart != State.ArticleTotal
+        || State.ArticlePartOpen || State.SectionMode)
+        return false;
+    SetPostKey(State);
+    int32_t Known = FindFileIndex(State, State.FileName.View());
+    if (Known != NoEntry)
+        State.OutputName = State.Files.Entries.Items[Known].OutputName;
+    else
+        SubjectOutputName(State);
+    EnterPart(State, State.ArticlePart);
+    return true;
+}
+
 void NoteArticleBegin(DecoderState& State)
 {
     if (State.ArticleNumbered && State.ArticlePart >= 2)

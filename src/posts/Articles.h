@@ -28,6 +28,10 @@ void NoteArticleDataLine(DecoderState& State);
 // A begin line ends a part above 1, a section header ends the Subject's say over the article.
 void NoteArticleBegin(DecoderState& State);
 void NoteArticleSection(DecoderState& State);
+// At the terminator of a held nameless line (one data line, then the terminator) in the last
+// part of a numbered article: that is the last part, which holds only the file's short last
+// line. True when it is; the state is then that part's, a section of its file.
+bool TakeHeldAsLastPart(DecoderState& State);
 // A single-part output starts: in part 1 of a numbered article it may become that part.
 void NoteArticleOutput(DecoderState& State);
 // The table's key of a posted file, which no header's name is: it holds control bytes.

@@ -1335,6 +1335,14 @@ def PostCases():
         Input={"part%d.uue" % N: Articles[N - 1] for N in range(1, 13)}, Args=Names,
         Expected={"TWELVE.BIN": Twelve}, Stdout=Run([Ok(b"TWELVE.BIN", 12)])))
 
+    # The last part holds only the file's short last line, its terminator and "end".
+    Short = Payload(409, 45 * 12 + 20)
+    Last, LastPieces = Posted(b"short.bin", Short, 4, lambda N, M: b"short.bin (%d/%d)" % (N, M))
+    assert LastPieces[3] == Short[45 * 12:]
+    Cases.append(Case(
+        "PostsLastPartOneShortLine", Input={"IN.UUE": Mailbox([Last[3], Last[1], Last[0], Last[2]])},
+        Expected={"SHORT.BIN": Short}, Stdout=Run([Ok(b"SHORT.BIN", 4)])))
+
     # Posts among messages that hold single-part encodings and sectioned files.
     Pic, Note = Payload(402, 45 * 8), Payload(403, 300)
     Posts, _ = Posted(b"pic.jpg", Pic, 4, lambda N, M: b"Re: pic.jpg - part %d of %d" % (N, M))
