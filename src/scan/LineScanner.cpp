@@ -89,11 +89,11 @@ bool AcceptDataLine(DecoderState& State)
     return true;
 }
 
-// The first bytes of "Subject:" (in any case) and "From ".
-bool MayStartArticle(const TextSpan& Work)
+// The first bytes of "Subject:" (in any case) and "From ", which ends only a numbered article.
+bool MayStartArticle(const DecoderState& State)
 {
-    char C = Work.Data[0];
-    return C == 'S' || C == 's' || C == 'F';
+    char C = State.Work.Data[0];
+    return C == 'S' || C == 's' || (C == 'F' && State.ArticleNumbered);
 }
 
 bool IsTerminator(const TextSpan& Work)
@@ -215,6 +215,8 @@ struct PlainLineRule {
     const ShapeBounds* Shapes;
     const uint8_t* Values;
     const KeywordPrefixes* Keywords;
+    uint32_t From;  // FromPrefix while a numbered article is open, else a value no line has
+                    // (its byte 0 is a blank, which the blanks dropped first cannot leave)
 
     bool operator()(const char* Text, uint32_t Length) const
     {
@@ -229,7 +231,7 @@ struct PlainLineRule {
         uint32_t Four = FirstFour(Text);
         const KeywordPrefixes& Keys = Keywords[First];
         bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
-            | ((Four | 0x20202020u) == SubjPrefix) | (Four == FromPrefix);
+            | ((Four | 0x20202020u) == SubjPrefix) | (Four == From);
         bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
         return !(Keyword | Data);
     }
@@ -263,7 +265,9 @@ void SkipPlainLines(DecoderState& State)
     bool Inside = InsideEncoding(State);
     PlainLineRule Rule{Inside ? StrippedShapes.data() : ProseShapes.data(),
                        State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data(),
-                       State.Decoding ? DecodingKeywords.data() : ProseKeywords.data()};
+                       State.Decoding ? DecodingKeywords.data() : ProseKeywords.data(),
+                       // A mailbox's From line matters only to an article that is a part.
+                       State.ArticleNumbered ? FromPrefix : PrefixOf("    ", 4)};
     SkipMarkedLines(State.Reader, Rule);
 }
 
@@ -290,7 +294,7 @@ bool ScanToDataLineFast(DecoderState& State)
         bool Announced = State.JustAnnounced;
         State.JustAnnounced = false;
         // "Subject:" and "From " start and end the articles of posts numbered in their Subject.
-        if (MayStartArticle(State.Work) && IsArticleLine(State.Work.View())) {
+        if (MayStartArticle(State) && IsArticleLine(State.Work.View())) {
             HandleArticleLine(State);
             continue;
         }
