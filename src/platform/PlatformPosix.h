@@ -3,8 +3,16 @@
 // so that the working folder never changes; the heap count is kept here.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
+
+// What the helper thread is to run; stays in place while it runs.
+struct HelperStart {
+    ThreadEntry Entry = nullptr;
+    void* Context = nullptr;
+};
 
 class PlatformPosix : public Platform {
 public:
@@ -38,6 +46,8 @@ public:
     void* TakeBlock(size_t Size) override;
     void ReleaseBlock(void* Block, size_t Size) override;
     int64_t FreeHeap() override;
+    bool StartThread(ThreadEntry Entry, void* Context) override;
+    void JoinThread() override;
 
     // Writes what the console holds.
     void FlushConsole();
@@ -47,6 +57,9 @@ private:
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
+    HelperStart Start;
+    uint64_t Helper = 0;       // the pthread_t of the helper thread
+    bool HelperRunning = false;
 };
 
 // True when the locale of the environment uses UTF-8.
