@@ -7,6 +7,7 @@
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"
 #include "multipart/FileTableOps.h"
+#include "multipart/JoinWriter.h"
 #include "scan/DataLinePlain.h"
 #include "scan/Fold.h"
 #include "text/Messages.h"
@@ -14,11 +15,26 @@
 
 namespace {
 
+// Below this many joined bytes a helper thread costs more than the writes it takes over.
+constexpr int64_t HelperJoinMinimum = 1024 * 1024;
+
 void ReleaseSections(DecoderState& State, FileEntry& File)
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I)
         ForgetTempNumber(State, File.Sections.Items[I].TempNumber);
     ReleaseArray(*State.System, File.Sections);
+}
+
+// The bytes the join copies: those of the sections numbered 1..MaxSection.
+int64_t JoinedSize(const FileEntry& File)
+{
+    int64_t Total = 0;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        const SectionEntry& Section = File.Sections.Items[I];
+        if (Section.Number >= 1 && Section.Number <= File.MaxSection)
+            Total += Section.Size;
+    }
+    return Total;
 }
 
 void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
@@ -123,6 +139,88 @@ struct JoinResult {
     bool Whole;         // every copied section was read whole and the output written whole
 };
 
+// The join with its writes on a helper thread: two blocks of OutBufferSize, one being filled
+// while the other is written. The output sees the same writes as through the output buffer:
+// whole blocks, and the rest when it is closed.
+struct HelpedJoin {
+    JoinWriter Writer;
+    uint8_t* Blocks[2] = {nullptr, nullptr};
+    int Filling = 0;       // the block being filled
+    size_t Fill = 0;       // bytes in it
+    bool InFlight = false; // the other block is being written
+};
+
+// Waits for the block in flight and takes its outcome into the output's state.
+void SettleWrite(DecoderState& State, HelpedJoin& Join)
+{
+    if (!Join.InFlight)
+        return;
+    NoteOutputWritten(State, AwaitWrite(Join.Writer), OutBufferSize);
+    Join.InFlight = false;
+}
+
+// Starts the helper when the join is large enough to gain from it; false leaves the join to
+// AppendSection.
+bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
+{
+    if (State.PlainPaths || JoinedSize(File) < HelperJoinMinimum)
+        return false;
+    if (!StartJoinWriter(Join.Writer, *State.System, State.OutFile))
+        return false;
+    Join.Blocks[0] = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    Join.Blocks[1] = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    return true;
+}
+
+// Hands the rest to the output buffer, for CloseOutput, and ends the helper.
+void FinishHelpedJoin(DecoderState& State, HelpedJoin& Join)
+{
+    SettleWrite(State, Join);
+    StopJoinWriter(Join.Writer);
+    WriteOutput(State, Join.Blocks[Join.Filling], Join.Fill);
+    State.System->ReleaseBlock(Join.Blocks[0], OutBufferSize);
+    State.System->ReleaseBlock(Join.Blocks[1], OutBufferSize);
+}
+
+// AppendSection on the helped join: the same reads, folds and outcome.
+bool AppendSectionHelped(DecoderState& State, FileEntry& File, const SectionEntry& Section, HelpedJoin& Join)
+{
+    Platform& System = *State.System;
+    Assign(State.TempInName, TempFileName(Section.TempNumber).View());
+    File.CalcSize += Section.Size;
+    SystemName Path;
+    MakeSystemName(State.TempInName.View(), Path);
+    // Opens and closes change the platform's table of open files: none while a write is out.
+    SettleWrite(State, Join);
+    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk) {
+        PrintError(State, MessageId::ErrorOpeningTmp);
+        return false;
+    }
+    int64_t Left = Section.Size;
+    while (Left > 0) {
+        uint8_t* Space = Join.Blocks[Join.Filling] + Join.Fill;
+        size_t Room = OutBufferSize - Join.Fill;
+        size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
+        long Got = System.Read(State.TempInFile, Space, Want);
+        if (Got <= 0)
+            break;
+        FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
+        Join.Fill += static_cast<size_t>(Got);
+        Left -= Got;
+        if (Join.Fill < OutBufferSize)
+            continue;
+        // The other block must be written before it is filled again.
+        SettleWrite(State, Join);
+        HandWrite(Join.Writer, Join.Blocks[Join.Filling], OutBufferSize);
+        Join.InFlight = true;
+        Join.Filling ^= 1;
+        Join.Fill = 0;
+    }
+    SettleWrite(State, Join);
+    System.Close(State.TempInFile);
+    return Left == 0;
+}
+
 // Copies the sections numbered 1..MaxSection, in order, into the open output and closes it;
 // notes the absent numbers in Missing. The temporary files are deleted only when the output
 // was written whole.
@@ -132,6 +230,8 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
     std::sort(Sections, Sections + File.Sections.Count,
               [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
     JoinResult Result{0, 1, true};
+    HelpedJoin Join;
+    bool Helped = StartHelpedJoin(State, File, Join);
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         SectionEntry& Section = Sections[I];
         if (Section.Number < 1 || Section.Number > File.MaxSection)
@@ -139,12 +239,15 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
         if (Section.Number > Result.Expected)
             NoteAbsent(Missing, Result.Expected, Section.Number - 1u);
         ++Result.Appended;
-        if (!AppendSection(State, File, Section)) {
+        bool Copied = Helped ? AppendSectionHelped(State, File, Section, Join) : AppendSection(State, File, Section);
+        if (!Copied) {
             Result.Whole = false;
             Section.Size = -1;  // its temporary file is not deleted
         }
         Result.Expected = Section.Number + 1u;
     }
+    if (Helped)
+        FinishHelpedJoin(State, Join);
     CloseOutput(State);
     Result.Whole = Result.Whole && !State.OutputDamaged;
     if (!State.OutputDamaged)
