@@ -7,7 +7,7 @@
 #include "decode/OutputNames.h"
 #include "decode/OutputWriter.h"
 #include "multipart/FileTableOps.h"
-#include "multipart/JoinWriter.h"
+#include "multipart/JoinHelpers.h"
 #include "scan/DataLinePlain.h"
 #include "scan/Fold.h"
 #include "text/Messages.h"
@@ -139,50 +139,73 @@ struct JoinResult {
     bool Whole;         // every copied section was read whole and the output written whole
 };
 
-// The join with its writes on a helper thread: two blocks of OutBufferSize, one being filled
-// while the other is written. The output sees the same writes as through the output buffer:
-// whole blocks, and the rest when it is closed.
+// The join with its folds and writes on helper threads: three blocks of OutBufferSize in
+// turn, one being filled, one being folded, one being written. The output sees the same
+// writes as through the output buffer: whole blocks, and the rest when it is closed.
 struct HelpedJoin {
-    JoinWriter Writer;
-    uint8_t* Blocks[2] = {nullptr, nullptr};
-    int Filling = 0;       // the block being filled
-    size_t Fill = 0;       // bytes in it
-    bool InFlight = false; // the other block is being written
+    BlockHelper Folder;
+    BlockHelper Writer;
+    uint8_t* Blocks[3] = {nullptr, nullptr, nullptr};
+    int Filling = 0;          // the block being filled
+    size_t Fill = 0;          // bytes in it
+    int Folding = -1;         // the block handed to the folder, -1 when none
+    int Written = -1;         // the block handed to the writer, -1 when none
 };
 
-// Waits for the block in flight and takes its outcome into the output's state.
+// Waits for the block being written and takes its outcome into the output's state.
 void SettleWrite(DecoderState& State, HelpedJoin& Join)
 {
-    if (!Join.InFlight)
+    if (Join.Written < 0)
         return;
-    NoteOutputWritten(State, AwaitWrite(Join.Writer), OutBufferSize);
-    Join.InFlight = false;
+    AwaitBlock(Join.Writer);
+    NoteOutputWritten(State, Join.Writer.Written, OutBufferSize);
+    Join.Written = -1;
 }
 
-// Starts the helper when the join is large enough to gain from it; false leaves the join to
-// AppendSection.
+// Waits for the block being folded and hands it on to the writer.
+void SettleFold(DecoderState& State, HelpedJoin& Join)
+{
+    if (Join.Folding < 0)
+        return;
+    AwaitBlock(Join.Folder);
+    SettleWrite(State, Join);
+    HandBlock(Join.Writer, Join.Blocks[Join.Folding], OutBufferSize);
+    Join.Written = Join.Folding;
+    Join.Folding = -1;
+}
+
+// Starts the helpers when the join is large enough to gain from them; false leaves the join
+// to AppendSection. Without a writer thread nothing is gained; without a folder thread, the
+// folds are made in line.
 bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 {
     if (State.PlainPaths || JoinedSize(File) < HelperJoinMinimum)
         return false;
-    if (!StartJoinWriter(Join.Writer, *State.System, State.OutFile))
+    Platform& System = *State.System;
+    if (!StartBlockHelper(Join.Writer, BlockWork::Write, System, State.OutFile, 0))
         return false;
-    Join.Blocks[0] = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
-    Join.Blocks[1] = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    StartBlockHelper(Join.Folder, BlockWork::Fold, System, State.OutFile, File.CalcSum);
+    for (uint8_t*& Block : Join.Blocks)
+        Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
     return true;
 }
 
-// Hands the rest to the output buffer, for CloseOutput, and ends the helper.
-void FinishHelpedJoin(DecoderState& State, HelpedJoin& Join)
+// Folds and hands the rest to the output buffer, for CloseOutput, and ends the helpers.
+void FinishHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 {
+    SettleFold(State, Join);
     SettleWrite(State, Join);
-    StopJoinWriter(Join.Writer);
+    StopBlockHelper(Join.Folder);
+    StopBlockHelper(Join.Writer);
+    State.System->JoinThread();
+    File.CalcSum = Join.Folder.Sum;
+    FoldBytesFast(Join.Blocks[Join.Filling], Join.Fill, File.CalcSum);
     WriteOutput(State, Join.Blocks[Join.Filling], Join.Fill);
-    State.System->ReleaseBlock(Join.Blocks[0], OutBufferSize);
-    State.System->ReleaseBlock(Join.Blocks[1], OutBufferSize);
+    for (uint8_t* Block : Join.Blocks)
+        State.System->ReleaseBlock(Block, OutBufferSize);
 }
 
-// AppendSection on the helped join: the same reads, folds and outcome.
+// AppendSection on the helped join: the same reads, and the same outcome.
 bool AppendSectionHelped(DecoderState& State, FileEntry& File, const SectionEntry& Section, HelpedJoin& Join)
 {
     Platform& System = *State.System;
@@ -198,22 +221,20 @@ bool AppendSectionHelped(DecoderState& State, FileEntry& File, const SectionEntr
     }
     int64_t Left = Section.Size;
     while (Left > 0) {
-        uint8_t* Space = Join.Blocks[Join.Filling] + Join.Fill;
         size_t Room = OutBufferSize - Join.Fill;
         size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
-        long Got = System.Read(State.TempInFile, Space, Want);
+        long Got = System.Read(State.TempInFile, Join.Blocks[Join.Filling] + Join.Fill, Want);
         if (Got <= 0)
             break;
-        FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
         Join.Fill += static_cast<size_t>(Got);
         Left -= Got;
         if (Join.Fill < OutBufferSize)
             continue;
-        // The other block must be written before it is filled again.
-        SettleWrite(State, Join);
-        HandWrite(Join.Writer, Join.Blocks[Join.Filling], OutBufferSize);
-        Join.InFlight = true;
-        Join.Filling ^= 1;
+        // The block before goes on to the writer, which is done with the one to be filled next.
+        SettleFold(State, Join);
+        HandBlock(Join.Folder, Join.Blocks[Join.Filling], OutBufferSize);
+        Join.Folding = Join.Filling;
+        Join.Filling = (Join.Filling + 1) % 3;
         Join.Fill = 0;
     }
     SettleWrite(State, Join);
@@ -247,7 +268,7 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
         Result.Expected = Section.Number + 1u;
     }
     if (Helped)
-        FinishHelpedJoin(State, Join);
+        FinishHelpedJoin(State, File, Join);
     CloseOutput(State);
     Result.Whole = Result.Whole && !State.OutputDamaged;
     if (!State.OutputDamaged)

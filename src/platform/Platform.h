@@ -113,9 +113,11 @@ public:
     // Free heap as the decoder counts it: a fixed budget minus what is taken.
     virtual int64_t FreeHeap() = 0;
 
-    // A helper thread, at most one at a time: StartThread runs Entry(Context) on a thread of
-    // its own and JoinThread waits until it has returned. False when no thread can be started:
-    // the caller then does the work itself. A platform without threads keeps these defaults.
+    // Helper threads, at most HelperThreads at a time: StartThread runs Entry(Context) on a
+    // thread of its own and JoinThread waits until every thread started has returned. False
+    // when no thread can be started: the caller then does the work itself. A platform without
+    // threads keeps these defaults.
+    static constexpr int HelperThreads = 2;
     virtual bool StartThread(ThreadEntry, void*) { return false; }
     virtual void JoinThread() {}
 };

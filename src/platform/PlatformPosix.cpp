@@ -339,25 +339,26 @@ int64_t PlatformPosix::FreeHeap()
 
 bool PlatformPosix::StartThread(ThreadEntry Entry, void* Context)
 {
-    if (HelperRunning)
+    if (HelpersRunning == HelperThreads)
         return false;
+    HelperStart& Start = Starts[HelpersRunning];
     Start = HelperStart{Entry, Context};
     pthread_t Thread;
     if (pthread_create(&Thread, nullptr, RunThread, &Start) != 0)
         return false;
     // pthread_t is an integer on some systems and a pointer on others: kept as its bytes.
-    static_assert(sizeof(pthread_t) <= sizeof(Helper), "pthread_t does not fit in Helper");
-    std::memcpy(&Helper, &Thread, sizeof(Thread));
-    HelperRunning = true;
+    static_assert(sizeof(pthread_t) <= sizeof(Helpers[0]), "pthread_t does not fit in Helpers");
+    std::memcpy(&Helpers[HelpersRunning], &Thread, sizeof(Thread));
+    ++HelpersRunning;
     return true;
 }
 
 void PlatformPosix::JoinThread()
 {
-    if (!HelperRunning)
-        return;
-    pthread_t Thread;
-    std::memcpy(&Thread, &Helper, sizeof(Thread));
-    pthread_join(Thread, nullptr);
-    HelperRunning = false;
+    for (int I = 0; I < HelpersRunning; ++I) {
+        pthread_t Thread;
+        std::memcpy(&Thread, &Helpers[I], sizeof(Thread));
+        pthread_join(Thread, nullptr);
+    }
+    HelpersRunning = 0;
 }

@@ -57,9 +57,9 @@ private:
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
-    HelperStart Start;
-    uint64_t Helper = 0;       // the pthread_t of the helper thread
-    bool HelperRunning = false;
+    HelperStart Starts[HelperThreads];
+    uint64_t Helpers[HelperThreads] = {};  // the pthread_t of each helper thread running
+    int HelpersRunning = 0;
 };
 
 // True when the locale of the environment uses UTF-8.

@@ -1,6 +1,7 @@
-// The join of a large file writes on a helper thread while it reads and folds on. It must
+// The join of a large file folds and writes on helper threads while it reads on. It must
 // print, write and leave behind what the plain join does (one thread, the plain fold, the
-// output buffer), with and without faults, and what the fast join without a thread does.
+// output buffer), with and without faults; and so must the fast join with only the writer
+// thread (the folds made in line) and with no thread at all.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,7 @@ namespace {
 
 using namespace UuTest;
 
-enum class Join { Helped, FastAlone, Plain };
+enum class Join { Helped, WriterOnly, FastAlone, Plain };
 
 struct Outcome {
     int Exit = 0;
@@ -49,7 +50,7 @@ using Fault = std::function<void(MemoryPlatform& System, const std::string& Open
 Outcome RunJoin(const std::string& Input, Join Kind, const Fault& Plant, const std::function<void(MemoryPlatform&)>& Setup)
 {
     MemoryPlatform System;
-    System.NoThreads = Kind == Join::FastAlone;
+    System.ThreadLimit = Kind == Join::Helped ? 2 : Kind == Join::WriterOnly ? 1 : 0;
     if (Setup)
         Setup(System);
     auto Opened = std::make_shared<int>(0);
@@ -139,9 +140,11 @@ TEST(HelpedJoin, WholeJoinEqualsThePlainOneAndThePayload)
         std::string Bytes = Payload(Total, 40);
         std::string Input = InputOf(L, Bytes);
         Outcome Helped = RunJoin(Input, Join::Helped, nullptr, nullptr);
+        Outcome WriterOnly = RunJoin(Input, Join::WriterOnly, nullptr, nullptr);
         Outcome Alone = RunJoin(Input, Join::FastAlone, nullptr, nullptr);
         Outcome Plain = RunJoin(Input, Join::Plain, nullptr, nullptr);
-        EXPECT_EQ(Helped.ThreadsStarted, 1) << "the helped join did not run";
+        EXPECT_EQ(Helped.ThreadsStarted, 2) << "the helped join did not run";
+        EXPECT_EQ(WriterOnly.ThreadsStarted, 1);
         EXPECT_EQ(Alone.ThreadsStarted, 0);
         EXPECT_EQ(Plain.ThreadsStarted, 0);
         ASSERT_TRUE(Helped.Files.count("DATA.BIN"));
@@ -154,6 +157,7 @@ TEST(HelpedJoin, WholeJoinEqualsThePlainOneAndThePayload)
         for (size_t I = 0; I + 1 < Helped.OutputWrites.size(); ++I)
             EXPECT_EQ(Helped.OutputWrites[I], OutBufferSize);
         ExpectSameOutcome(Helped, Plain, false);
+        ExpectSameOutcome(WriterOnly, Plain, false);
         ExpectSameOutcome(Alone, Plain, false);
     }
 }
@@ -202,9 +206,11 @@ TEST(HelpedJoin, FaultsReportedAsByThePlainJoin)
         SCOPED_TRACE(C.Name);
         std::string Input = InputOf(L, Bytes);
         Outcome Helped = RunJoin(Input, Join::Helped, C.Plant, C.Setup);
+        Outcome WriterOnly = RunJoin(Input, Join::WriterOnly, C.Plant, C.Setup);
         Outcome Plain = RunJoin(Input, Join::Plain, C.Plant, C.Setup);
-        EXPECT_EQ(Helped.ThreadsStarted, 1) << "the helped join did not run";
+        EXPECT_EQ(Helped.ThreadsStarted, 2) << "the helped join did not run";
         ExpectSameOutcome(Helped, Plain, C.WriteFails);
+        ExpectSameOutcome(WriterOnly, Plain, C.WriteFails);
         std::vector<std::string> Expected = C.Expected;
         Expected.insert(Expected.end(), {"", "UU VORN \xC4 Complete!"});
         EXPECT_EQ(std::vector<std::string>(Helped.Console.begin() + 4, Helped.Console.end()), Expected);
