@@ -15,7 +15,7 @@
 
 namespace {
 
-// Below this many joined bytes a helper thread costs more than the writes it takes over.
+// Below this many joined bytes the helper threads cost more than the work they take over.
 constexpr int64_t HelperJoinMinimum = 1024 * 1024;
 
 void ReleaseSections(DecoderState& State, FileEntry& File)
@@ -25,16 +25,22 @@ void ReleaseSections(DecoderState& State, FileEntry& File)
     ReleaseArray(*State.System, File.Sections);
 }
 
-// The bytes the join copies: those of the sections numbered 1..MaxSection.
-int64_t JoinedSize(const FileEntry& File)
+// True when the join gains from its helper threads: it copies HelperJoinMinimum bytes or more,
+// in sections of a block or more on average. The helpers wait at every section's edge, while
+// its temporary file is opened and closed, so short sections keep them idle; and a file of
+// that many sections has large tables already, which the helpers' blocks must not add to.
+bool WorthHelpers(const FileEntry& File)
 {
     int64_t Total = 0;
+    int64_t Count = 0;
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         const SectionEntry& Section = File.Sections.Items[I];
-        if (Section.Number >= 1 && Section.Number <= File.MaxSection)
+        if (Section.Number >= 1 && Section.Number <= File.MaxSection) {
             Total += Section.Size;
+            ++Count;
+        }
     }
-    return Total;
+    return Total >= HelperJoinMinimum && Total >= Count * static_cast<int64_t>(OutBufferSize);
 }
 
 void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
@@ -179,7 +185,7 @@ void SettleFold(DecoderState& State, HelpedJoin& Join)
 // folds are made in line.
 bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 {
-    if (State.PlainPaths || JoinedSize(File) < HelperJoinMinimum)
+    if (State.PlainPaths || !WorthHelpers(File))
         return false;
     Platform& System = *State.System;
     if (!StartBlockHelper(Join.Writer, BlockWork::Write, System, State.OutFile, 0))

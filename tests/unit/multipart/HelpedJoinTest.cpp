@@ -112,12 +112,13 @@ struct Layout {
 };
 
 // Section edges inside a block, on a block edge, a byte either side of one, and a section of
-// one byte; every layout is above the size from which the join takes a helper.
+// one byte; every layout is large enough, in sections long enough, for the join to take its
+// helpers.
 const Layout Layouts[] = {
     {.Name = "EdgesInsideBlocks", .Sizes = {500000, 500000, 500000, 500001, 499999}, .Order = {3, 1, 5, 2, 4}},
     {.Name = "EdgesOnBlocks", .Sizes = {OutBufferSize * 2, OutBufferSize, OutBufferSize * 3}, .Order = {2, 3, 1}},
-    {.Name = "EdgesByOneByte", .Sizes = {OutBufferSize - 1, 1, OutBufferSize + 1, OutBufferSize * 2 - 1, 2},
-     .Order = {5, 4, 3, 2, 1}},
+    {.Name = "EdgesByOneByte", .Sizes = {OutBufferSize - 1, 1, OutBufferSize + 1, OutBufferSize * 3 - 1, 2, OutBufferSize * 2},
+     .Order = {6, 5, 4, 3, 2, 1}},
     {.Name = "ShortLastBlock", .Sizes = {OutBufferSize * 4 + 17}, .Order = {1}},
 };
 
@@ -160,6 +161,22 @@ TEST(HelpedJoin, WholeJoinEqualsThePlainOneAndThePayload)
         ExpectSameOutcome(WriterOnly, Plain, false);
         ExpectSameOutcome(Alone, Plain, false);
     }
+}
+
+// Sections shorter than a block on average keep the helpers idle: such a join takes none, and
+// is still the plain one's equal.
+TEST(HelpedJoin, ShortSectionsJoinWithoutHelpers)
+{
+    Layout L{.Name = "FortyShortSections", .Sizes = std::vector<size_t>(40, 30000), .Order = {}};
+    for (int I = 40; I >= 1; --I)
+        L.Order.push_back(I);
+    std::string Bytes = Payload(40 * 30000, 42);
+    std::string Input = InputOf(L, Bytes);
+    Outcome Fast = RunJoin(Input, Join::Helped, nullptr, nullptr);
+    Outcome Plain = RunJoin(Input, Join::Plain, nullptr, nullptr);
+    EXPECT_EQ(Fast.ThreadsStarted, 0);
+    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes));
+    ExpectSameOutcome(Fast, Plain, false);
 }
 
 TEST(HelpedJoin, FaultsReportedAsByThePlainJoin)
