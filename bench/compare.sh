@@ -40,6 +40,9 @@
 #   BENCH_BUILD=dir  the CMake build folder (default build-bench)
 #   BENCH_UUVORN=    the uuvorn to measure, e.g. one built in another worktree (default: the
 #                    one of BENCH_BUILD)
+# Beside every uuvorn row is a uuvorn-plain row: the plain build (the same core with every
+# shortcut off) on the same input in the same run, so the table shows what the shortcuts buy.
+# It is the uuvorn-plain of BENCH_BUILD, or the one beside BENCH_UUVORN (no rows when none).
 # Writes bench/out/results.md and bench/out/throughput.png; a run of every group with
 # BENCH_MB >= 256 also copies both to bench/results/.
 set -euo pipefail
@@ -123,11 +126,13 @@ done
 if [[ ! -f $Build/CMakeCache.txt ]]; then
     cmake -S "$Root" -B "$Build" -DCMAKE_BUILD_TYPE=Release -DUUVORN_BENCH=ON -DUUVORN_TESTS=OFF >/dev/null
 fi
-Targets=(uuvorn sumchains)
+Targets=(uuvorn uuvorn-plain sumchains)
 [[ ${BENCH_MICRO:-0} == 1 ]] && Targets+=(uuvorn_microbench)
 cmake --build "$Build" -j "$(nproc)" --target "${Targets[@]}" >/dev/null
 Uuvorn=${BENCH_UUVORN:-$Build/uuvorn}
 [[ -x $Uuvorn ]] || Die "no uuvorn at $Uuvorn"
+UuvornPlain=$(dirname "$Uuvorn")/uuvorn-plain
+[[ -x $UuvornPlain ]] || { Say "no uuvorn-plain beside $Uuvorn: no plain rows"; UuvornPlain=""; }
 Sumchains=$Build/bench/sumchains
 # The floor program is plain C with no part in the CMake project; built beside sumchains.
 Floor=$Build/bench/filesfloor
@@ -255,6 +260,13 @@ Row() {
 
 Q() { printf %q "$1"; }
 U=$(Q "$Uuvorn")
+P=$([[ -n $UuvornPlain ]] && Q "$UuvornPlain")
+# The uuvorn row of KIND and, under it, the uuvorn-plain row: KIND INPUT CHECK ARGUMENTS.
+UuvornRows() {
+    Row "$1" uuvorn "$2" "$3" "$U $4"
+    [[ -n $P ]] && Row "$1" uuvorn-plain "$2" "$3" "$P $4"
+    return 0
+}
 if Only single; then
     for Variant in lf crlf; do
         Kind=$([[ $Variant == lf ]] && echo "single-part LF" || echo "single-part CR LF")
@@ -262,7 +274,7 @@ if Only single; then
         I=$(Q "$Input")
         Check="file $In/big.bin"
         Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
-        Row "$Kind" uuvorn "$Input" "$Check" "$U $I"
+        UuvornRows "$Kind" "$Input" "$Check" "$I"
         (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "$Check" "uudecode $I"
         (( HaveBusybox )) && Slow && Row "$Kind" "busybox uudecode" "$Input" "$Check" "busybox uudecode $I"
         (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Check" "uudeview -i -o -q $I"
@@ -295,7 +307,7 @@ if Only pipe; then
     I=$(Q "$Input")
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
     if ReadsStandardInput; then
-        Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
+        UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
         Row "$Kind" "cat | uuvorn -" "$Input" "file $In/big.bin" "cat $I | $U -"
         Row "$Kind" "cat | cat" "$Input" none "cat $I | cat >/dev/null"
     else
@@ -308,7 +320,7 @@ if Only multi; then
     Input=$In/multi.uue
     I=$(Q "$Input")
     Say "$Kind: $Sections sections, order $(head -c 40 "$In/multi.order")..."
-    Row "$Kind" uuvorn "$Input" "file $In/big.bin" "$U $I"
+    UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
     (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
     Row "$Kind" "cp" "$Input" none "cp $I copy"
@@ -322,7 +334,7 @@ if Only many; then
     I=$(Q "$Input")
     Expect="folder $In/many-expect"
     Say "$Kind: $Files files"
-    Row "$Kind" uuvorn "$Input" "$Expect" "$U $I"
+    UuvornRows "$Kind" "$Input" "$Expect" "$I"
     Row "$Kind" filesfloor "$Input" "$Expect" "$(Q "$Floor") $(Q "$In/many.list") $(Q "$In/many-payload.bin")"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
     if (( HaveGnu )); then
@@ -339,7 +351,7 @@ if Only mailbox; then
     I=$(Q "$Input")
     Expect="folder $In/mailbox-expect"
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB, $(wc -l <"$In/mailbox.list") attachments)"
-    Row "$Kind" uuvorn "$Input" "$Expect" "$U $I"
+    UuvornRows "$Kind" "$Input" "$Expect" "$I"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
     Row "$Kind" "wc -l" "$Input" none "wc -l $I"
 fi
@@ -390,7 +402,7 @@ if Only scale; then
         Kind="scale $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$Count") sections"
         Input=$In/scale-$Count.uue
         Say "$Kind"
-        Row "$Kind" uuvorn "$Input" "named SCALE.BIN $In/scale-$Count.bin" "$U $(Q "$Input")"
+        UuvornRows "$Kind" "$Input" "named SCALE.BIN $In/scale-$Count.bin" "$(Q "$Input")"
     done
 fi
 
@@ -610,15 +622,24 @@ Partial=""
     awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" -v Results="$Results" '
         FILENAME != Results { Pair[$1 "|" $2 "|" $3] = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", $7, $4, $5, $6); next }
         { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $7
-          if ($2 ~ /uuvorn/) { ++Rows; if ($7 > Top) { Top = $7; TopRow = $1 ": " $2 } } }
+          # The fast build only: the plain one is there to compare with, not to ship.
+          if ($2 ~ /uuvorn/ && $2 != "uuvorn-plain") { ++Rows; if ($7 > Top) { Top = $7; TopRow = $1 ": " $2 } } }
         # The goal "the time of Slow / the time of Fast" at least Factor (Most 0) or at most
         # Factor (Most 1), on the input Kind.
-        function Goal(Text, Kind, Slow, Fast, Factor, Most,    A, B, Met) {
+        # Where uuvorn is one side, the same ratio with uuvorn-plain in its place follows, so the
+        # line shows what the shortcuts buy.
+        function Goal(Text, Kind, Slow, Fast, Factor, Most,    A, B, Met, PA, PB, Plain) {
             A = T[Kind "|" Slow]; B = T[Kind "|" Fast]
             if (A == "" || B == "" || B <= 0) { printf "- %s: not measured\n", Text; return }
             Met = Most ? A / B <= Factor : A / B >= Factor
-            printf "- %s: %.2f (goal %s %.2f): %s%s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met", \
-                Pair[Kind "|" Slow "|" Fast]
+            Plain = ""
+            if ((Slow == "uuvorn" || Fast == "uuvorn") && (Kind "|uuvorn-plain") in T) {
+                PA = Slow == "uuvorn" ? T[Kind "|uuvorn-plain"] : A
+                PB = Fast == "uuvorn" ? T[Kind "|uuvorn-plain"] : B
+                if (PB > 0) Plain = sprintf("; uuvorn-plain in its place %.2f", PA / PB)
+            }
+            printf "- %s: %.2f (goal %s %.2f): %s%s%s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met", \
+                Pair[Kind "|" Slow "|" Fast], Plain
         }
         END {
             Goal("mailbox, at most 2x the time of wc -l: uuvorn time / wc -l time", "mailbox", "uuvorn", "wc -l", 2, 1)
@@ -676,7 +697,7 @@ if (( HaveGnuplot )); then
     awk -F'\t' '
         BEGIN {
             # Peers of a kind side by side, the references last.
-            NP = split("uuvorn;cat | uuvorn -;GNU uudecode;GNU uudecode per file;GNU uudecode one run;busybox uudecode;uudeview;cp;cat | cat;wc -l;sum -r;sumchains;filesfloor", Order, ";")
+            NP = split("uuvorn;uuvorn-plain;cat | uuvorn -;GNU uudecode;GNU uudecode per file;GNU uudecode one run;busybox uudecode;uudeview;cp;cat | cat;wc -l;sum -r;sumchains;filesfloor", Order, ";")
             for (P = 1; P <= NP; ++P) Known[Order[P]] = 1
         }
         $9 ~ /^no/ { next }  # a wrong output is no throughput

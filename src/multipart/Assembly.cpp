@@ -4,6 +4,7 @@
 
 #include "state/DecoderState.h"
 #include "multipart/FileTableOps.h"
+#include "multipart/JoinHelpers.h"
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
@@ -14,11 +15,32 @@
 
 namespace {
 
+// Below this many joined bytes the helper threads cost more than the work they take over.
+constexpr int64_t HelperJoinMinimum = 1024 * 1024;
+
 void ReleaseSections(DecoderState& State, FileEntry& File)
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I)
         ForgetTempNumber(State, File.Sections.Items[I].TempNumber);
     ReleaseArray(*State.System, File.Sections);
+}
+
+// True when the join gains from its helper threads: it copies HelperJoinMinimum bytes or more,
+// in sections of a block or more on average. The helpers wait at every section's edge, while
+// its temporary file is opened and closed, so short sections keep them idle; and a file of
+// that many sections has large tables already, which the helpers' blocks must not add to.
+bool WorthHelpers(const FileEntry& File)
+{
+    int64_t Total = 0;
+    int64_t Count = 0;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        const SectionEntry& Section = File.Sections.Items[I];
+        if (Section.Number >= 1 && Section.Number <= File.MaxSection) {
+            Total += Section.Size;
+            ++Count;
+        }
+    }
+    return Total >= HelperJoinMinimum && Total >= Count * static_cast<int64_t>(OutBufferSize);
 }
 
 void NoteAbsent(MissingList& Missing, uint32_t First, uint32_t Last)
@@ -136,6 +158,110 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
 
 namespace {
 
+// The join with its folds and writes on helper threads: three blocks of OutBufferSize in
+// turn, one being filled, one being folded, one being written. The output sees the same
+// writes as through the output buffer: whole blocks, and the rest when it is closed.
+struct HelpedJoin {
+    BlockHelper Folder;
+    BlockHelper Writer;
+    uint8_t* Blocks[3] = {nullptr, nullptr, nullptr};
+    int Filling = 0;          // the block being filled
+    size_t Fill = 0;          // bytes in it
+    int Folding = -1;         // the block handed to the folder, -1 when none
+    int Written = -1;         // the block handed to the writer, -1 when none
+};
+
+// Waits for the block being written and takes its outcome into the output's state.
+void SettleWrite(DecoderState& State, HelpedJoin& Join)
+{
+    if (Join.Written < 0)
+        return;
+    AwaitBlock(Join.Writer);
+    NoteOutputWritten(State, Join.Writer.Written, OutBufferSize);
+    Join.Written = -1;
+}
+
+// Waits for the block being folded and hands it on to the writer.
+void SettleFold(DecoderState& State, HelpedJoin& Join)
+{
+    if (Join.Folding < 0)
+        return;
+    AwaitBlock(Join.Folder);
+    SettleWrite(State, Join);
+    HandBlock(Join.Writer, Join.Blocks[Join.Folding], OutBufferSize);
+    Join.Written = Join.Folding;
+    Join.Folding = -1;
+}
+
+// Starts the helpers when the join is large enough to gain from them; false leaves the join
+// to AppendSection. Without a writer thread nothing is gained; without a folder thread, the
+// folds are made in line.
+bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
+{
+    if (State.PlainPaths || !WorthHelpers(File))
+        return false;
+    Platform& System = *State.System;
+    if (!StartBlockHelper(Join.Writer, BlockWork::Write, System, State.OutFile, 0))
+        return false;
+    StartBlockHelper(Join.Folder, BlockWork::Fold, System, State.OutFile, File.CalcSum);
+    for (uint8_t*& Block : Join.Blocks)
+        Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
+    return true;
+}
+
+// Folds and hands the rest to the output buffer, for CloseOutput, and ends the helpers.
+void FinishHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
+{
+    SettleFold(State, Join);
+    SettleWrite(State, Join);
+    StopBlockHelper(Join.Folder);
+    StopBlockHelper(Join.Writer);
+    State.System->JoinThread();
+    File.CalcSum = Join.Folder.Sum;
+    FoldBytesFast(Join.Blocks[Join.Filling], Join.Fill, File.CalcSum);
+    WriteOutput(State, Join.Blocks[Join.Filling], Join.Fill);
+    for (uint8_t* Block : Join.Blocks)
+        State.System->ReleaseBlock(Block, OutBufferSize);
+}
+
+// AppendSection on the helped join: the same reads, and the same outcome.
+bool AppendSectionHelped(DecoderState& State, FileEntry& File, const SectionEntry& Section, HelpedJoin& Join)
+{
+    Platform& System = *State.System;
+    Assign(State.TempInName, TempFileName(Section.TempNumber).View());
+    File.CalcSize += Section.Size;
+    SystemName Path;
+    MakeSystemName(State.TempInName.View(), Path);
+    // Opens and closes change the platform's table of open files: none while a write is out.
+    SettleWrite(State, Join);
+    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk || !IsOwnTemp(State, Section)) {
+        System.Close(State.TempInFile);
+        PrintError(State, MessageId::ErrorOpeningTmp);
+        return false;
+    }
+    int64_t Left = Section.Size;
+    while (Left > 0) {
+        size_t Room = OutBufferSize - Join.Fill;
+        size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
+        long Got = System.Read(State.TempInFile, Join.Blocks[Join.Filling] + Join.Fill, Want);
+        if (Got <= 0)
+            break;
+        Join.Fill += static_cast<size_t>(Got);
+        Left -= Got;
+        if (Join.Fill < OutBufferSize)
+            continue;
+        // The block before goes on to the writer, which is done with the one to be filled next.
+        SettleFold(State, Join);
+        HandBlock(Join.Folder, Join.Blocks[Join.Filling], OutBufferSize);
+        Join.Folding = Join.Filling;
+        Join.Filling = (Join.Filling + 1) % 3;
+        Join.Fill = 0;
+    }
+    SettleWrite(State, Join);
+    System.Close(State.TempInFile);
+    return Left == 0;
+}
+
 struct JoinResult {
     uint32_t Appended;  // sections copied into the output
     uint32_t Expected;  // the number after the last one copied
@@ -150,6 +276,8 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
     std::sort(Sections, Sections + File.Sections.Count,
               [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
     JoinResult Result{0, 1, true};
+    HelpedJoin Join;
+    bool Helped = StartHelpedJoin(State, File, Join);
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         SectionEntry& Section = Sections[I];
         if (Section.Number < 1 || Section.Number > File.MaxSection)
@@ -157,12 +285,15 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
         if (Section.Number > Result.Expected)
             NoteAbsent(Missing, Result.Expected, Section.Number - 1u);
         ++Result.Appended;
-        if (!AppendSection(State, File, Section)) {
+        bool Copied = Helped ? AppendSectionHelped(State, File, Section, Join) : AppendSection(State, File, Section);
+        if (!Copied) {
             Result.Whole = false;
             Section.Size = -1;  // its temporary file is not deleted
         }
         Result.Expected = Section.Number + 1u;
     }
+    if (Helped)
+        FinishHelpedJoin(State, File, Join);
     return Result;
 }
 

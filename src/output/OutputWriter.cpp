@@ -106,7 +106,11 @@ void OpenOutputExclusive(DecoderState& State, std::string_view Name)
 
 void FlushOutput(DecoderState& State, size_t Count)
 {
-    long Written = State.System->Write(State.OutFile, State.OutBuffer, Count);
+    NoteOutputWritten(State, State.System->Write(State.OutFile, State.OutBuffer, Count), Count);
+}
+
+void NoteOutputWritten(DecoderState& State, long Written, size_t Count)
+{
     State.LastIoError = Written == static_cast<long>(Count) ? IoOk : ShortWrite;
     if (State.LastIoError != IoOk)
         State.OutputDamaged = true;

@@ -28,6 +28,9 @@ uint8_t* OutputRoom(DecoderState& State, size_t& Room);
 void CommitOutput(DecoderState& State, size_t Count);
 // Writes the first Count bytes of the buffer; a short write sets LastIoError to 101.
 void FlushOutput(DecoderState& State, size_t Count);
+// Takes the outcome of a write of Count bytes to the output made without the buffer (the
+// join's helper thread writes whole blocks of its own) as FlushOutput takes its own.
+void NoteOutputWritten(DecoderState& State, long Written, size_t Count);
 // Writes what is pending, releases the buffer and closes the file. A failure of the flush or
 // of the close sets OutputDamaged.
 void CloseOutput(DecoderState& State);

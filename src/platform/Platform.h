@@ -44,6 +44,9 @@ inline bool operator==(const FileIdentity& A, const FileIdentity& B)
 // Called once per entry found by ListFiles and per name found by ExpandInputName.
 using ListVisitor = void (*)(void* Context, const char* Name, size_t Length);
 
+// The work of a helper thread: runs once, on its own thread, and returns when done.
+using ThreadEntry = void (*)(void* Context);
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -128,4 +131,12 @@ public:
     virtual void ReleaseBlock(void* Block, size_t Size) = 0;
     // Free heap as the decoder counts it: a fixed budget minus what is taken.
     virtual int64_t FreeHeap() = 0;
+
+    // Helper threads, at most HelperThreads at a time: StartThread runs Entry(Context) on a
+    // thread of its own and JoinThread waits until every thread started has returned. False
+    // when no thread can be started: the caller then does the work itself. A platform without
+    // threads keeps these defaults.
+    static constexpr int HelperThreads = 2;
+    virtual bool StartThread(ThreadEntry, void*) { return false; }
+    virtual void JoinThread() {}
 };

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -54,6 +55,13 @@ bool DosTimeToEpoch(uint32_t DosTime, time_t& Epoch)
     // mktime carries an impossible day (30 February) into the next month.
     return Epoch != static_cast<time_t>(-1) && Check.tm_mday == Fields.tm_mday
         && Check.tm_mon == Fields.tm_mon;
+}
+
+void* RunThread(void* Start)
+{
+    const HelperStart& Work = *static_cast<const HelperStart*>(Start);
+    Work.Entry(Work.Context);
+    return nullptr;
 }
 
 }  // namespace
@@ -423,4 +431,30 @@ void PlatformPosix::ReleaseBlock(void* Block, size_t Size)
 int64_t PlatformPosix::FreeHeap()
 {
     return FreeHeapBytes(Heap);
+}
+
+bool PlatformPosix::StartThread(ThreadEntry Entry, void* Context)
+{
+    if (HelpersRunning == HelperThreads)
+        return false;
+    HelperStart& Start = Starts[HelpersRunning];
+    Start = HelperStart{Entry, Context};
+    pthread_t Thread;
+    if (pthread_create(&Thread, nullptr, RunThread, &Start) != 0)
+        return false;
+    // pthread_t is an integer on some systems and a pointer on others: kept as its bytes.
+    static_assert(sizeof(pthread_t) <= sizeof(Helpers[0]), "pthread_t does not fit in Helpers");
+    std::memcpy(&Helpers[HelpersRunning], &Thread, sizeof(Thread));
+    ++HelpersRunning;
+    return true;
+}
+
+void PlatformPosix::JoinThread()
+{
+    for (int I = 0; I < HelpersRunning; ++I) {
+        pthread_t Thread;
+        std::memcpy(&Thread, &Helpers[I], sizeof(Thread));
+        pthread_join(Thread, nullptr);
+    }
+    HelpersRunning = 0;
 }

@@ -3,8 +3,16 @@
 // so that the working folder never changes; the heap count is kept here.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
+
+// What the helper thread is to run; stays in place while it runs.
+struct HelperStart {
+    ThreadEntry Entry = nullptr;
+    void* Context = nullptr;
+};
 
 class PlatformPosix : public Platform {
 public:
@@ -42,6 +50,8 @@ public:
     void* TakeBlock(size_t Size) override;
     void ReleaseBlock(void* Block, size_t Size) override;
     int64_t FreeHeap() override;
+    bool StartThread(ThreadEntry Entry, void* Context) override;
+    void JoinThread() override;
 
     // Writes what the console holds; false when some console line was not written whole.
     bool FlushConsole();
@@ -54,6 +64,9 @@ private:
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
     int UnnamedFd = -1;    // the open temporary file that has no name yet, or -1
     int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried
+    HelperStart Starts[HelperThreads];
+    uint64_t Helpers[HelperThreads] = {};  // the pthread_t of each helper thread running
+    int HelpersRunning = 0;
 };
 
 // True when the locale of the environment uses UTF-8.
