@@ -29,7 +29,7 @@ void OpenSectionOutput(DecoderState& State)
     // The join reads back this very file, not whatever may stand under its name by then.
     if (State.LastIoError == IoOk) {
         SectionEntry& Section = State.Files.Entries.Items[State.CurrentFile].Sections.Items[State.CurrentSection];
-        State.System->IdentifyOpen(State.OutFile, Section.Id);
+        NoteTempIdentity(State, Section, State.OutFile);
     }
 }
 
@@ -268,7 +268,7 @@ void TurnIntoFirstPart(DecoderState& State)
     File.Mode = ModeOfBegin(State);
     SectionEntry& Section = File.Sections.Items[State.CurrentSection];
     FinishWriting(State);
-    System.IdentifyOpen(State.OutFile, Section.Id);
+    NoteTempIdentity(State, Section, State.OutFile);
     // A named entry is closed before it is renamed; one without a name needs its handle.
     bool Named = !State.PartUnnamed;
     if (Named && !System.Close(State.OutFile))

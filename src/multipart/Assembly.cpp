@@ -77,7 +77,7 @@ void ReportOutcome(DecoderState& State, const FileEntry& File, uint32_t Appended
 bool IsOwnTemp(DecoderState& State, const SectionEntry& Section)
 {
     FileIdentity Id;
-    return State.System->IdentifyOpen(State.TempInFile, Id) && Id == Section.Id;
+    return State.System->IdentifyOpen(State.TempInFile, Id) && IsSameTemp(State, Section, Id);
 }
 
 void AddToList(MissingList& Missing, std::string_view Text)
@@ -124,7 +124,9 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t Max
     PrintErrorAround(State, Head, std::string_view(Missing.Text.Items, Missing.Text.Count), Tail);
 }
 
-bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+// Opens the temporary file of Section for its join, and counts its size into the file's; false,
+// with the error line, when it cannot be opened or is not the file this run wrote.
+bool OpenOwnTemp(DecoderState& State, FileEntry& File, const SectionEntry& Section)
 {
     Platform& System = *State.System;
     Assign(State.TempInName, TempFileName(Section.TempNumber).View());
@@ -136,6 +138,14 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         PrintError(State, MessageId::ErrorOpeningTmp);
         return false;
     }
+    return true;
+}
+
+bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+{
+    Platform& System = *State.System;
+    if (!OpenOwnTemp(State, File, Section))
+        return false;
     // Read straight into the output buffer: the join copies nothing on the way.
     int64_t Left = Section.Size;
     while (Left > 0) {
@@ -228,17 +238,10 @@ void FinishHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 bool AppendSectionHelped(DecoderState& State, FileEntry& File, const SectionEntry& Section, HelpedJoin& Join)
 {
     Platform& System = *State.System;
-    Assign(State.TempInName, TempFileName(Section.TempNumber).View());
-    File.CalcSize += Section.Size;
-    SystemName Path;
-    MakeSystemName(State.TempInName.View(), Path);
     // Opens and closes change the platform's table of open files: none while a write is out.
     SettleWrite(State, Join);
-    if (System.OpenOutputRead(Path.Bytes, State.TempInFile) != IoOk || !IsOwnTemp(State, Section)) {
-        System.Close(State.TempInFile);
-        PrintError(State, MessageId::ErrorOpeningTmp);
+    if (!OpenOwnTemp(State, File, Section))
         return false;
-    }
     int64_t Left = Section.Size;
     while (Left > 0) {
         size_t Room = OutBufferSize - Join.Fill;

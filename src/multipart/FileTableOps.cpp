@@ -181,7 +181,7 @@ void AddSectionEntry(DecoderState& State, int32_t FileIndex)
     Section.Number = State.SectionNumber;
     Section.TempNumber = NextTempNumber(State);
     Section.Size = 0;
-    Section.Id = FileIdentity{};
+    Section.TempIndex = NoTempIndex;
     Assign(State.OutName, TempFileName(Section.TempNumber).View());
     State.CurrentSection = static_cast<int32_t>(At);
     InsertKey(System, State.Files.Received, SectionKey(FileIndex, Section.Number));
@@ -249,4 +249,24 @@ int32_t FindFileIndex(DecoderState& State, std::string_view Name)
 std::string_view ShownFileName(const FileEntry& File)
 {
     return IsPostKey(File.Name.View()) ? File.OutputName.View() : File.Name.View();
+}
+
+void NoteTempIdentity(DecoderState& State, SectionEntry& Section, FileHandle File)
+{
+    FileIdentity Id;
+    Section.TempIndex = NoTempIndex;
+    if (!State.System->IdentifyOpen(File, Id))
+        return;
+    if (!State.TempDeviceKnown) {
+        State.TempDevice = Id.Device;
+        State.TempDeviceKnown = true;
+    }
+    if (Id.Device == State.TempDevice)
+        Section.TempIndex = Id.Index;
+}
+
+bool IsSameTemp(const DecoderState& State, const SectionEntry& Section, const FileIdentity& Id)
+{
+    return Section.TempIndex != NoTempIndex && State.TempDeviceKnown && Id.Device == State.TempDevice
+        && Id.Index == Section.TempIndex;
 }

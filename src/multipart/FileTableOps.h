@@ -8,11 +8,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Platform.h"
+
 struct DecoderState;
 struct FileEntry;
+struct SectionEntry;
 
 // Finds or creates the entry of FileName and adds the section, or sets Skipping.
 void RegisterSection(DecoderState& State);
+// Records which file the open temporary File of Section is; IsSameTemp tells whether Id is it.
+void NoteTempIdentity(DecoderState& State, SectionEntry& Section, FileHandle File);
+bool IsSameTemp(const DecoderState& State, const SectionEntry& Section, const FileIdentity& Id);
 // The index of the file of that key, or NoEntry.
 int32_t FindFileIndex(DecoderState& State, std::string_view Name);
 // The name a file is reported under: its key, or for a file posted in parts its output name.

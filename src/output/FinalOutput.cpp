@@ -23,17 +23,6 @@ bool IsPlainName(std::string_view Name)
         && Name.find('\0') == std::string_view::npos;
 }
 
-// True when the entry Name of the output folder is one of the run's inputs (a link to one is not).
-bool IsAnInput(DecoderState& State, const char* Name)
-{
-    FileIdentity Entry;
-    if (!State.System->IdentifyEntry(Name, Entry))
-        return false;
-    for (uint32_t I = 0; I < State.InputIdCount; ++I)
-        if (State.InputIds[I] == Entry)
-            return true;
-    return false;
-}
 
 // IoOk when the output may go ahead: its name is free (Free is then true), or taken by an entry
 // a whole output may replace.

@@ -16,9 +16,6 @@ bool MakeSystemName(std::string_view Name, SystemName& Out)
     return true;
 }
 
-namespace {
-
-// True when the entry Name of the output folder is one of the run's inputs (a link to one is not).
 bool IsAnInput(DecoderState& State, const char* Name)
 {
     FileIdentity Entry;
@@ -29,6 +26,8 @@ bool IsAnInput(DecoderState& State, const char* Name)
             return true;
     return false;
 }
+
+namespace {
 
 void Open(DecoderState& State, std::string_view Name, bool Exclusive)
 {

@@ -50,3 +50,6 @@ struct SystemName {
 };
 // False when Name cannot be handed to the system as it is (it holds a NUL byte or is too long).
 bool MakeSystemName(std::string_view Name, SystemName& Out);
+// True when the entry Name (a system name) of the output folder is one of the run's inputs; a
+// link to one is not.
+bool IsAnInput(DecoderState& State, const char* Name);

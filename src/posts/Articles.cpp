@@ -57,6 +57,19 @@ void EnterPart(DecoderState& State, uint32_t Number)
     State.ArticlePartOpen = true;
 }
 
+// A part above 1 of the article's file: its output name is part 1's begin line's, where part 1
+// came first, else the Subject's name.
+void EnterLaterPart(DecoderState& State)
+{
+    SetPostKey(State);
+    int32_t Known = FindFileIndex(State, State.FileName.View());
+    if (Known != NoEntry)
+        State.OutputName = State.Files.Entries.Items[Known].OutputName;
+    else
+        SubjectOutputName(State);
+    EnterPart(State, State.ArticlePart);
+}
+
 }  // namespace
 
 bool IsArticleLine(std::string_view Line)
@@ -103,14 +116,7 @@ void NoteArticleDataLine(DecoderState& State)
     if (!State.ArticleNumbered || State.ArticlePart < 2 || State.ArticlePartOpen || State.Decoding
         || State.SectionMode || State.HaveName || static_cast<uint8_t>(State.Work.Data[0]) != 45)
         return;
-    SetPostKey(State);
-    // The output name: part 1's begin line, where it came first, else the Subject's name.
-    int32_t Known = FindFileIndex(State, State.FileName.View());
-    if (Known != NoEntry)
-        State.OutputName = State.Files.Entries.Items[Known].OutputName;
-    else
-        SubjectOutputName(State);
-    EnterPart(State, State.ArticlePart);
+    EnterLaterPart(State);
     ClearCounters(State);
 }
 
@@ -119,13 +125,7 @@ bool TakeHeldAsLastPart(DecoderState& State)
     if (!State.ArticleNumbered || State.ArticlePart < 2 || State.ArticlePart != State.ArticleTotal
         || State.ArticlePartOpen || State.SectionMode)
         return false;
-    SetPostKey(State);
-    int32_t Known = FindFileIndex(State, State.FileName.View());
-    if (Known != NoEntry)
-        State.OutputName = State.Files.Entries.Items[Known].OutputName;
-    else
-        SubjectOutputName(State);
-    EnterPart(State, State.ArticlePart);
+    EnterLaterPart(State);
     return true;
 }
 

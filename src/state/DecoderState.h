@@ -73,7 +73,10 @@ struct DecoderState {
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
 
-    // ---- multi-part tables
+    // ---- multi-part tables (the temporary files all lie in the output folder, on one device,
+    // so a section keeps only its file's index: a 65,535-section file stays within its bound)
+    uint64_t TempDevice = 0;            // the device of the first temporary file identified
+    bool TempDeviceKnown = false;
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded

@@ -17,10 +17,13 @@ struct SectionEntry {
     uint32_t Number;      // section number
     int32_t TempNumber;   // number of its temporary file
     int64_t Size;         // bytes decoded into the temporary file; 0 until its output is finished
-    FileIdentity Id;      // the temporary file as created: a join reads no other file
+    uint64_t TempIndex;   // the file index (inode) of its temporary file as created, on the
+                          // run's TempDevice, or NoTempIndex: a join reads no other file
 };
 
 using SectionTable = GrowableArray<SectionEntry>;
+// A temporary file whose identity is unknown: no file read back at the join matches it.
+constexpr uint64_t NoTempIndex = ~uint64_t{0};
 
 struct FileEntry {
     NameText Name;          // normalised file name, the key of the table
