@@ -31,6 +31,7 @@ public:
     }
     bool EntryExists(const char*) override { return true; }
     int OpenStandardInput(FileHandle& File) override { return OpenRead("", File); }
+    bool StandardInputIsTerminal() override { return false; }
     bool IdentifyInput(const char*, FileIdentity& Id) override
     {
         Id = FileIdentity{1, 1};

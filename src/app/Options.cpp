@@ -5,10 +5,11 @@
 #include <cstring>
 
 const char HelpText[] =
-    "Usage: uuvorn [OPTION]... FILE...\n"
+    "Usage: uuvorn [OPTION]... [FILE]...\n"
     "Extract every file carried inside UU-encoded text: single-part encodings and multi-part\n"
     "files split into numbered sections, in any order and across several inputs.\n"
-    "The inputs are read as one stream, in the order given; FILE - is standard input.\n"
+    "The inputs are read as one stream, in the order given; FILE - is standard input,\n"
+    "and so is no FILE when standard input is not a terminal.\n"
     "\n"
     "  -d, --directory=DIR  write outputs and temporary files into DIR, which must exist\n"
     "  -n, --no-clobber     never replace an existing file: its output gets \"Can not create\"\n"
@@ -93,8 +94,6 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         return ParseOutcome::Version;
     Options.Names = Arguments + optind;
     Options.NameCount = Count - optind;
-    if (Options.NameCount == 0)
-        return Problem(Options, "no FILE given");
     int StandardInputs = 0;
     for (int I = 0; I < Options.NameCount; ++I)
         StandardInputs += std::strcmp(Options.Names[I], "-") == 0 ? 1 : 0;
@@ -102,5 +101,9 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         return Problem(Options, "standard input (-) can be read only once");
     if (Options.Folder != nullptr && Options.Folder[0] == '\0')
         return Problem(Options, "option '-d' needs a folder name");
+    if (Options.NameCount == 0) {
+        Problem(Options, "no FILE given");
+        return ParseOutcome::NoFile;
+    }
     return ParseOutcome::Run;
 }

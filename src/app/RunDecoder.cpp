@@ -339,6 +339,20 @@ int UsageError(Platform& System, const ProgramOptions& Options)
     return 2;
 }
 
+// Nobody is feeding standard input: a run would wait for the keyboard. The usage line
+// as the DOS program printed it for no argument at all, else the usage error.
+int NoFileOnTerminal(Platform& System, DecoderState& Console, ParseOutcome Outcome, const ProgramOptions& Options)
+{
+    if (Outcome == ParseOutcome::NoFile)
+        return UsageError(System, Options);
+    PrintBanner(Console);
+    PrintPlain(Console, "Usage: UUVORN <FILE.UUE>");
+    PrintProblem(System, "try 'uuvorn --help' for more information");
+    return 2;
+}
+
+int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options);
+
 int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions& Options)
 {
     DecoderState Console;
@@ -348,11 +362,24 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
     case ParseOutcome::Help: PrintHelp(System); return 0;
     case ParseOutcome::Version: PrintPlain(Console, "uuvorn " UUVORN_VERSION); return 0;
     case ParseOutcome::NoArguments:
-        PrintBanner(Console);
-        PrintPlain(Console, "Usage: UUVORN <FILE.UUE>");
-        return 2;
+    case ParseOutcome::NoFile:
+        if (System.StandardInputIsTerminal())
+            return NoFileOnTerminal(System, Console, Outcome, Options);
+        break;
     case ParseOutcome::Run: break;
     }
+    // No FILE and something piped or redirected in: standard input, as if "-" were named.
+    static const char* const StandardInputName[] = {"-"};
+    ProgramOptions Given = Options;
+    if (Given.NameCount == 0) {
+        Given.Names = StandardInputName;
+        Given.NameCount = 1;
+    }
+    return RunNamed(System, Console, Given);
+}
+
+int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options)
+{
     if (Options.Folder != nullptr) {
         int Result = System.SetOutputFolder(Options.Folder);
         if (Result != IoOk) {

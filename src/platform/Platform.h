@@ -70,6 +70,8 @@ public:
     virtual int OpenRead(const char* Name, FileHandle& File) = 0;
     // Standard input, to be read like any other input.
     virtual int OpenStandardInput(FileHandle& File) = 0;
+    // True when standard input is a terminal (a console window): nothing was piped in.
+    virtual bool StandardInputIsTerminal() = 0;
     // The identity of the file Name names, following links; false when there is none.
     virtual bool IdentifyInput(const char* Name, FileIdentity& Id) = 0;
     // The identity of an open input; false when it is no regular file (a pipe, a terminal).

@@ -149,6 +149,11 @@ int PlatformPosix::OpenStandardInput(FileHandle& File)
     return IoOk;
 }
 
+bool PlatformPosix::StandardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
 bool PlatformPosix::IdentifyInput(const char* Name, FileIdentity& Id)
 {
     struct stat Info;

@@ -489,6 +489,14 @@ int PlatformWin32::OpenStandardInput(FileHandle& File)
     return IoOk;
 }
 
+bool PlatformWin32::StandardInputIsTerminal()
+{
+    // A console window answers GetConsoleMode; a file, a pipe and NUL do not.
+    HANDLE Handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD Mode;
+    return Handle != nullptr && Handle != INVALID_HANDLE_VALUE && GetConsoleMode(Handle, &Mode) != 0;
+}
+
 bool PlatformWin32::IdentifyInput(const char* Name, FileIdentity& Id)
 {
     std::u16string Path;

@@ -55,6 +55,7 @@ public:
     bool EntryExists(const char* Name) override;
     int OpenRead(const char* Name, FileHandle& File) override;
     int OpenStandardInput(FileHandle& File) override;
+    bool StandardInputIsTerminal() override;
     bool IdentifyInput(const char* Name, FileIdentity& Id) override;
     bool IdentifyOpen(FileHandle File, FileIdentity& Id) override;
     int SetOutputFolder(const char* Folder) override;

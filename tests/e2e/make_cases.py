@@ -348,8 +348,17 @@ def ShellCases():
     Small = Join(SinglePart(b"cat.txt", b"Cat\n"))
     LongName = b"a" * 100 + b".uue"
     return [
-        Case("ShellNoArgument", NoArgs=True, Exit=2,
-             Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
+        # No FILE and standard input not a terminal: standard input is read, as "-" would be.
+        # (On a terminal the usage line stays; the pseudo-terminal test runs that.)
+        Case("ShellNoArgumentReadsPipe", NoArgs=True, StdinPipe=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
+        Case("ShellNoArgumentReadsRedirectedFile", NoArgs=True, StdinFile=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
+        Case("ShellNoArgumentEmptyInput", NoArgs=True, Stdout=Run([]), Exit=1),
+        Case("ShellOptionsWithoutFileReadPipe", Args=[b"-q", b"-d", b"out"], StdinPipe=Small,
+             Input={"out": FOLDER}, Expected={"out/CAT.TXT": b"Cat\n", "out/.keep": b""}, Stdout=b"", Exit=0),
+        Case("ShellDoubleDashAloneReadsPipe", Args=[b"--"], StdinPipe=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
         Case("ShellMissingLowerCaseName", Args=[b"missing.uue"],
              Stdout=Banner(False) + b"File MISSING.UUE not found\n"),
         Case("ShellMissingLongName", Args=[LongName],
@@ -361,8 +370,8 @@ def ShellCases():
              Stdout=Banner(False) + b"File IN.UUE not found\n"),
         Case("ShellFolderAsInputUtf8", Input={"IN.UUE": FOLDER}, Env=[b"LC_ALL=C.UTF-8"],
              Stdout=Banner(True) + b"File IN.UUE not found\n"),
-        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"], Exit=2,
-             Stdout=Banner(True) + b"Usage: UUVORN <FILE.UUE>\n"),
+        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"], StdinFile=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")], Utf8=True)),
     ]
 
 
@@ -865,7 +874,7 @@ def EmptyLastSectionCase():
 # ---------------------------------------------------------------------------------------------
 # The command line
 
-HELP_FIRST = b"Usage: uuvorn [OPTION]... FILE..."
+HELP_FIRST = b"Usage: uuvorn [OPTION]... [FILE]..."
 
 
 def Quiet(Lines):
@@ -972,7 +981,7 @@ def CommandLineCases():
                b"uuvorn: try 'uuvorn --help' for more information\n"))
     Cases.append(Case(
         "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
-        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
+        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
                b"  -q, --quiet*\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
     Cases.append(Case(
         "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
