@@ -24,6 +24,8 @@ public:
     bool Utf8Console() override { return false; }
     bool ConsoleIsTerminal() override { return false; }
     void WriteErrorLine(const char*, size_t) override {}
+    void ConsoleToStandardError() override {}
+    int OpenStandardOutput(FileHandle& File) override { File.Id = -1; return IoFailed; }
     const char* ErrorText(int) override { return "error"; }
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override
     {

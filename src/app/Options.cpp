@@ -15,6 +15,8 @@ const char HelpText[] =
     "  -n, --no-clobber     never replace an existing file: its output gets \"Can not create\"\n"
     "  -l, --long-names     keep the names the input gives, case and length, not 8.3 names\n"
     "  -q, --quiet          print only error lines: no banner, success or completion lines\n"
+    "  -c, --stdout         write the decoded bytes of every file to standard output, one file\n"
+    "                       after the other, and the console lines to standard error\n"
     "  -h, --help           print this help and exit\n"
     "  -V, --version        print the version and exit\n"
     "\n"
@@ -29,6 +31,7 @@ const struct option LongOptions[] = {
     {"no-clobber", no_argument, nullptr, 'n'},
     {"long-names", no_argument, nullptr, 'l'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"stdout", no_argument, nullptr, 'c'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -36,7 +39,7 @@ const struct option LongOptions[] = {
 
 // A leading ":" makes a missing argument ':' rather than '?'; "+" is not given, so options may
 // come among the names.
-constexpr char ShortOptions[] = ":d:nlqhV";
+constexpr char ShortOptions[] = ":d:nlqchV";
 
 ParseOutcome Problem(ProgramOptions& Options, std::string_view A, std::string_view B = {},
                      std::string_view C = {})
@@ -83,6 +86,7 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         case 'n': Options.NoClobber = true; break;
         case 'l': Options.LongNames = true; break;
         case 'q': Options.Quiet = true; break;
+        case 'c': Options.ToStandardOutput = true; break;
         case 'h': Help = true; break;
         case 'V': Version = true; break;
         default: return BadOption(Options, Result, Count, Arguments);

@@ -22,6 +22,7 @@ struct ProgramOptions {
     bool NoClobber = false;        // -n
     bool LongNames = false;        // -l
     bool Quiet = false;            // -q
+    bool ToStandardOutput = false; // -c: decoded bytes to standard output, the console to error
     bool PlainPaths = false;       // not an option: the build runs every path without shortcuts
     const char* const* Names = nullptr;  // the FILE operands, in order; "-" is standard input
     int NameCount = 0;

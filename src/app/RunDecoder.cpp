@@ -279,6 +279,9 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     State.NoClobber = Options.NoClobber;
     State.LongNames = Options.LongNames;
     State.Quiet = Options.Quiet;
+    State.ToStandardOutput = Options.ToStandardOutput;
+    if (State.ToStandardOutput)
+        System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
@@ -386,6 +389,15 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
             PrintProblem(System, Options.Folder, ": ", System.ErrorText(Result));
             return 2;
         }
+    }
+    if (Options.ToStandardOutput) {
+        // Decoded bytes would play havoc with a terminal, as gzip -c knows.
+        if (System.ConsoleIsTerminal()) {
+            PrintProblem(System, "decoded data not written to a terminal (-c)");
+            PrintProblem(System, "try 'uuvorn --help' for more information");
+            return 2;
+        }
+        System.ConsoleToStandardError();
     }
     if (!Options.Quiet)
         PrintBanner(Console);

@@ -3,6 +3,8 @@
 // so that the working folder never changes; the heap count is kept here.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
 
@@ -15,6 +17,8 @@ public:
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
     bool ConsoleIsTerminal() override;
+    void ConsoleToStandardError() override;
+    int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
@@ -49,7 +53,8 @@ public:
 
 private:
     bool Utf8;
-    bool Terminal;  // standard output is a terminal
+    bool Terminal;  // the console (standard output, or error after ConsoleToStandardError) is a terminal
+    FILE* Console;  // where the console lines go
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder

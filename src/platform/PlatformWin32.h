@@ -49,6 +49,8 @@ public:
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
     bool ConsoleIsTerminal() override;
+    void ConsoleToStandardError() override;
+    int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;

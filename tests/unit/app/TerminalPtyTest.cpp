@@ -131,14 +131,15 @@ TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminal)
     }
 }
 
-// A run whose standard input is a pseudo-terminal, as at an interactive shell; its output and
-// error go to one pipe. Returns the exit status and what it wrote.
+// A run whose standard input (and with OutputToo its output) is a pseudo-terminal, as at an
+// interactive shell; its error (and output) goes to a pipe. Returns the exit status and what it wrote.
 struct TerminalOutcome {
     int Status = -1;
     std::string Written;  // both output and error, in order
 };
 
-TerminalOutcome RunWithTerminalInput(const fs::path& Folder, const std::vector<std::string>& Arguments)
+TerminalOutcome RunWithTerminalInput(const fs::path& Folder, const std::vector<std::string>& Arguments,
+                                     bool OutputToo = false)
 {
     int Terminal = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(Terminal, 0);
@@ -154,7 +155,7 @@ TerminalOutcome RunWithTerminalInput(const fs::path& Folder, const std::vector<s
         if (chdir(Folder.c_str()) != 0)
             _exit(126);
         dup2(Slave, STDIN_FILENO);
-        dup2(Ends[1], STDOUT_FILENO);
+        dup2(OutputToo ? Slave : Ends[1], STDOUT_FILENO);
         dup2(Ends[1], STDERR_FILENO);
         std::vector<char*> Argv;
         Argv.push_back(const_cast<char*>(UUVORN_BINARY));
@@ -212,6 +213,16 @@ TEST_F(TerminalRun, NoFileOnATerminalPrintsTheUsage)
     TerminalOutcome Named = RunWithTerminalInput(Folder, {"-q", "-l", "IN.UUE"});
     EXPECT_EQ(Named.Status, 1);  // the input's NUL name cannot be created
     EXPECT_TRUE(fs::exists(Folder / "bell\x07.txt")) << Named.Written;
+}
+
+// Decoded bytes are never sent to a terminal: -c is refused before anything is read or made.
+TEST_F(TerminalRun, DecodedBytesAreNotWrittenToATerminal)
+{
+    TerminalOutcome Outcome = RunWithTerminalInput(Folder, {"-l", "-c", "IN.UUE"}, true);
+    EXPECT_EQ(Outcome.Status, 2);
+    EXPECT_EQ(Outcome.Written, "uuvorn: decoded data not written to a terminal (-c)\n"
+                               "uuvorn: try 'uuvorn --help' for more information\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace
