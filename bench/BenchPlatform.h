@@ -24,6 +24,8 @@ public:
     bool Utf8Console() override { return false; }
     bool ConsoleIsTerminal() override { return false; }
     void WriteErrorLine(const char*, size_t) override {}
+    void ConsoleToStandardError() override {}
+    int OpenStandardOutput(FileHandle& File) override { File.Id = -1; return IoFailed; }
     const char* ErrorText(int) override { return "error"; }
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override
     {
@@ -31,6 +33,7 @@ public:
     }
     bool EntryExists(const char*) override { return true; }
     int OpenStandardInput(FileHandle& File) override { return OpenRead("", File); }
+    bool StandardInputIsTerminal() override { return false; }
     bool IdentifyInput(const char*, FileIdentity& Id) override
     {
         Id = FileIdentity{1, 1};

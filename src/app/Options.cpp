@@ -5,15 +5,18 @@
 #include <cstring>
 
 const char HelpText[] =
-    "Usage: uuvorn [OPTION]... FILE...\n"
+    "Usage: uuvorn [OPTION]... [FILE]...\n"
     "Extract every file carried inside UU-encoded text: single-part encodings and multi-part\n"
     "files split into numbered sections, in any order and across several inputs.\n"
-    "The inputs are read as one stream, in the order given; FILE - is standard input.\n"
+    "The inputs are read as one stream, in the order given; FILE - is standard input,\n"
+    "and so is no FILE when standard input is not a terminal.\n"
     "\n"
     "  -d, --directory=DIR  write outputs and temporary files into DIR, which must exist\n"
     "  -n, --no-clobber     never replace an existing file: its output gets \"Can not create\"\n"
     "  -l, --long-names     keep the names the input gives, case and length, not 8.3 names\n"
     "  -q, --quiet          print only error lines: no banner, success or completion lines\n"
+    "  -c, --stdout         write the decoded bytes of every file to standard output, one file\n"
+    "                       after the other, and the console lines to standard error\n"
     "  -h, --help           print this help and exit\n"
     "  -V, --version        print the version and exit\n"
     "\n"
@@ -28,6 +31,7 @@ const struct option LongOptions[] = {
     {"no-clobber", no_argument, nullptr, 'n'},
     {"long-names", no_argument, nullptr, 'l'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"stdout", no_argument, nullptr, 'c'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -35,7 +39,7 @@ const struct option LongOptions[] = {
 
 // A leading ":" makes a missing argument ':' rather than '?'; "+" is not given, so options may
 // come among the names.
-constexpr char ShortOptions[] = ":d:nlqhV";
+constexpr char ShortOptions[] = ":d:nlqchV";
 
 ParseOutcome Problem(ProgramOptions& Options, std::string_view A, std::string_view B = {},
                      std::string_view C = {})
@@ -82,6 +86,7 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         case 'n': Options.NoClobber = true; break;
         case 'l': Options.LongNames = true; break;
         case 'q': Options.Quiet = true; break;
+        case 'c': Options.ToStandardOutput = true; break;
         case 'h': Help = true; break;
         case 'V': Version = true; break;
         default: return BadOption(Options, Result, Count, Arguments);
@@ -93,8 +98,6 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         return ParseOutcome::Version;
     Options.Names = Arguments + optind;
     Options.NameCount = Count - optind;
-    if (Options.NameCount == 0)
-        return Problem(Options, "no FILE given");
     int StandardInputs = 0;
     for (int I = 0; I < Options.NameCount; ++I)
         StandardInputs += std::strcmp(Options.Names[I], "-") == 0 ? 1 : 0;
@@ -102,5 +105,9 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         return Problem(Options, "standard input (-) can be read only once");
     if (Options.Folder != nullptr && Options.Folder[0] == '\0')
         return Problem(Options, "option '-d' needs a folder name");
+    if (Options.NameCount == 0) {
+        Problem(Options, "no FILE given");
+        return ParseOutcome::NoFile;
+    }
     return ParseOutcome::Run;
 }

@@ -1,6 +1,6 @@
 // The command line: options and input names, parsed with getopt_long.
 //
-//   uuvorn [OPTION]... FILE...
+//   uuvorn [OPTION]... [FILE]...
 //
 // Options may come before or among the names, "--" ends them, short options combine ("-nq"),
 // "-d" takes its argument attached or separate, long options "=" or a separate argument.
@@ -10,7 +10,8 @@
 
 enum class ParseOutcome : uint8_t {
     Run,          // decode the inputs
-    NoArguments,  // nothing at all was given: the usage line
+    NoArguments,  // nothing at all was given: standard input, or on a terminal the usage line
+    NoFile,       // options but no FILE: standard input, or on a terminal the usage error in Problem
     Help,         // --help
     Version,      // --version
     UsageError,   // Problem says what was wrong
@@ -21,6 +22,7 @@ struct ProgramOptions {
     bool NoClobber = false;        // -n
     bool LongNames = false;        // -l
     bool Quiet = false;            // -q
+    bool ToStandardOutput = false; // -c: decoded bytes to standard output, the console to error
     bool PlainPaths = false;       // not an option: the build runs every path without shortcuts
     const char* const* Names = nullptr;  // the FILE operands, in order; "-" is standard input
     int NameCount = 0;

@@ -279,6 +279,9 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     State.NoClobber = Options.NoClobber;
     State.LongNames = Options.LongNames;
     State.Quiet = Options.Quiet;
+    State.ToStandardOutput = Options.ToStandardOutput;
+    if (State.ToStandardOutput)
+        System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
@@ -339,6 +342,20 @@ int UsageError(Platform& System, const ProgramOptions& Options)
     return 2;
 }
 
+// Nobody is feeding standard input: a run would wait for the keyboard. The usage line
+// as the DOS program printed it for no argument at all, else the usage error.
+int NoFileOnTerminal(Platform& System, DecoderState& Console, ParseOutcome Outcome, const ProgramOptions& Options)
+{
+    if (Outcome == ParseOutcome::NoFile)
+        return UsageError(System, Options);
+    PrintBanner(Console);
+    PrintPlain(Console, "Usage: UUVORN <FILE.UUE>");
+    PrintProblem(System, "try 'uuvorn --help' for more information");
+    return 2;
+}
+
+int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options);
+
 int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions& Options)
 {
     DecoderState Console;
@@ -348,17 +365,39 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
     case ParseOutcome::Help: PrintHelp(System); return 0;
     case ParseOutcome::Version: PrintPlain(Console, "uuvorn " UUVORN_VERSION); return 0;
     case ParseOutcome::NoArguments:
-        PrintBanner(Console);
-        PrintPlain(Console, "Usage: UUVORN <FILE.UUE>");
-        return 2;
+    case ParseOutcome::NoFile:
+        if (System.StandardInputIsTerminal())
+            return NoFileOnTerminal(System, Console, Outcome, Options);
+        break;
     case ParseOutcome::Run: break;
     }
+    // No FILE and something piped or redirected in: standard input, as if "-" were named.
+    static const char* const StandardInputName[] = {"-"};
+    ProgramOptions Given = Options;
+    if (Given.NameCount == 0) {
+        Given.Names = StandardInputName;
+        Given.NameCount = 1;
+    }
+    return RunNamed(System, Console, Given);
+}
+
+int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options)
+{
     if (Options.Folder != nullptr) {
         int Result = System.SetOutputFolder(Options.Folder);
         if (Result != IoOk) {
             PrintProblem(System, Options.Folder, ": ", System.ErrorText(Result));
             return 2;
         }
+    }
+    if (Options.ToStandardOutput) {
+        // Decoded bytes would play havoc with a terminal, as gzip -c knows.
+        if (System.ConsoleIsTerminal()) {
+            PrintProblem(System, "decoded data not written to a terminal (-c)");
+            PrintProblem(System, "try 'uuvorn --help' for more information");
+            return 2;
+        }
+        System.ConsoleToStandardError();
     }
     if (!Options.Quiet)
         PrintBanner(Console);

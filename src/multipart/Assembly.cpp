@@ -359,7 +359,7 @@ void AssembleFile(DecoderState& State)
 
 void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time)
 {
-    if (Time == 0)
+    if (Time == 0 || State.ToStandardOutput)
         return;
     SystemName Path;
     if (MakeSystemName(Name, Path))

@@ -11,6 +11,9 @@
 // when finished, so that a killed or failed run never leaves a file of that name truncated or
 // half-written. Only a whole output may replace what stands under its name; one that is not
 // whole takes its name only where nothing has it, else the first free BASE~N.EXT.
+// With -c the entry is never named: when finished, its bytes are copied to standard output and
+// it is removed. It still goes through an entry of the folder, so that a single-part output
+// that turns out to be the first part of a file posted in parts can still become that part.
 
 namespace {
 
@@ -62,13 +65,40 @@ int PlaceUnderFreeName(DecoderState& State, bool Replace)
     return Result;
 }
 
+// Copies the finished entry PartName to standard output; false when a read or write failed.
+bool SendToStandardOutput(DecoderState& State)
+{
+    Platform& System = *State.System;
+    SystemName Temp;
+    FileHandle Entry;
+    if (!MakeSystemName(State.PartName.View(), Temp) || System.OpenOutputRead(Temp.Bytes, Entry) != IoOk)
+        return false;
+    uint8_t* Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
+    bool Sent = true;
+    for (;;) {
+        long Got = System.Read(Entry, Block, OutBufferSize);
+        if (Got <= 0) {
+            Sent = Got == 0;
+            break;
+        }
+        if (System.Write(State.StandardOutput, Block, static_cast<size_t>(Got)) != Got) {
+            Sent = false;
+            break;
+        }
+    }
+    System.ReleaseBlock(Block, OutBufferSize);
+    System.Close(Entry);
+    return Sent;
+}
+
 }  // namespace
 
 bool OpenFinalOutput(DecoderState& State)
 {
     std::string_view Name = State.OutName.View();
+    // With -c no name is taken, so none is refused; the entry must have a name to be read back.
     bool Free = false;
-    State.LastIoError = CheckFinalName(State, Name, Free);
+    State.LastIoError = State.ToStandardOutput ? IoOk : CheckFinalName(State, Name, Free);
     if (State.LastIoError == IoOk) {
         // A free name needs no rename when finished: the platform may link a file without a name.
         OpenOutputPart(State, Free);
@@ -89,6 +119,12 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     // an unnamed one needs its handle to be linked.
     if (!State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
+    if (State.ToStandardOutput) {
+        if (!SendToStandardOutput(State))
+            State.OutputDamaged = true;
+        DropPart(State);
+        return true;
+    }
     bool Replace = Whole && !State.OutputDamaged && !State.NoClobber;
     int Result = PlaceUnderFreeName(State, Replace);
     if (State.PartUnnamed && !System.Close(State.OutFile))

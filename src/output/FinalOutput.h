@@ -16,6 +16,8 @@ bool OpenFinalOutput(DecoderState& State);
 // there when Whole (and the writes went well, and no -n), else OutName only where nothing has
 // that name, otherwise the first free BASE~N.EXT, which OutName then holds. A failed close
 // sets OutputDamaged. False when no name could be given; the entry is then removed.
+// With ToStandardOutput the bytes go to standard output instead and the entry is removed; a
+// failed copy sets OutputDamaged.
 bool PlaceFinalOutput(DecoderState& State, bool Whole);
 // Gives the temporary entry of the final output the name Name, where nothing has that name,
 // instead of its own: IoOk, IoExists, or another code. The output must be written out already

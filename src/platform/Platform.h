@@ -58,6 +58,9 @@ public:
     // True when the console is a terminal (a console window), which would act on control
     // characters in names; false for a file or a pipe, which take every byte as it is.
     virtual bool ConsoleIsTerminal() = 0;
+    // From now on the console lines go to standard error, and ConsoleIsTerminal tells of it:
+    // standard output carries decoded bytes.
+    virtual void ConsoleToStandardError() = 0;
     // Standard error, for what is not part of the console report: one call per line.
     virtual void WriteErrorLine(const char* Bytes, size_t Count) = 0;
     // The system's words for a result code of an open or a read.
@@ -73,6 +76,8 @@ public:
     virtual int OpenRead(const char* Name, FileHandle& File) = 0;
     // Standard input, to be read like any other input.
     virtual int OpenStandardInput(FileHandle& File) = 0;
+    // True when standard input is a terminal (a console window): nothing was piped in.
+    virtual bool StandardInputIsTerminal() = 0;
     // The identity of the file Name names, following links; false when there is none.
     virtual bool IdentifyInput(const char* Name, FileIdentity& Id) = 0;
     // The identity of an open input; false when it is no regular file (a pipe, a terminal).
@@ -91,6 +96,9 @@ public:
     virtual int CreateExclusive(const char* Name, FileHandle& File) = 0;
     // The identity of the entry Name itself (a link is not its target); false when none.
     virtual bool IdentifyEntry(const char* Name, FileIdentity& Id) = 0;
+    // Standard output, to be written like an output (never closed). Take it only after
+    // ConsoleToStandardError.
+    virtual int OpenStandardOutput(FileHandle& File) = 0;
     // Bytes written, or -1 on failure.
     virtual long Write(FileHandle File, const void* Bytes, size_t Count) = 0;
     // Closes and forgets the handle; false when the data may not have reached the disk.

@@ -77,7 +77,7 @@ bool LocaleIsUtf8()
     return Utf8;
 }
 
-PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FILENO) == 1), OutFolder(AT_FDCWD) {}
+PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FILENO) == 1), Console(stdout), OutFolder(AT_FDCWD) {}
 
 PlatformPosix::~PlatformPosix()
 {
@@ -88,13 +88,26 @@ PlatformPosix::~PlatformPosix()
 
 void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
 {
-    fwrite(Bytes, 1, Count, stdout);
-    fputc('\n', stdout);
+    fwrite(Bytes, 1, Count, Console);
+    fputc('\n', Console);
 }
 
 bool PlatformPosix::FlushConsole()
 {
-    return fflush(stdout) == 0 && ferror(stdout) == 0;
+    return fflush(Console) == 0 && ferror(Console) == 0;
+}
+
+void PlatformPosix::ConsoleToStandardError()
+{
+    fflush(stdout);
+    Console = stderr;
+    Terminal = isatty(STDERR_FILENO) == 1;
+}
+
+int PlatformPosix::OpenStandardOutput(FileHandle& File)
+{
+    File.Id = STDOUT_FILENO;
+    return IoOk;
 }
 
 bool PlatformPosix::Utf8Console()
@@ -110,7 +123,7 @@ bool PlatformPosix::ConsoleIsTerminal()
 void PlatformPosix::WriteErrorLine(const char* Bytes, size_t Count)
 {
     // The report on standard output comes first where both go to one place.
-    fflush(stdout);
+    fflush(Console);
     fwrite(Bytes, 1, Count, stderr);
     fputc('\n', stderr);
     fflush(stderr);
@@ -155,6 +168,11 @@ int PlatformPosix::OpenStandardInput(FileHandle& File)
     fcntl(STDIN_FILENO, F_SETPIPE_SZ, PipeBufferSize);
     File.Id = STDIN_FILENO;
     return IoOk;
+}
+
+bool PlatformPosix::StandardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
 }
 
 bool PlatformPosix::IdentifyInput(const char* Name, FileIdentity& Id)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
@@ -23,12 +24,15 @@ public:
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
     bool ConsoleIsTerminal() override;
+    void ConsoleToStandardError() override;
+    int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
     bool EntryExists(const char* Name) override;
     int OpenRead(const char* Name, FileHandle& File) override;
     int OpenStandardInput(FileHandle& File) override;
+    bool StandardInputIsTerminal() override;
     bool IdentifyInput(const char* Name, FileIdentity& Id) override;
     bool IdentifyOpen(FileHandle File, FileIdentity& Id) override;
     int SetOutputFolder(const char* Folder) override;
@@ -58,7 +62,8 @@ public:
 
 private:
     bool Utf8;
-    bool Terminal;  // standard output is a terminal
+    bool Terminal;  // the console (standard output, or error after ConsoleToStandardError) is a terminal
+    FILE* Console;  // where the console lines go
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder

@@ -377,6 +377,23 @@ bool PlatformWin32::ConsoleIsTerminal()
     return Out->ShowsText();
 }
 
+void PlatformWin32::ConsoleToStandardError()
+{
+    FlushConsole();
+    Out = Err;
+}
+
+int PlatformWin32::OpenStandardOutput(FileHandle& File)
+{
+    HANDLE Handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (Handle == nullptr || Handle == INVALID_HANDLE_VALUE) {
+        File.Id = -1;
+        return ERROR_INVALID_HANDLE;
+    }
+    File.Id = HandleToLong(Handle);
+    return IoOk;
+}
+
 void PlatformWin32::WriteErrorLine(const char* Bytes, size_t Count)
 {
     // The report on standard output comes first where both go to one place.
@@ -487,6 +504,14 @@ int PlatformWin32::OpenStandardInput(FileHandle& File)
     }
     File.Id = HandleToLong(Handle);
     return IoOk;
+}
+
+bool PlatformWin32::StandardInputIsTerminal()
+{
+    // A console window answers GetConsoleMode; a file, a pipe and NUL do not.
+    HANDLE Handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD Mode;
+    return Handle != nullptr && Handle != INVALID_HANDLE_VALUE && GetConsoleMode(Handle, &Mode) != 0;
 }
 
 bool PlatformWin32::IdentifyInput(const char* Name, FileIdentity& Id)

@@ -49,12 +49,15 @@ public:
     void WriteLine(const char* Bytes, size_t Count) override;
     bool Utf8Console() override;
     bool ConsoleIsTerminal() override;
+    void ConsoleToStandardError() override;
+    int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
     bool EntryExists(const char* Name) override;
     int OpenRead(const char* Name, FileHandle& File) override;
     int OpenStandardInput(FileHandle& File) override;
+    bool StandardInputIsTerminal() override;
     bool IdentifyInput(const char* Name, FileIdentity& Id) override;
     bool IdentifyOpen(FileHandle File, FileIdentity& Id) override;
     int SetOutputFolder(const char* Folder) override;

@@ -34,6 +34,9 @@ struct DecoderState {
     bool NoClobber = false;  // an existing entry of a final output's name is never replaced
     bool LongNames = false;  // outputs keep the names their headers give, case and length
     bool Quiet = false;      // no banner, success lines or completion line
+    bool ToStandardOutput = false;  // every final output goes to standard output when finished
+                                    // instead of taking its name
+    FileHandle StandardOutput;      // standard output, open for that
     bool PlainPaths = false;  // every shortcut off: the plain reader, scanner, data-line test and
                               // fold, a line at a time; the reference the fast paths are held to
 

@@ -387,6 +387,12 @@ std::vector<std::string> TargetEnvironment(const std::vector<std::string>& Case)
 void CheckStdout(const fs::path& CaseDir, const std::string& Actual, bool Utf8)
 {
     std::string Expected;
+    // Decoded bytes (-c) are the same on every system: no console form to derive.
+    if (ReadFile(CaseDir / "stdout.bytes", Expected)) {
+        EXPECT_TRUE(Actual == Expected) << "stdout differs from stdout.bytes: " << Actual.size() << " bytes, "
+                                        << Expected.size() << " expected";
+        return;
+    }
     if (ReadFile(CaseDir / "stdout.exact", Expected)) {
         if (TheTarget().Windows)
             Expected = WindowsConsole(Expected, Utf8);

@@ -239,7 +239,7 @@ def ExpectedExit(Stdout):
 class Case:
     def __init__(self, Name, Input=None, Stdout=b"", Glob=False, Expected=None, Args=None,
                  NoArgs=False, Env=None, Exit=None, Mtime=None, KeepInput=True, StdinFile=None,
-                 StdinPipe=None, Stderr=b"", StderrGlob=None):
+                 StdinPipe=None, Stderr=b"", StderrGlob=None, StdoutBytes=None):
         self.Name = Name
         self.Input = Input or {}
         self.Stdout = Stdout
@@ -255,6 +255,7 @@ class Case:
         self.StdinPipe = StdinPipe
         self.Stderr = Stderr
         self.StderrGlob = StderrGlob
+        self.StdoutBytes = StdoutBytes
 
 
 FOLDER = object()  # an entry that is a folder (stored with a .keep file inside)
@@ -318,8 +319,9 @@ def WriteCase(C):
     os.makedirs(Dir)
     WriteTree(os.path.join(Dir, "input"), C.Input)
     WriteExpected(Dir, C.Expected)
-    with open(os.path.join(Dir, "stdout.glob" if C.Glob else "stdout.exact"), "wb") as S:
-        S.write(C.Stdout)
+    with open(os.path.join(Dir, "stdout.bytes" if C.StdoutBytes is not None
+                           else "stdout.glob" if C.Glob else "stdout.exact"), "wb") as S:
+        S.write(C.Stdout if C.StdoutBytes is None else C.StdoutBytes)
     if C.NoArgs:
         open(os.path.join(Dir, "noargs"), "wb").close()
     elif C.Args is not None:
@@ -348,8 +350,17 @@ def ShellCases():
     Small = Join(SinglePart(b"cat.txt", b"Cat\n"))
     LongName = b"a" * 100 + b".uue"
     return [
-        Case("ShellNoArgument", NoArgs=True, Exit=2,
-             Stdout=Banner(False) + b"Usage: UUVORN <FILE.UUE>\n"),
+        # No FILE and standard input not a terminal: standard input is read, as "-" would be.
+        # (On a terminal the usage line stays; the pseudo-terminal test runs that.)
+        Case("ShellNoArgumentReadsPipe", NoArgs=True, StdinPipe=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
+        Case("ShellNoArgumentReadsRedirectedFile", NoArgs=True, StdinFile=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
+        Case("ShellNoArgumentEmptyInput", NoArgs=True, Stdout=Run([]), Exit=1),
+        Case("ShellOptionsWithoutFileReadPipe", Args=[b"-q", b"-d", b"out"], StdinPipe=Small,
+             Input={"out": FOLDER}, Expected={"out/CAT.TXT": b"Cat\n", "out/.keep": b""}, Stdout=b"", Exit=0),
+        Case("ShellDoubleDashAloneReadsPipe", Args=[b"--"], StdinPipe=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
         Case("ShellMissingLowerCaseName", Args=[b"missing.uue"],
              Stdout=Banner(False) + b"File MISSING.UUE not found\n"),
         Case("ShellMissingLongName", Args=[LongName],
@@ -361,8 +372,8 @@ def ShellCases():
              Stdout=Banner(False) + b"File IN.UUE not found\n"),
         Case("ShellFolderAsInputUtf8", Input={"IN.UUE": FOLDER}, Env=[b"LC_ALL=C.UTF-8"],
              Stdout=Banner(True) + b"File IN.UUE not found\n"),
-        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"], Exit=2,
-             Stdout=Banner(True) + b"Usage: UUVORN <FILE.UUE>\n"),
+        Case("ShellNoArgumentUtf8", NoArgs=True, Env=[b"LC_ALL=C.UTF-8"], StdinFile=Small,
+             Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")], Utf8=True)),
     ]
 
 
@@ -865,7 +876,7 @@ def EmptyLastSectionCase():
 # ---------------------------------------------------------------------------------------------
 # The command line
 
-HELP_FIRST = b"Usage: uuvorn [OPTION]... FILE..."
+HELP_FIRST = b"Usage: uuvorn [OPTION]... [FILE]..."
 
 
 def Quiet(Lines):
@@ -972,8 +983,8 @@ def CommandLineCases():
                b"uuvorn: try 'uuvorn --help' for more information\n"))
     Cases.append(Case(
         "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
-        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
-               b"  -q, --quiet*\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
+        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
+               b"  -q, --quiet*\n  -c, --stdout*\n *\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
     Cases.append(Case(
         "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
 
@@ -989,6 +1000,26 @@ def CommandLineCases():
         Input={"IN.UUE": Reports + Join(Flat(MultiPart(b"Three_Parts.tar.gz", Three, 3)[0], [2, 3, 1]))},
         Expected={"report-2023-final.txt": R23, "report-2024-final.txt": R24, "Three_Parts.tar.gz": Three},
         Stdout=Run([b" \xfe report-2023-final.txt", b" \xfe report-2024-final.txt", b" \xfe Three_Parts.tar.gz (3)"])))
+
+    # -c: the bytes of each file on standard output in the order finished, the console lines
+    # on standard error; a file of the same name in the folder stays, no entry is left.
+    OneC, TwoC = Payload(230, 200), Payload(231, 91)
+    Cases.append(Case(
+        "CliStdoutSingleParts", Args=[b"-c", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"one.bin", OneC) + SinglePart(b"two.bin", TwoC)), "ONE.BIN": b"keep\n"},
+        StdoutBytes=OneC + TwoC, Exit=0, Stderr=Run([Ok(b"ONE.BIN"), Ok(b"TWO.BIN")])))
+    # The join goes out when its last section is in, after the file finished before it.
+    Cases.append(Case(
+        "CliStdoutJoin", Args=[b"--stdout", b"IN.UUE"],
+        Input={"IN.UUE": Join(Secs[2] + Secs[0] + SinglePart(b"one.bin", OneC) + Secs[1])},
+        StdoutBytes=OneC + Three, Exit=0, Stderr=Run([Ok(b"ONE.BIN"), Ok(b"THREE.BIN", 3)])))
+    # A join with a section missing goes out as a run would write it, and fails.
+    Cases.append(Case(
+        "CliStdoutJoinMissingSection", Args=[b"-qc", b"-"], StdinPipe=Join(Secs[0] + Secs[2]),
+        StdoutBytes=Three[:45 * 4] + Three[45 * 8:], Exit=1,
+        Stderr=Quiet([Err(b"Section 2 of file THREE.BIN (3) is absent"),
+                      Err(b"Failed to decode completely THREE.BIN")])))
+
     return Cases
 
 

@@ -12,6 +12,7 @@ const char* OutcomeName(ParseOutcome Outcome)
     switch (Outcome) {
     case ParseOutcome::Run: return "Run";
     case ParseOutcome::NoArguments: return "NoArguments";
+    case ParseOutcome::NoFile: return "NoFile";
     case ParseOutcome::Help: return "Help";
     case ParseOutcome::Version: return "Version";
     case ParseOutcome::UsageError: return "UsageError";
@@ -61,7 +62,7 @@ TEST(ParseOptions, CommandLines)
         {.Name = "DoubleDashThenDashName", .Arguments = {"-q", "--", "-x"}, .Names = {"-x"}, .Quiet = true},
         {.Name = "DoubleDashEndsOptionsAmongNames", .Arguments = {"a", "--", "-n", "--help"},
          .Names = {"a", "-n", "--help"}},
-        {.Name = "DoubleDashAlone", .Arguments = {"--"}, .Outcome = ParseOutcome::UsageError,
+        {.Name = "DoubleDashAlone", .Arguments = {"--"}, .Outcome = ParseOutcome::NoFile,
          .Problem = "no FILE given"},
         {.Name = "StandardInputOnce", .Arguments = {"-n", "-"}, .Names = {"-"}, .NoClobber = true},
         {.Name = "StandardInputAmongNames", .Arguments = {"a", "-", "b"}, .Names = {"a", "-", "b"}},
@@ -87,10 +88,14 @@ TEST(ParseOptions, CommandLines)
          .Problem = "option '-d' needs a folder name"},
         {.Name = "EmptyFolderWithEquals", .Arguments = {"--directory=", "in"},
          .Outcome = ParseOutcome::UsageError, .Problem = "option '-d' needs a folder name"},
-        {.Name = "OptionsWithoutName", .Arguments = {"-nq"}, .Outcome = ParseOutcome::UsageError,
-         .Problem = "no FILE given"},
-        {.Name = "FolderWithoutName", .Arguments = {"-d", "out"}, .Outcome = ParseOutcome::UsageError,
-         .Problem = "no FILE given"},
+        {.Name = "OptionsWithoutName", .Arguments = {"-nq"}, .Outcome = ParseOutcome::NoFile,
+         .NoClobber = true, .Quiet = true, .Problem = "no FILE given"},
+        {.Name = "FolderWithoutName", .Arguments = {"-d", "out"}, .Outcome = ParseOutcome::NoFile,
+         .Folder = "out", .Problem = "no FILE given"},
+        {.Name = "EmptyFolderWithoutName", .Arguments = {"-d", ""}, .Outcome = ParseOutcome::UsageError,
+         .Problem = "option '-d' needs a folder name"},
+        {.Name = "StandardInputTwiceWithoutOtherName", .Arguments = {"-q", "-", "-"},
+         .Outcome = ParseOutcome::UsageError, .Problem = "standard input (-) can be read only once"},
         {.Name = "HelpAlone", .Arguments = {"--help"}, .Outcome = ParseOutcome::Help},
         {.Name = "HelpShort", .Arguments = {"-h"}, .Outcome = ParseOutcome::Help},
         {.Name = "HelpWinsOverNamesAndOptions", .Arguments = {"a", "-nq", "-d", "out", "-h", "-", "-"},
@@ -116,10 +121,11 @@ TEST(ParseOptions, CommandLines)
         Options.Quiet = !R.Quiet;  // a parse must start from no option at all
         ParseOutcome Outcome = ParseOptions(static_cast<int>(Words.size()), Vector.data(), Options);
         ASSERT_STREQ(OutcomeName(Outcome), OutcomeName(R.Outcome));
-        if (Outcome == ParseOutcome::UsageError) {
+        if (Outcome == ParseOutcome::UsageError || Outcome == ParseOutcome::NoFile) {
             EXPECT_EQ(std::string(Options.Problem.View()), R.Problem);
         }
-        if (Outcome != ParseOutcome::Run)
+        // Options without a FILE still count: the run reads standard input with them.
+        if (Outcome != ParseOutcome::Run && Outcome != ParseOutcome::NoFile)
             continue;
         std::vector<std::string> Names(Options.Names, Options.Names + Options.NameCount);
         EXPECT_EQ(Names, R.Names);

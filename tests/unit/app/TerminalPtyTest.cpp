@@ -131,4 +131,98 @@ TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminal)
     }
 }
 
+// A run whose standard input (and with OutputToo its output) is a pseudo-terminal, as at an
+// interactive shell; its error (and output) goes to a pipe. Returns the exit status and what it wrote.
+struct TerminalOutcome {
+    int Status = -1;
+    std::string Written;  // both output and error, in order
+};
+
+TerminalOutcome RunWithTerminalInput(const fs::path& Folder, const std::vector<std::string>& Arguments,
+                                     bool OutputToo = false)
+{
+    int Terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(Terminal, 0);
+    EXPECT_EQ(grantpt(Terminal), 0);
+    EXPECT_EQ(unlockpt(Terminal), 0);
+    int Slave = open(ptsname(Terminal), O_RDWR | O_NOCTTY);
+    EXPECT_GE(Slave, 0);
+    int Ends[2];
+    EXPECT_EQ(pipe(Ends), 0);
+    pid_t Child = fork();
+    if (Child == 0) {
+        close(Terminal);
+        if (chdir(Folder.c_str()) != 0)
+            _exit(126);
+        dup2(Slave, STDIN_FILENO);
+        dup2(OutputToo ? Slave : Ends[1], STDOUT_FILENO);
+        dup2(Ends[1], STDERR_FILENO);
+        std::vector<char*> Argv;
+        Argv.push_back(const_cast<char*>(UUVORN_BINARY));
+        for (const std::string& A : Arguments)
+            Argv.push_back(const_cast<char*>(A.c_str()));
+        Argv.push_back(nullptr);
+        char Locale[] = "LC_ALL=C";
+        char* Environment[] = {Locale, nullptr};
+        execve(UUVORN_BINARY, Argv.data(), Environment);
+        _exit(127);
+    }
+    // A run that read the terminal would meet the end of input (Ctrl-D) at once instead of
+    // waiting for a keyboard.
+    EXPECT_EQ(write(Terminal, "\x04", 1), 1);
+    close(Slave);
+    close(Ends[1]);
+    TerminalOutcome Outcome;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = read(Ends[0], Buffer, sizeof(Buffer))) > 0;)
+        Outcome.Written.append(Buffer, static_cast<size_t>(Got));
+    close(Ends[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    close(Terminal);
+    Outcome.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    return Outcome;
+}
+
+// With no FILE, a terminal on standard input means nobody feeds it: the run does not wait for
+// the keyboard but prints the usage (the DOS line for no argument, the usage error otherwise).
+TEST_F(TerminalRun, NoFileOnATerminalPrintsTheUsage)
+{
+    const std::string Pointer = "uuvorn: try 'uuvorn --help' for more information\n";
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string Written;
+    };
+    const Case Cases[] = {
+        {.Name = "NoArgument", .Arguments = {},
+         .Written = "\nUU VORN v0.-3 (The Third Testing Version)\n"
+                    "      \xC4 To get DPMI and OS/2 versions mail uuvorn@localhost \xC4\n\n"
+                    "Usage: UUVORN <FILE.UUE>\n" + Pointer},
+        {.Name = "OptionsOnly", .Arguments = {"-q", "-n"}, .Written = "uuvorn: no FILE given\n" + Pointer},
+        {.Name = "DoubleDash", .Arguments = {"--"}, .Written = "uuvorn: no FILE given\n" + Pointer},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TerminalOutcome Outcome = RunWithTerminalInput(Folder, C.Arguments);
+        EXPECT_EQ(Outcome.Status, 2);
+        EXPECT_EQ(Outcome.Written, C.Written);
+        EXPECT_FALSE(fs::exists(Folder / "bell\x07.txt"));
+    }
+    // A FILE named on a terminal is read as ever.
+    TerminalOutcome Named = RunWithTerminalInput(Folder, {"-q", "-l", "IN.UUE"});
+    EXPECT_EQ(Named.Status, 1);  // the input's NUL name cannot be created
+    EXPECT_TRUE(fs::exists(Folder / "bell\x07.txt")) << Named.Written;
+}
+
+// Decoded bytes are never sent to a terminal: -c is refused before anything is read or made.
+TEST_F(TerminalRun, DecodedBytesAreNotWrittenToATerminal)
+{
+    TerminalOutcome Outcome = RunWithTerminalInput(Folder, {"-l", "-c", "IN.UUE"}, true);
+    EXPECT_EQ(Outcome.Status, 2);
+    EXPECT_EQ(Outcome.Written, "uuvorn: decoded data not written to a terminal (-c)\n"
+                               "uuvorn: try 'uuvorn --help' for more information\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
+}
+
 }  // namespace
