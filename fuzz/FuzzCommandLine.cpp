@@ -29,15 +29,15 @@ struct ModelOptions {
     ParseOutcome Outcome = ParseOutcome::Run;
     bool HaveFolder = false;
     std::string Folder;
-    bool NoClobber = false, LongNames = false, Quiet = false;
+    bool NoClobber = false, LongNames = false, Quiet = false, ToStandardOutput = false;
     std::vector<std::string> Names;
 };
 
-// getopt_long on ":d:nlqhV" and the six long options, permuting, then ParseOptions' own checks.
+// getopt_long on ":d:nlqchV" and the seven long options, permuting, then ParseOptions' own checks.
 ModelOptions ModelParse(const std::vector<std::string>& Arguments)
 {
-    static const char* const Longs[] = {"directory", "no-clobber", "long-names", "quiet", "help", "version"};
-    static const char Shorts[] = "dnlqhV";  // in the order of Longs
+    static const char* const Longs[] = {"directory", "no-clobber", "long-names", "quiet", "stdout", "help", "version"};
+    static const char Shorts[] = "dnlqchV";  // in the order of Longs
     ModelOptions Model;
     if (Arguments.empty()) {
         Model.Outcome = ParseOutcome::NoArguments;
@@ -48,6 +48,7 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
         Model.NoClobber = Model.NoClobber || C == 'n';
         Model.LongNames = Model.LongNames || C == 'l';
         Model.Quiet = Model.Quiet || C == 'q';
+        Model.ToStandardOutput = Model.ToStandardOutput || C == 'c';
         Help = Help || C == 'h';
         Version = Version || C == 'V';
     };
@@ -70,7 +71,7 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
             size_t Equals = Body.find('=');
             std::string Name = Body.substr(0, Equals);
             int Match = -1, Prefixes = 0;
-            for (int K = 0; K < 6; ++K) {
+            for (int K = 0; K < 7; ++K) {
                 if (Name == Longs[K]) {
                     Match = K;
                     Prefixes = 1;
@@ -128,8 +129,10 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
     size_t Standard = 0;
     for (const std::string& Name : Model.Names)
         Standard += Name == "-" ? 1 : 0;
-    if (Model.Names.empty() || Standard > 1 || (Model.HaveFolder && Model.Folder.empty()))
+    if (Standard > 1 || (Model.HaveFolder && Model.Folder.empty()))
         return Error();
+    if (Model.Names.empty())
+        Model.Outcome = ParseOutcome::NoFile;
     return Model;
 }
 
@@ -191,8 +194,14 @@ void SetUp(MemoryPlatform& System)
     System.StandardInput = "begin 644 Piped.Text\n,9G)O;2!A('!I<&4*\n`\nend\n";
 }
 
-void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Model)
+void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Given)
 {
+    // Standard input here is no terminal: with no FILE the run reads it, as if "-" were named.
+    ModelOptions Model = Given;
+    if (Model.Outcome == ParseOutcome::NoArguments || Model.Outcome == ParseOutcome::NoFile) {
+        Model.Outcome = ParseOutcome::Run;
+        Model.Names = {"-"};
+    }
     MemoryPlatform System;
     SetUp(System);
     const std::map<std::string, MemoryPlatform::File> Before = System.Files;
@@ -216,7 +225,8 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
     }
     switch (Model.Outcome) {
     case ParseOutcome::NoArguments:
-        FUZZ_CHECK(!System.Console.empty() && System.ErrorLines.empty(), "the usage line");
+    case ParseOutcome::NoFile:
+        FUZZ_CHECK(false, "no FILE was taken for standard input");
         return;
     case ParseOutcome::UsageError:
         FUZZ_CHECK(System.Console.empty(), "console after a usage error: " + System.Console.front());
@@ -237,8 +247,9 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
     }
     if (FolderMissing) {
         FUZZ_CHECK(System.Console.empty(), "console before the folder was checked: " + System.Console.front());
-        FUZZ_CHECK(System.ErrorLines.size() == 1
-                       && System.ErrorLines[0].substr(0, 10 + Model.Folder.size()) == "uuvorn: " + Model.Folder + ": ",
+        FUZZ_CHECK(Model.ToStandardOutput
+                       || (System.ErrorLines.size() == 1
+                           && System.ErrorLines[0].substr(0, 10 + Model.Folder.size()) == "uuvorn: " + Model.Folder + ": "),
                    "the missing folder line");
         return;
     }
@@ -250,19 +261,23 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
         auto Found = Files.find(Name);
         return Found != Files.end() && !Found->second.Directory;
     };
+    // With -c the console lines go to standard error, mixed with the problems said there: the
+    // lines are checked on runs without it.
+    static const std::vector<std::string> NoLines;
+    const std::vector<std::string>& Shown = Model.ToStandardOutput ? NoLines : System.Console;
     bool Missing = false;
     for (const std::string& Name : Model.Names) {
         if (Name == "-" || IsFile(Before, Name) || IsFile(System.Files, Name))
             continue;
         Missing = true;
         bool Reported = false;
-        for (const std::string& Line : System.Console)
+        for (const std::string& Line : Shown)
             Reported = Reported || Line == "File " + Upper(Name) + " not found";
-        FUZZ_CHECK(Reported, "no not-found line for " + Name);
+        FUZZ_CHECK(Reported || Model.ToStandardOutput, "no not-found line for " + Name);
     }
     if (Missing)
         FUZZ_CHECK(Exit == 1, "exit status 0 with an input missing");
-    for (const std::string& Line : System.Console) {
+    for (const std::string& Line : Shown) {
         if (Line.substr(0, 5) != "File " || Line.size() < 15 || Line.substr(Line.size() - 10) != " not found")
             continue;
         bool Named = false;
@@ -270,7 +285,7 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
             Named = Named || (Name != "-" && !IsFile(Before, Name) && Line == "File " + Upper(Name) + " not found");
         FUZZ_CHECK(Named, "not-found line for no missing name: " + Line);
     }
-    for (const std::string& Line : System.Console) {
+    for (const std::string& Line : Shown) {
         bool Banner = Line.substr(0, 7) == "UU VORN" || Line.substr(0, 3) == " \xFE ";
         FUZZ_CHECK(!Model.Quiet || !Banner, "quiet run printed: " + Line);
     }
@@ -279,7 +294,8 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Mod
         FUZZ_CHECK(Name.substr(0, Prefix.size()) == Prefix, "created outside the folder: " + Name);
         std::string Leaf = Name.substr(Prefix.size());
         FUZZ_CHECK(!Leaf.empty() && Leaf.find('/') == std::string::npos, "created outside the folder: " + Name);
-        if (!Model.LongNames)
+        // A final output is written under a .uuvorn- entry of its folder and renamed.
+        if (!Model.LongNames && Leaf.rfind(".uuvorn-", 0) != 0)
             FUZZ_CHECK(Leaf.size() <= 12 && Upper(Leaf) == Leaf, "not an 8.3 name: " + Name);
     }
     for (const auto& [Name, File] : Before) {

@@ -15,7 +15,7 @@
 //   - at " ■ NAME (N)" it holds exactly the N temporary files it read, each as it was when its
 //     section finished writing it, none of them damaged, and none of them still there;
 //   - a temporary file is erased only once its bytes are in a closed, undamaged join output, or
-//     when it was damaged itself.
+//     when it was damaged itself, or reported as not decoded completely (a line of it was lost).
 // (Later in the run a file of the input may legitimately reuse a deleted temporary name, so
 // these checks belong to those moments, not to the end of the run.)
 //
@@ -213,10 +213,39 @@ public:
         return Ok;
     }
 
+    // A final output is written under a temporary entry and renamed when finished: what is known
+    // of the entry is known of the name from then on.
+    int PlaceTemporary(FileHandle Handle, const char* TempName, const char* Name, bool Replace) override
+    {
+        int Result = MemoryPlatform::PlaceTemporary(Handle, TempName, Name, Replace);
+        if (Result != IoOk)
+            return Result;
+        std::string From = TempName, To = Name;
+        for (Join& J : Joins)
+            if (J.Output == From)
+                J.Output = To;
+        for (auto& [Id, Written] : Writers)
+            if (Written == From)
+                Written = To;
+        auto Moved = [&From, &To](auto& Map) {
+            auto Found = Map.find(From);
+            if (Found == Map.end())
+                return;
+            auto Value = Found->second;
+            Map.erase(Found);
+            Map[To] = Value;
+        };
+        Moved(Damaged);
+        Moved(Finished);
+        return Result;
+    }
+
     void Erase(const char* Name) override
     {
+        // A section that lost a line (a damaged data line) is reported, then dropped.
+        bool Reported = !Console.empty() && Console.back() == std::string(" * Failed to decode completely ") + Name;
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
-            FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name),
+            FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
                        std::string("temporary file erased before its bytes were safe: ") + Name);
         MemoryPlatform::Erase(Name);
     }
