@@ -12,6 +12,8 @@
 //   bit 6     -n, no existing file replaced
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +62,15 @@ Outcome RunOnce(const Run& Setup, bool PlainPaths)
         Arguments.push_back(Argument.c_str());
     Outcome Result;
     Result.Exit = RunProgram(System, static_cast<int>(Arguments.size()), Arguments.data(), PlainPaths);
+    // FUZZ_PRINT=1 shows each run, to study a saved input.
+    static const bool Print = std::getenv("FUZZ_PRINT") != nullptr;
+    if (Print) {
+        std::fprintf(stderr, "---- %s: exit %d, %lld bytes in %lld blocks still taken\n%s", PlainPaths ? "plain" : "fast",
+                     Result.Exit, static_cast<long long>(System.Taken), static_cast<long long>(System.Blocks),
+                     System.ConsoleText().c_str());
+        for (const std::string& Line : System.ErrorLines)
+            std::fprintf(stderr, "  stderr: %s\n", Line.c_str());
+    }
     FUZZ_CHECK(System.Taken == 0 && System.Blocks == 0, PlainPaths ? "plain: heap not balanced" : "fast: heap not balanced");
     Result.Console = System.Console;
     Result.Errors = System.ErrorLines;

@@ -196,6 +196,8 @@ void StartOutput(DecoderState& State)
 
 bool DecodeSingle(DecoderState& State)
 {
+    // Only a named output of part 1 may become that part; a nameless one never does.
+    NoteArticleOutput(State);
     if (!State.HaveName && !State.PendingTerminator)
         return RunNamelessPass(State);
     if (!State.HaveName)
@@ -207,7 +209,6 @@ bool DecodeSingle(DecoderState& State)
         return RunPass(State);
     }
     StartOutput(State);
-    NoteArticleOutput(State);
     return RunPass(State);
 }
 

@@ -82,7 +82,8 @@ void EndArticle(DecoderState& State)
     if (State.ArticlePartOpen && State.Decoding) {
         FinishOutput(State);
         ResetHeaderState(State);
-    } else if (State.ArticleNumbered && State.ArticleOutput && State.Decoding && !State.SectionMode) {
+    } else if (State.ArticleNumbered && State.ArticleOutput && State.Decoding && !State.SectionMode
+               && !State.NamelessHeld && !State.PartName.Empty()) {
         // Part 1's encoding runs on past its article: the file goes on in the other parts.
         uint32_t Total = State.ArticleTotal;
         if (!State.Skipping) {

@@ -89,11 +89,13 @@ bool AcceptDataLine(DecoderState& State)
     return true;
 }
 
-// The first bytes of "Subject:" (in any case) and "From ", which ends only a numbered article.
+// The first bytes of "Subject:" (in any case) and "From ". A From line that reaches the scanner
+// is always an article line, never a would-be data line, as in the plain scanner; only the
+// prose skip passes it over while no numbered article is open, where it changes nothing.
 bool MayStartArticle(const DecoderState& State)
 {
     char C = State.Work.Data[0];
-    return C == 'S' || C == 's' || (C == 'F' && State.ArticleNumbered);
+    return C == 'S' || C == 's' || C == 'F';
 }
 
 bool IsTerminator(const TextSpan& Work)
