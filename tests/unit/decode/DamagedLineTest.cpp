@@ -82,4 +82,23 @@ TEST(DamagedLine, BeforeTheLineThatMakesANamelessFile)
     }
 }
 
+// A mailbox's From line of a data line's length between two data lines is an article line, not
+// a damaged data line.
+TEST(DamagedLine, AFromLineIsNone)
+{
+    std::string Text = Payload(45 * 2, 14);
+    // 'F' counts 38 bytes, written with 52 to 54 characters.
+    std::string From = "From someone@example.org Mon Jan  1 00:00:00 2001 +1";
+    ASSERT_EQ(From.size(), 52u);
+    for (bool Plain : {false, true}) {
+        std::vector<std::string> Lines{"begin 644 d.bin", EncodeLine(Text.substr(0, 45)), From,
+                                       EncodeLine(Text.substr(45, 45)), "`", "end"};
+        MemoryPlatform System;
+        System.Files["IN.UUE"].Bytes = JoinLines(Lines);
+        const char* Arguments[] = {"-q", "IN.UUE"};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 0) << System.ConsoleText();
+        EXPECT_EQ(System.Files["D.BIN"].Bytes, Text);
+    }
+}
+
 }  // namespace

@@ -64,4 +64,21 @@ TEST(PostsHostile, LongSubjectsAndHugeNumbersMakeNoPart)
     }
 }
 
+// Part 1's article may hold a whole file and then a nameless one: only a named output can become
+// part 1, and the nameless one is read as it would be anywhere.
+TEST(PostsHostile, ANamelessOutputInPartOneStaysNameless)
+{
+    std::string Whole = Payload(100, 15), Loose = Payload(90, 16);
+    std::string Input = "Subject: x.bin (1/2)\n\n" + EncodeSingle("x.bin", Whole);
+    for (size_t At = 0; At < Loose.size(); At += 45)
+        Input += EncodeLine(Loose.substr(At, 45)) + "\n";
+    Input += "Subject: next\n\nbye\n";
+    for (bool Plain : {false, true}) {
+        Result Out = RunOn(Input, Plain);
+        EXPECT_EQ(Out.Exit, 1) << Out.Console;  // the nameless file is cut short
+        EXPECT_NE(Out.Console.find("File is not terminated (UNKNOWN.001)"), std::string::npos) << Out.Console;
+        EXPECT_EQ(Out.Console.find("absent"), std::string::npos) << Out.Console;
+    }
+}
+
 }  // namespace
