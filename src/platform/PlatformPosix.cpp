@@ -360,9 +360,15 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
 
 namespace {
 
-// Links the unnamed file Fd under Name, which must be free.
+// Links the unnamed file Fd under Name, which must be free. The handle itself is linked where
+// the process may (AT_EMPTY_PATH asks for CAP_DAC_READ_SEARCH), which spares the look-up of a
+// /proc path per file; elsewhere through /proc.
 int LinkUnnamed(int Fd, int Folder, const char* Name)
 {
+    if (linkat(Fd, "", Folder, Name, AT_EMPTY_PATH) == 0)
+        return IoOk;
+    if (errno == EEXIST)
+        return IoExists;
     char Path[32];
     snprintf(Path, sizeof Path, "/proc/self/fd/%d", Fd);
     if (linkat(AT_FDCWD, Path, Folder, Name, AT_SYMLINK_FOLLOW) == 0)
