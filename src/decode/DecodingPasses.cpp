@@ -70,11 +70,8 @@ bool RunPass(DecoderState& State)
 void HoldDataLine(DecoderState& State)
 {
     const uint8_t* Line = reinterpret_cast<const uint8_t*>(State.Work.Data);
-    uint8_t Bytes[MaxLineBytes];
-    DecodeGroups(Line + 1, State.Work.Length - 1, Bytes);
+    DecodeGroups(Line + 1, State.Work.Length - 1, State.HeldBytes);
     State.HeldCount = Line[0] < MaxLineBytes ? Line[0] : MaxLineBytes;
-    for (uint32_t I = 0; I < State.HeldCount; ++I)
-        State.HeldBytes[I] = Bytes[I];
     State.NamelessHeld = true;
 }
 
@@ -134,6 +131,23 @@ bool RunNamelessPass(DecoderState& State)
     if (State.NamelessHeld)
         OpenHeldOutput(State);
     return RunPass(State);
+}
+
+// A section whose temporary file is closed: one that lost bytes counts as never received, and
+// is reported now, since the missing-sections line would read as if the input lacked it;
+// otherwise its size is noted and its file joined once every section is in.
+void EndSection(DecoderState& State)
+{
+    if (State.OutputDamaged) {
+        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+        DeleteFile(State, State.OutName.View());
+        DropCurrentSection(State);
+        return;
+    }
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
+    if (AllSectionsPresent(State, State.CurrentFile))
+        AssembleFile(State);
 }
 
 // A single-part output is a success only when all of it reached the disk and it ended at its
@@ -242,18 +256,7 @@ void FinishOutput(DecoderState& State)
         return;
     }
     CloseOutput(State);
-    if (State.OutputDamaged) {
-        // Bytes of the section were lost: it counts as never received, and is reported now,
-        // since the missing-sections line would read as if the input lacked it.
-        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-        DeleteFile(State, State.OutName.View());
-        DropCurrentSection(State);
-        return;
-    }
-    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
-    if (AllSectionsPresent(State, State.CurrentFile))
-        AssembleFile(State);
+    EndSection(State);
 }
 
 void TurnIntoFirstPart(DecoderState& State)
@@ -287,13 +290,5 @@ void TurnIntoFirstPart(DecoderState& State)
         DropCurrentSection(State);
         return;
     }
-    if (State.OutputDamaged) {
-        PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-        DeleteFile(State, State.OutName.View());
-        DropCurrentSection(State);
-        return;
-    }
-    State.Files.Entries.Items[State.CurrentFile].Sections.Items[State.CurrentSection].Size = State.DecodedSize;
-    if (AllSectionsPresent(State, State.CurrentFile))
-        AssembleFile(State);
+    EndSection(State);
 }

@@ -68,13 +68,14 @@ void NoteDamage(DecoderState& State, uint8_t Count)
 bool AcceptDataLine(DecoderState& State)
 {
     bool Inside = InsideEncoding(State);
+    // Most lines of prose fail on their count character or length: no call, no conversion.
+    // Inside an encoding the widest shape, that of a stripped line, lets the test decide.
+    if (!DataLineShapeFits(State.Work, Inside, Inside))
+        return false;
     // The blanks must be seen before the test turns them into values.
     bool Blank = Inside && !State.BlankSeen && HoldsBlank(State.Work);
     bool Stripped = Inside && (State.BlankSeen || Blank);
-    // Most lines of prose fail on their count character or length: no call, no conversion.
-    if (!DataLineShapeFits(State.Work, Inside, Stripped))
-        return false;
-    // The count and length fit: a failure now is on the characters.
+    // At a standard length a failure is on the characters.
     uint8_t Count = static_cast<uint8_t>(State.Work.Data[0]);
     if (!TestWork(State, Inside, Stripped)) {
         NoteDamage(State, Count);

@@ -260,6 +260,18 @@ TEST(DataLineShape, AgreesWithTheFullTestOnEveryCountAndLength)
                 ASSERT_EQ(Shape, Full) << "count " << Count << ", length " << Length << ", single "
                                        << AllowSingle;
             }
+    // Inside an encoding the scanner looks with the stripped shape, the widest: it agrees with
+    // the stripped test.
+    for (int Count = 0; Count < 256; ++Count)
+        for (uint32_t Length = 0; Length <= 255; ++Length) {
+            std::string Line(Length, 'Q');
+            if (Length > 0)
+                Line[0] = static_cast<char>(Count);
+            std::string Copy = Line;
+            bool Shape = DataLineShapeFits(TextSpan{Line.data(), Length}, true, true);
+            bool Full = CheckStrippedDataLineUnsummed(TextSpan{Copy.data(), Length});
+            ASSERT_EQ(Shape, Full) << "stripped: count " << Count << ", length " << Length;
+        }
 }
 
 }  // namespace
