@@ -83,14 +83,10 @@ void EndArticle(DecoderState& State)
         FinishOutput(State);
         ResetHeaderState(State);
     } else if (State.ArticleNumbered && State.ArticleOutput && State.Decoding && !State.SectionMode
-               && !State.NamelessHeld && !State.PartName.Empty()) {
+               && !State.Skipping && !State.NamelessHeld && !State.PartName.Empty()) {
         // Part 1's encoding runs on past its article: the file goes on in the other parts.
-        uint32_t Total = State.ArticleTotal;
-        if (!State.Skipping) {
-            EnterPart(State, 1);
-            State.MaxSection = Total;
-            TurnIntoFirstPart(State);
-        }
+        EnterPart(State, 1);
+        TurnIntoFirstPart(State);
         ResetHeaderState(State);
     }
     ForgetArticle(State);
