@@ -158,3 +158,17 @@ void ParseFiletimeLine(DecoderState& State)
     else
         PrintError(State, MessageId::InvalidFiletime);
 }
+
+void TakeFormName(DecoderState& State, std::string_view Name)
+{
+    // The name may lie in the state itself; Work reads a copy.
+    NameText Copy;
+    Assign(Copy, Name);
+    State.Work = TextSpan{Copy.Bytes, Copy.Length};
+    TrimBlanks(State.Work);
+    Assign(State.BeginName, State.Work.View());
+    TakeName(State);
+    Assign(State.FileName, State.Token.View());
+    Assign(State.OutputName, State.Token.View());
+    State.HaveName = true;
+}

@@ -25,3 +25,7 @@ void TakeFileName(DecoderState& State);
 void ParseBeginLine(DecoderState& State);
 // "TIME ...": reports a missing or invalid number.
 void ParseFiletimeLine(DecoderState& State);
+// The name a form's own header gives (begin-base64, MIME, yEnc, BinHex): taken as a begin
+// line's name is, under the same rules. BeginName := Name with its outer blanks dropped;
+// FileName and OutputName := its name; HaveName true. Work is used up.
+void TakeFormName(DecoderState& State, std::string_view Name);

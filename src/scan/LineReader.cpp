@@ -226,3 +226,68 @@ TextSpan BufferedInput(LineReader& Reader, size_t Wanted)
     }
     return TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
 }
+
+namespace {
+
+// The first carriage return or line feed in [From, To), or To: a Ctrl-Z is no line end here.
+size_t FindRawLineEnd(const char* Buffer, size_t From, size_t To)
+{
+    const char* Start = Buffer + From;
+    size_t Length = To - From;
+    const void* Feed = std::memchr(Start, '\n', Length);
+    size_t Limit = Feed != nullptr ? static_cast<size_t>(static_cast<const char*>(Feed) - Start) : Length;
+    const void* Return = std::memchr(Start, '\r', Limit);
+    size_t At = Return != nullptr ? static_cast<size_t>(static_cast<const char*>(Return) - Start) : Limit;
+    return From + At;
+}
+
+}  // namespace
+
+bool ReadRawLine(LineReader& Reader, TextSpan& Line, bool& Cut)
+{
+    Cut = false;
+    for (;;) {
+        SkipPendingLineFeed(Reader);
+        if (Reader.Start < Reader.End && !Reader.SkipLineFeed)
+            break;
+        ForgetLineEnds(Reader);
+        if (!Refill(Reader))
+            return false;
+    }
+    for (;;) {
+        size_t Limit = Reader.Start + RawLineLength + 1;
+        size_t To = Reader.End < Limit ? Reader.End : Limit;
+        size_t At = FindRawLineEnd(Reader.Buffer, Reader.Start, To);
+        if (At < To) {
+            Line = TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(At - Reader.Start)};
+            Reader.Start = At + 1;
+            Reader.SkipLineFeed = Reader.Buffer[At] == '\r';
+            return true;
+        }
+        ForgetLineEnds(Reader);
+        if (To == Limit) {
+            // Keep the first RawLineLength characters and drop the rest up to the line end.
+            std::memcpy(Reader.RawLine, Reader.Buffer + Reader.Start, RawLineLength);
+            Reader.Start += RawLineLength;
+            Cut = true;
+            for (;;) {
+                size_t End = FindRawLineEnd(Reader.Buffer, Reader.Start, Reader.End);
+                if (End < Reader.End) {
+                    Reader.Start = End + 1;
+                    Reader.SkipLineFeed = Reader.Buffer[End] == '\r';
+                    break;
+                }
+                Reader.Start = Reader.End;
+                if (!Refill(Reader))
+                    break;
+            }
+            Line = TextSpan{Reader.RawLine, static_cast<uint32_t>(RawLineLength)};
+            return true;
+        }
+        if (!Refill(Reader)) {
+            Line = TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
+            Reader.Start = Reader.End;
+            return true;
+        }
+    }
+}

@@ -30,6 +30,10 @@ inline bool ReaderAtEnd(LineReader& Reader);
 // The next line, without its line end; an empty span at the end of the input.
 inline TextSpan ReadLine(LineReader& Reader);
 
+// The next line as ReadLine gives it, except that a Ctrl-Z is a byte like any other (the
+// bodies of yEnc and 8-bit MIME carry it) and a line keeps up to RawLineLength characters;
+// Cut tells that a longer one lost the rest. False at the end of the input.
+bool ReadRawLine(LineReader& Reader, TextSpan& Line, bool& Cut);
 // The bytes buffered after the current position, for the bulk decoding path, which consumes
 // them by moving Start. Refills the block first when fewer than Wanted bytes are there. The
 // bytes may hold a Ctrl-Z or anything else: callers stop at any byte they do not accept.

@@ -94,3 +94,30 @@ TextSpan ReadLinePlain(LineReader& Reader)
     }
     return TextSpan{Reader.CutLine, Length};
 }
+
+bool ReadRawLinePlain(LineReader& Reader, TextSpan& Line, bool& Cut)
+{
+    uint32_t Length = 0;
+    Cut = false;
+    TakePendingLineFeed(Reader);
+    if (PeekByte(Reader) < 0)
+        return false;
+    for (;;) {
+        int C = PeekByte(Reader);
+        if (C < 0)
+            break;
+        ++Reader.Start;
+        if (C == '\r') {
+            Reader.SkipLineFeed = true;
+            break;
+        }
+        if (C == '\n')
+            break;
+        if (Length < RawLineLength)
+            Reader.RawLine[Length++] = static_cast<char>(C);
+        else
+            Cut = true;
+    }
+    Line = TextSpan{Reader.RawLine, Length};
+    return true;
+}

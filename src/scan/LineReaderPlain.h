@@ -14,3 +14,6 @@ bool ReaderAtEndPlain(LineReader& Reader);
 // The next line, without its line end; an empty span at the end of the input. Valid until the
 // next read.
 TextSpan ReadLinePlain(LineReader& Reader);
+// ReadRawLine's line, a byte at a time: a Ctrl-Z is data, a line keeps RawLineLength
+// characters and Cut tells of a longer one.
+bool ReadRawLinePlain(LineReader& Reader, TextSpan& Line, bool& Cut);

@@ -13,6 +13,7 @@
 #include "scan/KeywordLines.h"
 #include "scan/LineReader.h"
 #include "text/Tokenizer.h"
+#include "xx/XxDecode.h"
 
 namespace {
 
@@ -284,12 +285,17 @@ TextSpan ReadNextLine(LineReader& Reader)
 bool ScanToDataLineFast(DecoderState& State)
 {
     for (;;) {
-        // The line after a header line may be a terminator: that one goes line by line.
-        if (!State.JustAnnounced)
-            SkipPlainLines(State);
-        if (ReaderAtEnd(State.Reader))
-            return false;
-        State.Line = ReadLine(State.Reader);
+        if (State.ReplayLine) {
+            // A line that ended a form's body is the next line.
+            State.ReplayLine = false;
+        } else {
+            // The line after a header line may be a terminator: that one goes line by line.
+            if (!State.JustAnnounced)
+                SkipPlainLines(State);
+            if (ReaderAtEnd(State.Reader))
+                return false;
+            State.Line = ReadLine(State.Reader);
+        }
         State.Work = State.Line;
         // Empty lines are not counted and change nothing.
         if (State.Work.Empty())
@@ -306,6 +312,8 @@ bool ScanToDataLineFast(DecoderState& State)
         if (State.Work.Data[0] == 'M') {
             if (AcceptDataLine(State))
                 return true;
+            if (Announced)
+                TakeXxEncoding(State);
             continue;
         }
         if (IsTerminator(State.Work)) {
@@ -324,6 +332,8 @@ bool ScanToDataLineFast(DecoderState& State)
         if (!MayBeKeyword(State.Work, Indented)) {
             if (AcceptDataLine(State))
                 return true;
+            if (Announced)
+                TakeXxEncoding(State);
             continue;
         }
         if (SumLineAllowed(State, Indented) && MatchKeyword(State, "sum -r/size ")) {
@@ -355,6 +365,8 @@ bool ScanToDataLineFast(DecoderState& State)
         }
         if (AcceptDataLine(State))
             return true;
+        if (Announced)
+            TakeXxEncoding(State);
     }
 }
 

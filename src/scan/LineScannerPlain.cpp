@@ -10,6 +10,7 @@
 #include "scan/KeywordLines.h"
 #include "scan/LineReaderPlain.h"
 #include "text/Tokenizer.h"
+#include "xx/XxDecode.h"
 
 namespace {
 
@@ -97,9 +98,13 @@ bool TakeDataLine(DecoderState& State)
 bool ScanToDataLinePlain(DecoderState& State)
 {
     for (;;) {
-        if (ReaderAtEndPlain(State.Reader))
-            return false;
-        State.Line = ReadLinePlain(State.Reader);
+        if (State.ReplayLine) {
+            State.ReplayLine = false;
+        } else {
+            if (ReaderAtEndPlain(State.Reader))
+                return false;
+            State.Line = ReadLinePlain(State.Reader);
+        }
         State.Work = State.Line;
         if (State.Work.Length == 0)
             continue;
@@ -151,5 +156,8 @@ bool ScanToDataLinePlain(DecoderState& State)
         }
         if (TakeDataLine(State))
             return true;
+        // The first line after a begin line that is no UU data line may start an xx encoding.
+        if (Announced)
+            TakeXxEncoding(State);
     }
 }

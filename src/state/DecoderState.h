@@ -102,6 +102,7 @@ struct DecoderState {
                                      // filetime, begin or table line
     bool PendingTerminator = false;  // the pending line is a terminator that followed such a
                                      // line: an encoding of 0 bytes
+    bool ReplayLine = false;  // Line, read by a form that it ended, is the scanner's next line
 
     // ---- the article being read: a file posted in parts, numbered in the Subject lines
     bool ArticleNumbered = false;  // the Subject designates part ArticlePart of ArticleTotal of

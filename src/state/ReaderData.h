@@ -12,6 +12,9 @@ constexpr size_t MaxLineLength = 255;
 // bytes) with its keywords and numbers: lines are then kept to this length.
 constexpr size_t LongLineLength = 1024;
 constexpr size_t ReadBlockSize = 1024 * 1024;
+// Lines of the forms that carry raw bytes (yEnc, 8-bit MIME bodies) are read whole up to this
+// length: a yEnc line may be several times the length of a header line.
+constexpr size_t RawLineLength = 8192;
 // The stretch of the block whose line ends are marked at once: 4 KiB, many lines of prose.
 constexpr size_t MarkedWords = 64;
 // Bytes past the data that bulk loops and the line-end marker (up to 63) may read.
@@ -49,4 +52,5 @@ struct LineReader {
     uint64_t EndBits[MarkedWords + 1];
     size_t LineLimit = MaxLineLength;  // a longer line keeps this many characters
     char CutLine[LongLineLength];
+    char RawLine[RawLineLength];  // the plain reader's copy of a raw line, and a cut raw line
 };

@@ -21,6 +21,8 @@ import shutil
 import subprocess
 import sys
 
+import form_cases
+
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 
 BOX_CP437 = b"\xc4"
@@ -1422,6 +1424,7 @@ def Main():
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
     Cases += NumberCases() + NameCases()
+    Cases += form_cases.FormCases(sys.modules[__name__])
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)

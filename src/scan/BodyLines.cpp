@@ -1,0 +1,30 @@
+#include "scan/BodyLines.h"
+
+#include "state/DecoderState.h"
+#include "scan/LineReader.h"
+#include "scan/LineReaderPlain.h"
+
+bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut)
+{
+    Cut = false;
+    bool Read;
+    if (Raw) {
+        Read = State.PlainPaths ? ReadRawLinePlain(State.Reader, State.Line, Cut)
+                                : ReadRawLine(State.Reader, State.Line, Cut);
+    } else if (State.PlainPaths) {
+        Read = !ReaderAtEndPlain(State.Reader);
+        if (Read)
+            State.Line = ReadLinePlain(State.Reader);
+    } else {
+        Read = !ReaderAtEnd(State.Reader);
+        if (Read)
+            State.Line = ReadLine(State.Reader);
+    }
+    State.Work = State.Line;
+    return Read;
+}
+
+void ReplayBodyLine(DecoderState& State)
+{
+    State.ReplayLine = true;
+}

@@ -1,0 +1,14 @@
+// The lines of a body that a form reads for itself (a base64, yEnc, xx or BinHex body, a MIME
+// part): through the run's reader, plain or block, so that the plain build reads every line
+// a byte at a time here too. A line that ends a body but belongs to what follows is handed
+// back to the scanner, which takes it as its next line.
+#pragma once
+
+struct DecoderState;
+
+// State.Line := the next line, and State.Work the same; false at the end of the input. With
+// Raw a Ctrl-Z is a byte like any other and a line keeps up to RawLineLength characters (Cut
+// tells of a longer one); otherwise lines are the scanner's own.
+bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut);
+// State.Line becomes the scanner's next line.
+void ReplayBodyLine(DecoderState& State);
