@@ -1,5 +1,7 @@
 #include "posts/Articles.h"
 
+#include "mime/MimeParts.h"
+
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "multipart/FileTableOps.h"
@@ -96,8 +98,11 @@ void HandleArticleLine(DecoderState& State)
 {
     EndArticle(State);
     std::string_view Line = State.Line.View();
-    if (!IsSubjectLine(Line))
+    if (!IsSubjectLine(Line)) {
+        // A mailbox's next message: the last one's multiparts are over.
+        EndMimeMessage(State);
         return;
+    }
     SubjectPart Part;
     if (!ParseSubjectPart(Line.substr(8), Part))
         return;

@@ -9,8 +9,6 @@
 #include "scan/HeaderLines.h"
 #include "text/Messages.h"
 
-namespace {
-
 void FinishIfDecoding(DecoderState& State)
 {
     if (!State.Decoding)
@@ -18,8 +16,6 @@ void FinishIfDecoding(DecoderState& State)
     FinishOutput(State);
     ResetHeaderState(State);
 }
-
-}  // namespace
 
 void HandleTerminator(DecoderState& State)
 {

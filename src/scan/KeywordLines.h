@@ -8,6 +8,8 @@
 struct DecoderState;
 struct LineReader;
 
+// Ends the UU output being decoded, if any, where the lines of something else begin.
+void FinishIfDecoding(DecoderState& State);
 // Ends the current output at a terminator line in Line and Work (or, while skipping, the
 // skipped section or file).
 void HandleTerminator(DecoderState& State);

@@ -14,6 +14,8 @@
 #include "scan/LineReader.h"
 #include "text/Tokenizer.h"
 #include "xx/XxDecode.h"
+#include "base64/Base64Form.h"
+#include "mime/MimeParts.h"
 
 namespace {
 
@@ -209,6 +211,9 @@ inline uint32_t FirstFour(const char* Text)
 // start and end articles.
 constexpr uint32_t SubjPrefix = PrefixOf("subj", 4);
 constexpr uint32_t FromPrefix = PrefixOf("From", 4);
+// "cont" (a MIME field, "Content-" in any case) and the two dashes of a boundary.
+constexpr uint32_t ContPrefix = PrefixOf("cont", 4);
+constexpr uint32_t DashesPrefix = PrefixOf("--", 2);
 
 // What a run of prose lines may be, in the state the scan has reached. A line it rules out
 // would go through ScanToDataLine as no keyword line and fail the data-line test at its count
@@ -221,6 +226,7 @@ struct PlainLineRule {
     const KeywordPrefixes* Keywords;
     uint32_t From;  // FromPrefix while a numbered article is open, else a value no line has
                     // (its byte 0 is a blank, which the blanks dropped first cannot leave)
+    uint32_t Dashes;  // "--" while a multipart is open, else a value no line has
 
     bool operator()(const char* Text, uint32_t Length) const
     {
@@ -235,7 +241,8 @@ struct PlainLineRule {
         uint32_t Four = FirstFour(Text);
         const KeywordPrefixes& Keys = Keywords[First];
         bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
-            | ((Four | 0x20202020u) == SubjPrefix) | (Four == From);
+            | ((Four | 0x20202020u) == SubjPrefix) | (Four == From) | ((Four | 0x20202020u) == ContPrefix)
+            | ((Four & 0xFFFFu) == Dashes);
         bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
         return !(Keyword | Data);
     }
@@ -270,14 +277,52 @@ void SkipPlainLines(DecoderState& State)
     PlainLineRule Rule{Inside ? StrippedShapes.data() : ProseShapes.data(),
                        State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data(),
                        State.Decoding ? DecodingKeywords.data() : ProseKeywords.data(),
-                       // A mailbox's From line matters only to an article that is a part.
-                       State.ArticleNumbered ? FromPrefix : PrefixOf("    ", 4)};
+                       // A mailbox's From line matters only to an article that is a part,
+                       // and to the end of a multipart message.
+                       State.ArticleNumbered || State.Mime.Depth > 0 ? FromPrefix : PrefixOf("    ", 4),
+                       State.Mime.Depth > 0 ? DashesPrefix : PrefixOf("  ", 2)};
     SkipMarkedLines(State.Reader, Rule);
 }
 
 TextSpan ReadNextLine(LineReader& Reader)
 {
     return ReadLine(Reader);
+}
+
+// The first bytes of the lines that start another form: a MIME field ("Content-" in any case),
+// a boundary ("--"), "begin-base64".
+constexpr std::array<bool, 256> MakeFormStarts()
+{
+    std::array<bool, 256> Starts{};
+    for (unsigned char C : {'C', 'c', '-', 'b'})
+        Starts[C] = true;
+    return Starts;
+}
+constexpr std::array<bool, 256> FormStarts = MakeFormStarts();
+
+// A line that starts another form, or a boundary of an open multipart, taken by its form. A
+// UU encoding being decoded goes on through the others' start lines; a boundary ends it.
+bool TakeFormLine(DecoderState& State)
+{
+    const char* Line = State.Line.Data;
+    uint32_t Length = State.Line.Length;
+    switch (Line[0]) {
+    case '-':
+        return State.Mime.Depth > 0 && TakeBoundaryLine(State);
+    case 'C':
+    case 'c':
+        if (State.Decoding || !IsMimeFieldLine(State.Line.View()))
+            return false;
+        OpenMimeHeader(State);
+        return true;
+    case 'b':
+        if (State.Decoding || !IsBase64BeginLine(Line, Length))
+            return false;
+        TakeBase64Encoding(State);
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -289,14 +334,17 @@ bool ScanToDataLineFast(DecoderState& State)
             // A line that ended a form's body is the next line.
             State.ReplayLine = false;
         } else {
-            // The line after a header line may be a terminator: that one goes line by line.
-            if (!State.JustAnnounced)
+            // The line after a header line may be a terminator, and a MIME header block ends
+            // at its empty line: those go line by line.
+            if (!State.JustAnnounced && !State.Mime.HeaderOpen)
                 SkipPlainLines(State);
             if (ReaderAtEnd(State.Reader))
                 return false;
             State.Line = ReadLine(State.Reader);
         }
         State.Work = State.Line;
+        if (State.Mime.HeaderOpen && TakeMimeHeaderLine(State))
+            continue;
         // Empty lines are not counted and change nothing.
         if (State.Work.Empty())
             continue;
@@ -307,6 +355,9 @@ bool ScanToDataLineFast(DecoderState& State)
             HandleArticleLine(State);
             continue;
         }
+        // The lines that start the other forms, and the boundaries of MIME parts.
+        if (FormStarts[static_cast<unsigned char>(State.Work.Data[0])] && TakeFormLine(State))
+            continue;
 
         // A full 45-byte line is tested at once and never for keywords.
         if (State.Work.Data[0] == 'M') {

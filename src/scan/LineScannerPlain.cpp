@@ -11,6 +11,8 @@
 #include "scan/LineReaderPlain.h"
 #include "text/Tokenizer.h"
 #include "xx/XxDecode.h"
+#include "base64/Base64Form.h"
+#include "mime/MimeParts.h"
 
 namespace {
 
@@ -93,6 +95,34 @@ bool TakeDataLine(DecoderState& State)
     return true;
 }
 
+bool StartsWith(TextSpan Line, const char* Prefix)
+{
+    uint32_t I = 0;
+    for (; Prefix[I] != 0; ++I)
+        if (I >= Line.Length || Line.Data[I] != Prefix[I])
+            return false;
+    return true;
+}
+
+// A boundary of an open multipart, which ends a UU encoding being decoded, or, outside one, a
+// line that starts another form: each taken by its form.
+bool TakeFormLinePlain(DecoderState& State)
+{
+    if (State.Mime.Depth > 0 && StartsWith(State.Line, "--") && TakeBoundaryLine(State))
+        return true;
+    if (State.Decoding)
+        return false;
+    if (IsMimeFieldLine(State.Line.View())) {
+        OpenMimeHeader(State);
+        return true;
+    }
+    if (StartsWith(State.Line, "begin-base64 ") && State.Line.Length > 13) {
+        TakeBase64Encoding(State);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ScanToDataLinePlain(DecoderState& State)
@@ -106,6 +136,8 @@ bool ScanToDataLinePlain(DecoderState& State)
             State.Line = ReadLinePlain(State.Reader);
         }
         State.Work = State.Line;
+        if (State.Mime.HeaderOpen && TakeMimeHeaderLine(State))
+            continue;
         if (State.Work.Length == 0)
             continue;
         bool Announced = State.JustAnnounced;
@@ -115,6 +147,8 @@ bool ScanToDataLinePlain(DecoderState& State)
             HandleArticleLine(State);
             continue;
         }
+        if (TakeFormLinePlain(State))
+            continue;
 
         if (IsTerminatorLine(State.Work)) {
             if (State.Decoding) {

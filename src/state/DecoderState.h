@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "state/FileTableData.h"
 #include "state/FullLinesData.h"
+#include "state/MimeData.h"
 #include "state/OutputNamesData.h"
 #include "state/ReaderData.h"
 #include "text/FixedText.h"
@@ -112,6 +113,9 @@ struct DecoderState {
     NameText ArticleName;
     bool ArticlePartOpen = false;  // the article's data is being decoded as that part
     bool ArticleOutput = false;    // part 1: the single-part output being written began in it
+
+    // ---- the MIME structure of the message being read
+    MimeData Mime;
 
     // ---- checksums of the encoded text
     uint16_t LineSum = 0;     // scratch: TextSum with the current line folded in

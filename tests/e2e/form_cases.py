@@ -56,5 +56,149 @@ def XxCases(M):
     return Cases
 
 
+# ---------------------------------------------------------------------------------------------
+# begin-base64 and MIME. Mail comes from Python's email package (a real encoder), with fixed
+# boundaries so that a rerun writes the same bytes.
+
+import base64
+import email.generator
+import email.message
+import email.policy
+import io
+
+
+def Mail(Message, Boundaries=None):
+    """The message as a mailer sends it, its multiparts' boundaries fixed in order."""
+    Counter = [0]
+
+    def Fix(Part):
+        if Part.is_multipart():
+            Counter[0] += 1
+            Part.set_boundary((Boundaries or {}).get(Counter[0], "==b%d==" % Counter[0]))
+            for Sub in Part.iter_parts():
+                Fix(Sub)
+    Fix(Message)
+    Out = io.BytesIO()
+    email.generator.BytesGenerator(Out, policy=email.policy.SMTP.clone(linesep="\n")).flatten(Message)
+    return Out.getvalue()
+
+
+def Mbox(Messages):
+    return b"".join(b"From sender@example.org Fri Dec 25 10:00:00 2026\n" + M + b"\n" for M in Messages)
+
+
+def NewMessage(Subject, Text="See the attachment.\n"):
+    M = email.message.EmailMessage()
+    M["From"] = "a@example.org"
+    M["To"] = "b@example.org"
+    M["Subject"] = Subject
+    M.set_content(Text)
+    return M
+
+
+def Attach(M, Data, Name, Type=("application", "octet-stream"), **Options):
+    M.add_attachment(Data, maintype=Type[0], subtype=Type[1], filename=Name, **Options)
+
+
+def Base64Cases(M):
+    Cases = []
+    Photo = Fixture("base64", "photo.jpg")
+    Cases.append(M.Case("Base64FromUuencodeM", {"IN.UUE": Fixture("base64", "photo.b64")},
+                        M.Run([M.Ok(b"PHOTO.JPG")]), Expected={"PHOTO.JPG": Photo}))
+    # Cut short: no "====" line; what came is kept, not whole.
+    Cut = b"\n".join(Fixture("base64", "photo.b64").split(b"\n")[:30]) + b"\n"
+    Cases.append(M.Case("Base64CutShort", {"IN.UUE": Cut}, M.Run([M.NotTerminated(b"PHOTO.JPG")]),
+                        Expected={"PHOTO.JPG": Photo[:29 * 45]}))
+    return Cases
+
+
+def MimeCases(M):
+    Cases = []
+    R = random.Random(1903)
+
+    def Data(Size):
+        return bytes(R.randrange(256) for _ in range(Size))
+    # One mailbox, four messages: a plain name, a quoted name with blanks, an RFC 2231 name in
+    # UTF-8 (Python writes filename*=utf-8''...), an RFC 2047 encoded word in the name.
+    Plain, Quoted, Rfc2231, Word = Data(3000), Data(100), Data(777), Data(1)
+    One = NewMessage("plain"); Attach(One, Plain, "report.pdf", ("application", "pdf"))
+    Two = NewMessage("quoted"); Attach(Two, Quoted, "my holiday photo.jpg", ("image", "jpeg"))
+    Three = NewMessage("2231"); Attach(Three, Rfc2231, "naïve résumé.txt", ("application", "octet-stream"))
+    Four = NewMessage("2047")
+    Attach(Four, Word, "x.bin")
+    Text = Mail(Four).replace(b'filename="x.bin"', b'filename="=?UTF-8?Q?gr=C3=BC=C3=9Fe?=.bin"')
+    Box = Mbox([Mail(One), Mail(Two), Mail(Three), Text])
+    Long = {"report.pdf": Plain, "my holiday photo.jpg": Quoted, "naïve résumé.txt": Rfc2231, "grüße.bin": Word}
+    Cases.append(M.Case("MimeAttachmentNamesLong", {"IN.UUE": Box}, Args=[b"-l", b"IN.UUE"], Expected=Long,
+                        Stdout=M.Run([b" \xfe " + N.encode() for N in Long])))
+    Cases.append(M.Case("MimeAttachmentNames", {"IN.UUE": Box}, Expected={
+        "REPORT.PDF": Plain, "MY": Quoted, "NAïVE": Rfc2231, "GRüßE.BIN": Word},
+        Stdout=M.Run([M.Ok(b"REPORT.PDF"), M.Ok(b"MY"), M.Ok("NAïVE".encode()), M.Ok("GRüßE.BIN".encode())])))
+
+    # Nested: mixed holding an alternative (text and HTML), a quoted-printable text file, a
+    # message/rfc822 with an attachment of its own, and an image without a name.
+    Inner = NewMessage("inner"); InnerData = Data(500); Attach(Inner, InnerData, "inner.bin")
+    Outer = NewMessage("nested", "Plain text.\n")
+    Outer.add_alternative("<p>HTML</p>\n", subtype="html")
+    Outer.make_mixed()
+    Notes = "Line one = equal\nA long line " + "x" * 90 + "\nTrailing blank \n"
+    Outer.add_attachment(Notes.encode("latin-1"), maintype="text", subtype="plain", filename="notes.txt",
+                         cte="quoted-printable")
+    Outer.attach(email.message.EmailMessage())
+    Wrapped = Outer.get_payload()[-1]
+    Wrapped.set_content(Inner)
+    Image = Data(300)
+    Nameless = email.message.EmailMessage()
+    Nameless.set_content(Image, maintype="image", subtype="png")
+    Outer.attach(Nameless)
+    Cases.append(M.Case("MimeNested", {"IN.UUE": Mail(Outer)},
+                        Expected={"NOTES.TXT": Notes.encode("latin-1"), "INNER.BIN": InnerData, "UNKNOWN.001": Image},
+                        Stdout=M.Run([M.Ok(b"NOTES.TXT"), M.Ok(b"INNER.BIN"), M.Ok(b"UNKNOWN.001")])))
+
+    # A UU encoding in the message's own text is found as ever; the base64 part beside it too.
+    Uu, Att = Data(200), Data(64)
+    Text = NewMessage("uu inside", "Here it is:\n\n" + b"\n".join(M.SinglePart(b"inside.dat", Uu)).decode() + "\n")
+    Attach(Text, Att, "beside.bin")
+    Cases.append(M.Case("MimeUuInTextPart", {"IN.UUE": Mail(Text)},
+                        Expected={"INSIDE.DAT": Uu, "BESIDE.BIN": Att},
+                        Stdout=M.Run([M.Ok(b"INSIDE.DAT"), M.Ok(b"BESIDE.BIN")])))
+
+    # Bad input gets its line and costs nothing else: a line of junk inside base64 (dropped,
+    # and the file reported), a part cut off by the end of the input (the boundary never
+    # closes).
+    Junk, Good, CutData = Data(1000), Data(400), Data(2000)
+    A = NewMessage("junk"); Attach(A, Junk, "junk.bin")
+    AText = Mail(A).split(b"\n")
+    At = next(I for I, L in enumerate(AText) if L.startswith(b"Content-Disposition: attachment")) + 4
+    AText.insert(At, b"*** ??? ***")
+    B = NewMessage("good"); Attach(B, Good, "good.bin")
+    C = NewMessage("cut"); Attach(C, CutData, "cut.bin")
+    CLines = Mail(C).split(b"\n")
+    Body = next(I for I, L in enumerate(CLines) if L.startswith(b"Content-Disposition: attachment")) + 3
+    assert CLines[Body - 1] == b""
+    CLines = CLines[:Body + 10]
+    CutKept = base64.b64decode(b"".join(CLines[Body:]))
+    Cases.append(M.Case("MimeBadBodies", {"IN.UUE": Mbox([b"\n".join(AText), Mail(B), b"\n".join(CLines)])},
+                        Expected={"JUNK.BIN": Junk, "GOOD.BIN": Good, "CUT.BIN": CutKept},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely JUNK.BIN"), M.Ok(b"GOOD.BIN"),
+                                      M.NotTerminated(b"CUT.BIN")])))
+
+    # Three hundred messages, each with a base64 attachment: three hundred files, whole.
+    Many = []
+    Names = []
+    Expected = {}
+    for I in range(300):
+        Payload = Data(50 + I)
+        Msg = NewMessage("file %d" % I)
+        Name = "f%03d.dat" % I
+        Attach(Msg, Payload, Name)
+        Many.append(Mail(Msg))
+        Names.append(Name.upper().encode())
+        Expected[Name.upper()] = Payload
+    Cases.append(M.Case("MimeMailbox300", {"IN.UUE": Mbox(Many)}, Expected=Expected,
+                        Stdout=M.Run([M.Ok(N) for N in Names])))
+    return Cases
+
+
 def FormCases(M):
-    return XxCases(M)
+    return XxCases(M) + Base64Cases(M) + MimeCases(M)

@@ -1,0 +1,303 @@
+#include "mime/MimeParts.h"
+
+#include <cstring>
+
+#include "state/DecoderState.h"
+#include "base64/Base64Decode.h"
+#include "base64/Base64Stream.h"
+#include "mime/MimeFields.h"
+#include "mime/QuotedPrintable.h"
+#include "output/FormOutput.h"
+#include "output/OutputWriter.h"
+#include "posts/SubjectLine.h"
+#include "scan/BodyLines.h"
+#include "scan/KeywordLines.h"
+
+namespace {
+
+bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
+{
+    if (Line.size() < Prefix.size())
+        return false;
+    for (size_t I = 0; I < Prefix.size(); ++I) {
+        char C = Line[I];
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C + 32);
+        if (C != Prefix[I])
+            return false;
+    }
+    return true;
+}
+
+// The field Line starts, or None.
+MimeField FieldOf(std::string_view Line)
+{
+    if (StartsWithNoCase(Line, "content-type:"))
+        return MimeField::ContentType;
+    if (StartsWithNoCase(Line, "content-transfer-encoding:"))
+        return MimeField::TransferEncoding;
+    if (StartsWithNoCase(Line, "content-disposition:"))
+        return MimeField::Disposition;
+    return MimeField::None;
+}
+
+FieldText& FieldValue(MimeData& Mime, MimeField Field)
+{
+    return Field == MimeField::ContentType ? Mime.Type
+         : Field == MimeField::TransferEncoding ? Mime.Encoding
+         : Mime.Disposition;
+}
+
+void ClearBlock(MimeData& Mime)
+{
+    Mime.Field = MimeField::None;
+    Mime.HaveType = Mime.HaveEncoding = Mime.HaveDisposition = false;
+    Mime.Type.Length = Mime.Encoding.Length = Mime.Disposition.Length = 0;
+}
+
+void OpenBlock(DecoderState& State)
+{
+    ClearBlock(State.Mime);
+    State.Mime.HeaderOpen = true;
+}
+
+void TakeField(DecoderState& State, MimeField Field)
+{
+    MimeData& Mime = State.Mime;
+    std::string_view Line = State.Line.View();
+    std::string_view Value = Line.substr(Line.find(':') + 1);
+    Mime.Field = Field;
+    FieldText& Text = FieldValue(Mime, Field);
+    Assign(Text, Value);
+    (Field == MimeField::ContentType ? Mime.HaveType
+     : Field == MimeField::TransferEncoding ? Mime.HaveEncoding : Mime.HaveDisposition) = true;
+}
+
+bool IsBlankOrTab(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+// A header field: a name of printable characters but the colon, then the colon.
+bool IsFieldLine(std::string_view Line)
+{
+    size_t At = 0;
+    while (At < Line.size() && Line[At] > 32 && Line[At] < 127 && Line[At] != ':')
+        ++At;
+    return At > 0 && At < Line.size() && Line[At] == ':';
+}
+
+// Which open boundary Line is, innermost first: Level, and whether it closes its multipart.
+bool MatchBoundary(const MimeData& Mime, std::string_view Line, uint32_t& Level, bool& Close)
+{
+    if (Line.size() < 3 || Line[0] != '-' || Line[1] != '-')
+        return false;
+    std::string_view Rest = Line.substr(2);
+    for (uint32_t I = Mime.Depth; I-- > 0;) {
+        std::string_view Boundary = Mime.Boundaries[I].View();
+        if (Rest.size() < Boundary.size() || Rest.substr(0, Boundary.size()) != Boundary)
+            continue;
+        std::string_view After = Rest.substr(Boundary.size());
+        Close = After.size() >= 2 && After[0] == '-' && After[1] == '-';
+        if (Close)
+            After = After.substr(2);
+        // Only blanks may pad a boundary line.
+        bool Padding = true;
+        for (char C : After)
+            Padding = Padding && IsBlankOrTab(C);
+        if (!Padding)
+            continue;
+        Level = I;
+        return true;
+    }
+    return false;
+}
+
+// The boundary at Level: the parts inside it end; a close delimiter ends its multipart too,
+// and the text after it is the epilogue; otherwise a body part's header block follows.
+void ApplyBoundary(DecoderState& State, uint32_t Level, bool Close)
+{
+    State.Mime.Depth = Close ? Level : Level + 1;
+    if (Close) {
+        State.Mime.HeaderOpen = false;
+        return;
+    }
+    OpenBlock(State);
+}
+
+bool IsTextType(const ContentType& Type)
+{
+    return Type.Type.View() == "text";
+}
+
+struct BodyEnd {
+    bool Boundary = false;  // a boundary line of an open multipart ended it
+    uint32_t Level = 0;
+    bool Close = false;
+    bool InputEnded = false;
+};
+
+// The body of a part that is a file, decoded by its transfer encoding up to the boundary that
+// ends it, the next message of a mailbox, or the end of the input.
+void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding Encoding, BodyEnd& End)
+{
+    bool Open = StartFormOutput(State, Name, -1);
+    bool Raw = Encoding == TransferEncoding::EightBit || Encoding == TransferEncoding::Binary;
+    Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
+    Base64Stream Stream;
+    StartBase64(Stream);
+    bool Damaged = false;
+    bool FirstLine = true;
+    bool SoftBreak = false;
+    static_assert(RawLineLength >= LongLineLength);
+    uint8_t Bytes[RawLineLength + 8];
+    for (;;) {
+        bool Cut;
+        if (!ReadBodyLine(State, Raw, Cut)) {
+            End.InputEnded = true;
+            break;
+        }
+        std::string_view Line = State.Line.View();
+        if (State.Mime.Depth > 0 && MatchBoundary(State.Mime, Line, End.Level, End.Close)) {
+            End.Boundary = true;
+            break;
+        }
+        if (State.Mime.Depth == 0 && IsMailboxSeparator(Line)) {
+            ReplayBodyLine(State);
+            break;
+        }
+        Damaged |= Cut;
+        size_t Count = 0;
+        if (Encoding == TransferEncoding::Base64) {
+            Count = FeedBase64(Stream, Line.data(), Line.size(), Bytes, Kernel);
+        } else if (Encoding == TransferEncoding::QuotedPrintable) {
+            // A hard line break is written as the line end of the system's text files, and
+            // only between lines: the last one's belongs to the boundary.
+            if (!FirstLine && !SoftBreak)
+                Bytes[Count++] = '\n';
+            bool Malformed = false;
+            Count += DecodeQuotedPrintableLine(Line.data(), Line.size(), Bytes + Count, SoftBreak, Malformed);
+            if (!SoftBreak)
+                Count -= 2;
+        } else {
+            // The line end before a boundary belongs to the boundary: only those between lines
+            // are the body's.
+            if (!FirstLine)
+                Bytes[Count++] = '\n';
+            std::memcpy(Bytes + Count, Line.data(), Line.size());
+            Count += Line.size();
+        }
+        FirstLine = false;
+        if (Open && Count > 0)
+            WriteOutput(State, Bytes, Count);
+        State.DecodedSize += static_cast<int64_t>(Count);
+    }
+    if (Encoding == TransferEncoding::Base64) {
+        size_t Count = FinishBase64(Stream, Bytes);
+        if (Open && Count > 0)
+            WriteOutput(State, Bytes, Count);
+        State.DecodedSize += static_cast<int64_t>(Count);
+        Damaged |= Stream.SawInvalid;
+    }
+    if (!Open)
+        return;
+    // Inside a multipart a body ends at a boundary; one the input ends in may be cut short.
+    FormEnding Ending = Damaged ? FormEnding::Damaged
+                      : End.InputEnded && State.Mime.Depth > 0 ? FormEnding::NotTerminated
+                      : FormEnding::Whole;
+    EndFormOutput(State, Ending, "");
+}
+
+// The empty line after a header block: what the block says the body is.
+void StartBody(DecoderState& State)
+{
+    MimeData& Mime = State.Mime;
+    Mime.HeaderOpen = false;
+    ContentType Type;
+    ParseContentType(Mime.HaveType ? Mime.Type.View() : std::string_view{}, Type);
+    if (Type.Type.View() == "multipart") {
+        // Its preamble is text; its parts begin at its boundary.
+        if (!Type.Boundary.Empty() && Mime.Depth < MaxMimeDepth)
+            Assign(Mime.Boundaries[Mime.Depth++], Type.Boundary.View());
+        return;
+    }
+    if (Type.Type.View() == "message" && Type.Subtype.View() == "rfc822") {
+        // A message inside: its own header block follows at once.
+        OpenBlock(State);
+        return;
+    }
+    if (Type.Type.View() == "message")
+        return;
+    // A body in a transfer encoding of no standard (x-uuencode above all) is read as text: the
+    // scanner finds the encodings it holds.
+    TransferEncoding Encoding = Mime.HaveEncoding ? ParseTransferEncoding(Mime.Encoding.View())
+                                                  : TransferEncoding::SevenBit;
+    if (Encoding == TransferEncoding::Unknown)
+        return;
+    ContentDisposition Disposition;
+    ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{}, Disposition);
+    std::string_view Name = Disposition.HasFileName ? Disposition.FileName.View() : Type.Name.View();
+    if (Name.empty() && IsTextType(Type))
+        return;
+    BodyEnd End;
+    ReadFileBody(State, Name, Encoding, End);
+    if (End.Boundary)
+        ApplyBoundary(State, End.Level, End.Close);
+}
+
+}  // namespace
+
+bool IsMimeFieldLine(std::string_view Line)
+{
+    return FieldOf(Line) != MimeField::None;
+}
+
+void OpenMimeHeader(DecoderState& State)
+{
+    OpenBlock(State);
+    TakeField(State, FieldOf(State.Line.View()));
+}
+
+bool TakeMimeHeaderLine(DecoderState& State)
+{
+    MimeData& Mime = State.Mime;
+    std::string_view Line = State.Line.View();
+    if (Line.empty()) {
+        StartBody(State);
+        return true;
+    }
+    if (IsBlankOrTab(Line[0])) {
+        // A folded field goes on; only the block's own fields are kept.
+        if (Mime.Field == MimeField::None)
+            return false;
+        Append(FieldValue(Mime, Mime.Field), Line);
+        return true;
+    }
+    MimeField Field = FieldOf(Line);
+    if (Field != MimeField::None) {
+        TakeField(State, Field);
+        return true;
+    }
+    Mime.Field = MimeField::None;
+    // A line that is no header field shows that the block has ended, or never was one.
+    if (!IsFieldLine(Line))
+        Mime.HeaderOpen = false;
+    return false;
+}
+
+bool TakeBoundaryLine(DecoderState& State)
+{
+    uint32_t Level;
+    bool Close;
+    if (!MatchBoundary(State.Mime, State.Line.View(), Level, Close))
+        return false;
+    FinishIfDecoding(State);
+    ApplyBoundary(State, Level, Close);
+    return true;
+}
+
+void EndMimeMessage(DecoderState& State)
+{
+    State.Mime.Depth = 0;
+    State.Mime.HeaderOpen = false;
+}
