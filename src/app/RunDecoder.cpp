@@ -307,6 +307,10 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         State.Reader.LineLimit = Options.LongNames ? LongLineLength : MaxLineLength;
         DecodeInputs(State);
     }
+    // A run that read its inputs and met nothing to decode says so, beside its exit status.
+    if (Opened && !State.SawEncoding && !State.InputFailed)
+        for (uint32_t I = 0; I < Inputs.Count; ++I)
+            PrintProblem(System, NameOf(Inputs, I), ": no encoded file found");
     System.ReleaseBlock(State.InputIds, sizeof(FileIdentity) * Inputs.Count);
     State.InputIds = nullptr;
     ReleaseInputs(Inputs, System);

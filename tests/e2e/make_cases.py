@@ -195,6 +195,11 @@ def Err(Text):
     return b" * " + Text
 
 
+def NothingFound(Name):
+    """What standard error says of an input that held nothing to decode."""
+    return b"uuvorn: " + Name + b": no encoded file found\n"
+
+
 def NotTerminated(Name):
     return Err(b"File is not terminated (" + Name + b")")
 
@@ -358,7 +363,7 @@ def ShellCases():
              Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
         Case("ShellNoArgumentReadsRedirectedFile", NoArgs=True, StdinFile=Small,
              Expected={"CAT.TXT": b"Cat\n"}, Stdout=Run([Ok(b"CAT.TXT")])),
-        Case("ShellNoArgumentEmptyInput", NoArgs=True, Stdout=Run([]), Exit=1),
+        Case("ShellNoArgumentEmptyInput", NoArgs=True, Stdout=Run([]), Exit=1, Stderr=NothingFound(b"-")),
         Case("ShellOptionsWithoutFileReadPipe", Args=[b"-q", b"-d", b"out"], StdinPipe=Small,
              Input={"out": FOLDER}, Expected={"out/CAT.TXT": b"Cat\n", "out/.keep": b""}, Stdout=b"", Exit=0),
         Case("ShellDoubleDashAloneReadsPipe", Args=[b"--"], StdinPipe=Small,
@@ -367,9 +372,9 @@ def ShellCases():
              Stdout=Banner(False) + b"File MISSING.UUE not found\n"),
         Case("ShellMissingLongName", Args=[LongName],
              Stdout=Banner(False) + b"File " + LongName.upper() + b" not found\n"),
-        Case("ShellEmptyInput", Input={"IN.UUE": b""}, Stdout=Run([])),
+        Case("ShellEmptyInput", Input={"IN.UUE": b""}, Stdout=Run([]), Stderr=NothingFound(b"IN.UUE")),
         Case("ShellPlainText", Input={"IN.UUE": b"Hello,\r\nnothing encoded here.\r\n"},
-             Stdout=Run([])),
+             Stdout=Run([]), Stderr=NothingFound(b"IN.UUE")),
         Case("ShellFolderAsInput", Input={"IN.UUE": FOLDER},
              Stdout=Banner(False) + b"File IN.UUE not found\n"),
         Case("ShellFolderAsInputUtf8", Input={"IN.UUE": FOLDER}, Env=[b"LC_ALL=C.UTF-8"],
@@ -1413,7 +1418,7 @@ def PostCases():
         "PostsDateOverProse",
         Input={"IN.UUE": Mailbox([b"Subject: Re: meeting 10/12\n\nSee you then.\n" + b"-" * 20
                                   + b"\nA. Person\n"])},
-        Stdout=Run([])))
+        Stdout=Run([]), Stderr=NothingFound(b"IN.UUE")))
     return Cases
 
 
