@@ -23,6 +23,25 @@ def encode_lines(payload):
             for i in range(0, len(payload), 45)]
 
 
+def yenc_lines(payload, width):
+    """yEnc lines of width characters (one more after an escape): each byte plus 42, with NUL,
+    LF, CR and '=' escaped as '=' and the byte plus 64, and so TAB and SPACE at a line's ends."""
+    lines, line = [], b""
+    for i, b in enumerate(payload):
+        c = (b + 42) & 0xFF
+        edge = not line or len(line) + 1 >= width or i + 1 == len(payload)
+        if c in (0, 10, 13, 61) or (edge and c in (9, 32)) or (not line and c == 46):
+            line += bytes([61, (c + 64) & 0xFF])
+        else:
+            line += bytes([c])
+        if len(line) >= width:
+            lines.append(line)
+            line = b""
+    if line:
+        lines.append(line)
+    return lines
+
+
 def text_sum(lines):
     """sum -r and size of lines, each followed by a line feed."""
     data = b"".join(line + b"\n" for line in lines)
@@ -282,6 +301,14 @@ def main():
     for i, seed in enumerate([b"\x00\x00\x03" + b"\n".join(lines) + b"\n", b"\xff\xff\x1f" + b"\xff" * 200,
                               b"\xff\xff\x1f" + b"\x00" * 300, b"\x00\x00\x00" + binary]):
         write("FuzzFold", "seed%d" % i, seed)
+
+    # Escape and longest line, alignments, then yEnc text: lines of 128 from an encoder written
+    # from the format, a text of runs of '=', and one that ends in '=' on a block's edge.
+    for i, seed in enumerate([b"\x00\x00" + b"\n".join(yenc_lines(binary, 128)) + b"\n",
+                              b"\x01\x55" + b"\n".join(yenc_lines(bytes(range(256)) * 2, 61)),
+                              b"\x56\x07" + b"=" * 100 + b"\n" + b"==a===b====c" * 10,
+                              b"\x00\x3f" + b"x" * 31 + b"=\nA" + b"y" * 15 + b"=\n@"]):
+        write("FuzzYenc", "seed%d" % i, seed)
 
 
 if __name__ == "__main__":
