@@ -12,6 +12,7 @@
 #include "scan/Fold.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
+#include "yenc/YencForm.h"
 
 namespace {
 
@@ -302,10 +303,10 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
 
 // Closes the joined file and gives it its name: in place of an existing file only when it is
 // whole. The temporary files are deleted only when it was written whole and kept.
-void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result)
+void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, bool Checked)
 {
     bool AllThere = File.MaxSection >= 1 && Result.Appended == File.MaxSection;
-    bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated);
+    bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated && Checked);
     Result.Whole = Result.Whole && Placed && !State.OutputDamaged;
     if (Placed && !State.OutputDamaged)
         DeleteJoinedTemps(State, File, File.MaxSection);
@@ -313,13 +314,19 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result)
         SetOutputTime(State, State.OutName.View(), File.FileTime);
 }
 
-void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing)
+void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing,
+                const YencVerdict& Verdict)
 {
     uint32_t MaxSection = File.MaxSection;
     // A total of 0 names no section to join: such a file is never complete.
     if (MaxSection >= 1 && Result.Appended == MaxSection) {
         if (!Result.Whole) {
             PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+            return;
+        }
+        // A yEnc file is checked before it may have its success line.
+        if (!Verdict.Whole) {
+            ReportYencJoin(State, Verdict);
             return;
         }
         ReportOutcome(State, File, Result.Appended);
@@ -351,8 +358,9 @@ void AssembleFile(DecoderState& State)
     MissingList Missing;
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
-    PlaceJoinedFile(State, File, Result);
-    ReportJoin(State, File, Result, Missing);
+    YencVerdict Verdict = CheckYencFile(State, File);
+    PlaceJoinedFile(State, File, Result, Verdict.Whole);
+    ReportJoin(State, File, Result, Missing, Verdict);
     ReleaseMissing(Missing);
     ReleaseSections(State, File);
 }

@@ -144,6 +144,7 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.CountedMax = 0;
     File.Mode = NewFileMode;
     File.Unwritten = false;
+    File.Yenc = NoEntry;
     IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
@@ -232,6 +233,9 @@ void ReleaseFileTable(DecoderState& State)
     for (uint32_t I = 0; I < Files.Entries.Count; ++I)
         ReleaseArray(System, Files.Entries.Items[I].Sections);
     ReleaseArray(System, Files.Entries);
+    for (uint32_t I = 0; I < Files.Yenc.Count; ++I)
+        ReleaseArray(System, Files.Yenc.Items[I].Parts);
+    ReleaseArray(System, Files.Yenc);
     if (Files.ByName.Slots != nullptr)
         System.ReleaseBlock(Files.ByName.Slots, sizeof(int32_t) * Files.ByName.Capacity);
     Files.ByName = NameIndex{};

@@ -44,6 +44,10 @@ void EndFormOutput(DecoderState& State, FormEnding Ending, std::string_view Suff
         State.RunFailed = true;
         return;
     }
+    if (Ending == FormEnding::Mismatched && !State.OutputDamaged) {
+        State.RunFailed = true;
+        return;
+    }
     if (State.OutputDamaged || Ending == FormEnding::Damaged) {
         PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
         State.RunFailed = true;

@@ -17,6 +17,7 @@ enum class FormEnding : uint8_t {
     Whole,          // every byte arrived and every check the form has passed
     Damaged,        // the body did not decode: "Failed to decode completely"
     NotTerminated,  // the body ended before its end line: "File is not terminated"
+    Mismatched,     // a check of the form failed, and its lines are printed already
 };
 
 // Gives the open output its name and prints its line: the success line with Suffix when Whole.

@@ -16,6 +16,7 @@
 #include "xx/XxDecode.h"
 #include "base64/Base64Form.h"
 #include "mime/MimeParts.h"
+#include "yenc/YencForm.h"
 
 namespace {
 
@@ -214,6 +215,8 @@ constexpr uint32_t FromPrefix = PrefixOf("From", 4);
 // "cont" (a MIME field, "Content-" in any case) and the two dashes of a boundary.
 constexpr uint32_t ContPrefix = PrefixOf("cont", 4);
 constexpr uint32_t DashesPrefix = PrefixOf("--", 2);
+// "=ybe", yEnc's begin line.
+constexpr uint32_t YencPrefix = PrefixOf("=ybe", 4);
 
 // What a run of prose lines may be, in the state the scan has reached. A line it rules out
 // would go through ScanToDataLine as no keyword line and fail the data-line test at its count
@@ -242,7 +245,7 @@ struct PlainLineRule {
         const KeywordPrefixes& Keys = Keywords[First];
         bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
             | ((Four | 0x20202020u) == SubjPrefix) | (Four == From) | ((Four | 0x20202020u) == ContPrefix)
-            | ((Four & 0xFFFFu) == Dashes);
+            | ((Four & 0xFFFFu) == Dashes) | (Four == YencPrefix);
         bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
         return !(Keyword | Data);
     }
@@ -294,7 +297,7 @@ TextSpan ReadNextLine(LineReader& Reader)
 constexpr std::array<bool, 256> MakeFormStarts()
 {
     std::array<bool, 256> Starts{};
-    for (unsigned char C : {'C', 'c', '-', 'b'})
+    for (unsigned char C : {'C', 'c', '-', 'b', '='})
         Starts[C] = true;
     return Starts;
 }
@@ -319,6 +322,12 @@ bool TakeFormLine(DecoderState& State)
         if (State.Decoding || !IsBase64BeginLine(Line, Length))
             return false;
         TakeBase64Encoding(State);
+        return true;
+    case '=':
+        // yEnc's begin line ends a UU encoding: no UU data line can be one.
+        if (!IsYencBeginLine(Line, Length))
+            return false;
+        TakeYencEncoding(State);
         return true;
     default:
         return false;

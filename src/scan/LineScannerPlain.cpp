@@ -13,6 +13,7 @@
 #include "xx/XxDecode.h"
 #include "base64/Base64Form.h"
 #include "mime/MimeParts.h"
+#include "yenc/YencForm.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ bool TakeFormLinePlain(DecoderState& State)
 {
     if (State.Mime.Depth > 0 && StartsWith(State.Line, "--") && TakeBoundaryLine(State))
         return true;
+    if (StartsWith(State.Line, "=ybegin ")) {
+        TakeYencEncoding(State);
+        return true;
+    }
     if (State.Decoding)
         return false;
     if (IsMimeFieldLine(State.Line.View())) {

@@ -45,6 +45,25 @@ struct FileEntry {
     // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
     uint32_t InRangeCount;
     uint32_t CountedMax;
+    int32_t Yenc;           // its entry in FileTable::Yenc when it is a yEnc file, else NoEntry
+};
+
+// A part of a yEnc file posted in parts: where its bytes lie in the file, and their CRC-32.
+struct YencPartEntry {
+    uint32_t Number;
+    int64_t Begin;   // first byte's offset, from 1, as its =ypart line gives it; 0 when none did
+    int64_t End;     // last byte's offset
+    int64_t Size;    // bytes decoded
+    uint32_t Crc;    // CRC-32 of the bytes decoded
+};
+
+// What a yEnc file posted in parts declares of itself, and what its parts showed.
+struct YencFileEntry {
+    int64_t ListedSize;   // =ybegin's size, the whole file's; -1 when no part gave one
+    uint32_t ListedCrc;   // =yend's crc32, the whole file's
+    bool HasListedCrc;
+    bool Damaged;         // a part failed its pcrc32, was cut short, or came without its place
+    GrowableArray<YencPartEntry> Parts;
 };
 
 struct FileTable {
@@ -53,4 +72,5 @@ struct FileTable {
     KeySet Received;                   // every (file, section number) registered, as
                                        // file index << 32 | section number
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
+    GrowableArray<YencFileEntry> Yenc;  // the yEnc files among the entries
 };

@@ -213,3 +213,61 @@ void ReportSumMismatch(DecoderState& State, uint16_t Listed, uint16_t Calculated
 {
     ReportMismatch(State, MessageId::CrcMismatchOfFile, Listed, Calculated);
 }
+
+namespace {
+
+void AddHex(ConsoleLine& Line, uint32_t Value)
+{
+    Add(Line, HexLong(static_cast<int32_t>(Value)).View());
+}
+
+ConsoleLine StartFileMismatch(DecoderState& State, MessageId Id, std::string_view Name)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, Id);
+    Add(Line, " ");
+    AddName(Line, Name);
+    Add(Line, ", ");
+    Add(Line, MessageId::Listed);
+    Add(Line, "=");
+    return Line;
+}
+
+}  // namespace
+
+void ReportFileSizeMismatch(DecoderState& State, std::string_view Name, int64_t Listed, int64_t Calculated)
+{
+    ConsoleLine Line = StartFileMismatch(State, MessageId::SizeMismatchOfFile, Name);
+    AddNumber(Line, Listed);
+    Add(Line, ", ");
+    Add(Line, MessageId::Calculated);
+    Add(Line, "=");
+    AddNumber(Line, Calculated);
+    PrintError(State, Line);
+}
+
+void ReportFileCrcMismatch(DecoderState& State, std::string_view Name, uint32_t Listed, uint32_t Calculated)
+{
+    ConsoleLine Line = StartFileMismatch(State, MessageId::CrcMismatchOfFile, Name);
+    AddHex(Line, Listed);
+    Add(Line, ", ");
+    Add(Line, MessageId::Calculated);
+    Add(Line, "=");
+    AddHex(Line, Calculated);
+    PrintError(State, Line);
+}
+
+void ReportPartCrcError(DecoderState& State, std::string_view Name, uint32_t Part)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, MessageId::CrcError);
+    Add(Line, " ");
+    AddGlyph(Line, Glyph::Box);
+    Add(Line, " ");
+    AddName(Line, Name);
+    Add(Line, ", ");
+    Add(Line, MessageId::Section);
+    Add(Line, " ");
+    AddNumber(Line, Part);
+    PrintError(State, Line);
+}

@@ -83,6 +83,12 @@ void PrintNotTerminated(DecoderState& State, std::string_view Name);
 // when the run is quiet.
 void PrintSuccess(DecoderState& State, std::string_view Name, std::string_view Suffix);
 
+// " * Size mismatch of file NAME, Listed=N, Calculated=N" and the CRC-32 form, its values as
+// eight hexadecimal digits, for a file checked by its own form (yEnc).
+void ReportFileSizeMismatch(DecoderState& State, std::string_view Name, int64_t Listed, int64_t Calculated);
+void ReportFileCrcMismatch(DecoderState& State, std::string_view Name, uint32_t Listed, uint32_t Calculated);
+// " * CRC error ─ NAME, Section N": a part that failed its own check.
+void ReportPartCrcError(DecoderState& State, std::string_view Name, uint32_t Part);
 // The whole-file reports for CurrentFile; equal values print nothing.
 void ReportSizeMismatch(DecoderState& State, int64_t Listed, int64_t Calculated);
 void ReportSumMismatch(DecoderState& State, uint16_t Listed, uint16_t Calculated);
