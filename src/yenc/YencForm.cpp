@@ -101,7 +101,7 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
         if (!ReadBodyLine(State, true, Cut))
             return;
         std::string_view Line = State.Line.View();
-        if (StartsWith(Line, "=y")) {
+        if (StartsWith(Line, "..")) {
             if (StartsWith(Line, "=yend")) {
                 ParseYencFields(Line.substr(5), false, Out.Tail);
                 Out.Ended = true;
@@ -135,11 +135,10 @@ void TakeSingle(DecoderState& State, const YencFields& Head)
     std::string_view Name = State.OutName.View();
     bool Mismatch = false;
     // The size is that of =ybegin and of =yend; a single-part file may give its CRC as pcrc32.
-    int64_t Listed = Head.HasSize ? Head.Size : Part.Tail.Size;
-    if ((Head.HasSize || Part.Tail.HasSize) && Part.Ended) {
-        if (Listed != State.DecodedSize || (Part.Tail.HasSize && Part.Tail.Size != State.DecodedSize)) {
-            ReportFileSizeMismatch(State, Name, Part.Tail.HasSize && Part.Tail.Size != State.DecodedSize ? Part.Tail.Size : Listed,
-                                   State.DecodedSize);
+    if (Part.Ended) {
+        bool HeadDiffers = Head.HasSize && Head.Size != State.DecodedSize;
+        if (HeadDiffers || (Part.Tail.HasSize && Part.Tail.Size != State.DecodedSize)) {
+            ReportFileSizeMismatch(State, Name, HeadDiffers ? Head.Size : Part.Tail.Size, State.DecodedSize);
             Mismatch = true;
         }
     }
@@ -151,8 +150,8 @@ void TakeSingle(DecoderState& State, const YencFields& Head)
     }
     FormEnding Ending = !Part.Ended ? FormEnding::NotTerminated
                       : Mismatch ? FormEnding::Mismatched
-                      // A file that declares no size can't be known to be whole.
-                      : Part.Cut || !(Head.HasSize || Part.Tail.HasSize) ? FormEnding::Damaged
+                      // A =ybegin line without the size it must give is no sound header.
+                      : Part.Cut || !Head.HasSize ? FormEnding::Damaged
                       : FormEnding::Whole;
     EndFormOutput(State, Ending, "");
 }

@@ -200,5 +200,131 @@ def MimeCases(M):
     return Cases
 
 
+# ---------------------------------------------------------------------------------------------
+# yEnc, from uuenview and from an encoder written here from the yEnc 1.3 description.
+
+import zlib
+
+
+def YencData(Data, Line=128, EscapeDot=True):
+    """The data lines: each byte + 42; NUL, LF, CR and "=" escaped as "=" and the byte + 64,
+    and a TAB or blank that would start or end a line, and a dot that would start one, too."""
+    Lines, Current = [], bytearray()
+    for B in Data:
+        C = (B + 42) & 255
+        First, Critical = not Current, C in (0, 10, 13, 61)
+        if Critical or (C in (9, 32) and (First or len(Current) >= Line - 1)) or (C == 46 and First and EscapeDot):
+            Current += bytes([61, (C + 64) & 255])
+        else:
+            Current.append(C)
+        if len(Current) >= Line:
+            Lines.append(bytes(Current))
+            Current = bytearray()
+    if Current:
+        Lines.append(bytes(Current))
+    return Lines
+
+
+def YencSingle(Name, Data, Size=None, Crc=None, EscapeDot=True):
+    Head = b"=ybegin line=128 size=%d name=%s" % (len(Data) if Size is None else Size, Name)
+    if Size is False:
+        Head = b"=ybegin line=128 name=" + Name
+    return [Head] + YencData(Data, EscapeDot=EscapeDot) + [b"=yend size=%d crc32=%08x" % (len(Data), zlib.crc32(Data) if Crc is None else Crc)]
+
+
+def YencParts(Name, Data, Count, Begins=None):
+    """Count parts with total=, =ypart and pcrc32 each, crc32 in the last."""
+    Step = -(-len(Data) // Count)
+    Parts = []
+    for I in range(Count):
+        Chunk = Data[I * Step:(I + 1) * Step]
+        Begin = (Begins or {}).get(I + 1, I * Step + 1)
+        Lines = [b"=ybegin part=%d total=%d line=128 size=%d name=%s" % (I + 1, Count, len(Data), Name),
+                 b"=ypart begin=%d end=%d" % (Begin, Begin + len(Chunk) - 1)]
+        Lines += YencData(Chunk)
+        Tail = b"=yend size=%d part=%d pcrc32=%08x" % (len(Chunk), I + 1, zlib.crc32(Chunk))
+        if I == Count - 1:
+            Tail += b" crc32=%08x" % zlib.crc32(Data)
+        Parts.append(Lines + [Tail])
+    return Parts
+
+
+def Article(Number, Lines):
+    return [b"From poster@example.org Fri Dec 25 10:00:00 2026", b"Subject: post %d" % Number, b""] + Lines + [b""]
+
+
+def YencCases(M):
+    Cases = []
+    Video = Fixture("yenc", "video.bin")
+    Cases.append(M.Case("YencFromUuenview", {"IN.UUE": Fixture("yenc", "video.yenc")},
+                        M.Run([M.Ok(b"VIDEO.BIN")]), Expected={"VIDEO.BIN": Video}))
+    Parts = [Fixture("yenc", "video.%03d" % N) for N in (1, 2, 3)]
+    Cases.append(M.Case("YencPartsFromUuenviewShuffled", {"IN.UUE": Parts[2] + Parts[0] + Parts[1]},
+                        M.Run([M.Ok(b"VIDEO.BIN", 3)]), Expected={"VIDEO.BIN": Video}))
+    R = random.Random(1618)
+
+    def Data(Size):
+        return bytes(R.randrange(256) for _ in range(Size))
+    # Raw bytes 26 (Ctrl-Z) in the data, dots doubled at line starts as news sends them, CR LF
+    # line ends, a name with blanks, and a UU file after it in the same input.
+    Odd = bytes([26 - 42 & 255, 46 - 42 & 255, 46 - 42 & 255]) * 700 + Data(3000) + bytes([26 - 42 & 255]) * 300
+    Lines = YencSingle(b"my odd file.bin", Odd, EscapeDot=False)
+    Lines = [b"." + L if L.startswith(b".") else L for L in Lines]
+    assert any(L.startswith(b"..") for L in Lines) and any(b"\x1a" in L for L in Lines)
+    After = Data(90)
+    Input = b"\r\n".join(Lines + M.SinglePart(b"after.bin", After)) + b"\r\n"
+    Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
+                        Expected={"my odd file.bin": Odd, "after.bin": After},
+                        Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
+    # Parts in articles of a mailbox, shuffled; then one with a part missing.
+    Big = Data(50000)
+    P = YencParts(b"big.bin", Big, 5)
+    Box = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1, 3)), [])) + b"\n"
+    Cases.append(M.Case("YencPartsShuffledInMailbox", {"IN.UUE": Box}, M.Run([M.Ok(b"BIG.BIN", 5)]),
+                        Expected={"BIG.BIN": Big}))
+    Missing = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1)), [])) + b"\n"
+    Cases.append(M.Case("YencPartMissing", {"IN.UUE": Missing},
+                        M.Run([M.Err(b"Section 3 of file BIG.BIN (5) is absent"),
+                               M.Err(b"Failed to decode completely BIG.BIN")]),
+                        Expected={"BIG.BIN": Big[:20000] + Big[30000:]}))
+    # One byte changed in part 2: its pcrc32 and the file's crc32 both fail; no success line,
+    # and the bytes as they came are kept.
+    BadBig = bytearray(Big)
+    BadBig[12345] ^= 0x40
+    BadBig = bytes(BadBig)
+    Bad = YencParts(b"big.bin", BadBig, 5)
+    Bad[1][-1], Bad[4][-1] = P[1][-1], P[4][-1]
+    Box = lambda Parts: b"\n".join(sum(Parts, [])) + b"\n"
+    Cases.append(M.Case("YencDamagedByte", {"IN.UUE": Box(Bad)}, Expected={"BIG.BIN": BadBig},
+                        Stdout=M.Run([M.Err(b"CRC error \xc4 BIG.BIN, Section 2"),
+                                      M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Big), zlib.crc32(BadBig))),
+                                      M.Err(b"Failed to decode completely BIG.BIN")])))
+    # Only the whole file's crc32 is wrong.
+    WrongCrc = [list(X) for X in P]
+    WrongCrc[4][-1] = WrongCrc[4][-1][:-8] + b"%08x" % (zlib.crc32(Big) ^ 1)
+    Cases.append(M.Case("YencFileCrcMismatch", {"IN.UUE": Box(WrongCrc)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Big) ^ 1, zlib.crc32(Big)))])))
+    # Part 3 cut off before its =yend line by part 4's =ybegin; parts that overlap; no size.
+    Cut = [list(X) for X in P]
+    Cut[2] = Cut[2][:-1]
+    Cases.append(M.Case("YencPartCutShort", {"IN.UUE": Box(Cut)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    Overlap = YencParts(b"big.bin", Big, 5, Begins={3: 19990})
+    Cases.append(M.Case("YencPartsOverlap", {"IN.UUE": Box(Overlap)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    Small = Data(500)
+    Cases.append(M.Case("YencNoSize", {"IN.UUE": M.Join(YencSingle(b"nosize.bin", Small, Size=False), b"\n")},
+                        Expected={"NOSIZE.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely NOSIZE.BIN")])))
+    Cases.append(M.Case("YencSingleCrcMismatch",
+                        {"IN.UUE": M.Join(YencSingle(b"one.bin", Small, Crc=zlib.crc32(Small) ^ 2), b"\n")},
+                        Expected={"ONE.BIN": Small},
+                        Stdout=M.Run([M.Err(b"CRC mismatch of file ONE.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Small) ^ 2, zlib.crc32(Small)))])))
+    return Cases
+
+
 def FormCases(M):
-    return XxCases(M) + Base64Cases(M) + MimeCases(M)
+    return XxCases(M) + Base64Cases(M) + MimeCases(M) + YencCases(M)
