@@ -7,6 +7,7 @@
 // fixed-seed pseudo-random payload, so every run measures the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "scan/DataLine.h"
 #include "scan/Fold.h"
 #include "scan/LineReader.h"
+#include "yenc/Crc32.h"
+#include "yenc/YencDecode.h"
 
 namespace {
 
@@ -304,5 +307,80 @@ BENCHMARK(BM_CollidingNames)->RangeMultiplier(2)->Range(2500, 20000)->Complexity
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// yEnc lines of 128 characters (one more after an escape at the end) from the format's
+// definition: each byte plus 42, with NUL, LF, CR and '=' escaped as '=' and the byte plus 64,
+// and so TAB and SPACE at a line's ends and '.' at its start. Random bytes make about one
+// escape in 60 bytes, as real posts do.
+std::vector<std::string> YencLines(const std::vector<uint8_t>& Payload)
+{
+    std::vector<std::string> Lines(1);
+    for (size_t At = 0; At < Payload.size(); ++At) {
+        std::string& Line = Lines.back();
+        uint8_t Char = static_cast<uint8_t>(Payload[At] + 42);
+        bool First = Line.empty();
+        bool Last = Line.size() + 1 >= 128;
+        if (Char == 0 || Char == '\n' || Char == '\r' || Char == '=' ||
+            ((First || Last) && (Char == '\t' || Char == ' ')) || (First && Char == '.')) {
+            Line += '=';
+            Line += static_cast<char>(Char + 64);
+        } else {
+            Line += static_cast<char>(Char);
+        }
+        if (Line.size() >= 128 && At + 1 < Payload.size())
+            Lines.emplace_back();
+    }
+    return Lines;
+}
+
+// Decodes 2048 yEnc lines (about 260 KB) one at a time: the plain twin (0), the scalar kernel
+// (1), SSSE3 (2), AVX2 (3). Counted in encoded bytes.
+template <int Which>
+void BM_YencDecode(benchmark::State& Bench)
+{
+    YencKernel Decode = Which == 0   ? DecodeYencPlain
+                        : Which == 1 ? DecodeYencScalar
+                        : Which == 2 ? Ssse3YencKernel()
+                                     : Avx2YencKernel();
+    if (Decode == nullptr) {
+        Bench.SkipWithError("this processor lacks the instructions");
+        return;
+    }
+    const std::vector<std::string> Lines = YencLines(MakePayload(2048 * 126));
+    size_t Encoded = 0;
+    for (const std::string& Line : Lines)
+        Encoded += Line.size();
+    std::vector<uint8_t> Out(256);
+    for (auto _ : Bench) {
+        bool Escape = false;
+        size_t Decoded = 0;
+        for (const std::string& Line : Lines) {
+            Decoded += Decode(Line.data(), Line.size(), Out.data(), Escape);
+            benchmark::DoNotOptimize(Out.data());
+        }
+        benchmark::DoNotOptimize(Decoded);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Encoded));
+}
+BENCHMARK_TEMPLATE(BM_YencDecode, 0);
+BENCHMARK_TEMPLATE(BM_YencDecode, 1);
+BENCHMARK_TEMPLATE(BM_YencDecode, 2);
+BENCHMARK_TEMPLATE(BM_YencDecode, 3);
+
+// CRC-32 of 256 KB, in pieces of the argument's size: 126 bytes, a line's decoded bytes, or all
+// at once.
+void BM_Crc32Update(benchmark::State& Bench)
+{
+    const std::vector<uint8_t> Payload = MakePayload(256 * 1024);
+    size_t Piece = static_cast<size_t>(Bench.range(0));
+    for (auto _ : Bench) {
+        uint32_t Crc = 0;
+        for (size_t At = 0; At < Payload.size(); At += Piece)
+            Crc = Crc32Update(Crc, Payload.data() + At, std::min(Piece, Payload.size() - At));
+        benchmark::DoNotOptimize(Crc);
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Payload.size()));
+}
+BENCHMARK(BM_Crc32Update)->Arg(126)->Arg(256 * 1024)->ArgName("piece");
 
 BENCHMARK_MAIN();
