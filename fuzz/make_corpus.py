@@ -283,6 +283,16 @@ def main():
                               b"\xff\xff\x1f" + b"\x00" * 300, b"\x00\x00\x00" + binary]):
         write("FuzzFold", "seed%d" % i, seed)
 
+    # The BinHex fixtures as text after their first line (even first byte, a room seed), and
+    # files for the encoder mode (odd first byte, wrap width).
+    fixtures = os.path.join(HERE, "..", "tests", "unit", "binhex", "fixtures")
+    for i, name in enumerate(sorted(f for f in os.listdir(fixtures) if f.endswith(".hqx"))):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            hqx = f.read()
+        write("FuzzBinHex", name[:-4], bytes([2 * i, 7]) + hqx[hqx.index(b"\n") + 1:])
+    write("FuzzBinHex", "encode_runs", b"\x03\x3f\x05name!\x80" + b"\x90" * 300 + b"A" * 20 + b"\x00" * 9)
+    write("FuzzBinHex", "encode_plain", b"\x01\x00\x00x\x40" + text[:200])
+
 
 if __name__ == "__main__":
     main()
