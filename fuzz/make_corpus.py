@@ -309,6 +309,15 @@ def main():
                               b"\x56\x07" + b"=" * 100 + b"\n" + b"==a===b====c" * 10,
                               b"\x00\x3f" + b"x" * 31 + b"=\nA" + b"y" * 15 + b"=\n@"]):
         write("FuzzYenc", "seed%d" % i, seed)
+    # The BinHex fixtures as text after their first line (even first byte, a room seed), and
+    # files for the encoder mode (odd first byte, wrap width).
+    fixtures = os.path.join(HERE, "..", "tests", "unit", "binhex", "fixtures")
+    for i, name in enumerate(sorted(f for f in os.listdir(fixtures) if f.endswith(".hqx"))):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            hqx = f.read()
+        write("FuzzBinHex", name[:-4], bytes([2 * i, 7]) + hqx[hqx.index(b"\n") + 1:])
+    write("FuzzBinHex", "encode_runs", b"\x03\x3f\x05name!\x80" + b"\x90" * 300 + b"A" * 20 + b"\x00" * 9)
+    write("FuzzBinHex", "encode_plain", b"\x01\x00\x00x\x40" + text[:200])
 
 
 if __name__ == "__main__":
