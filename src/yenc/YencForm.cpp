@@ -101,7 +101,7 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
         if (!ReadBodyLine(State, true, Cut))
             return;
         std::string_view Line = State.Line.View();
-        if (StartsWith(Line, "..")) {
+        if (StartsWith(Line, "=y")) {
             if (StartsWith(Line, "=yend")) {
                 ParseYencFields(Line.substr(5), false, Out.Tail);
                 Out.Ended = true;
