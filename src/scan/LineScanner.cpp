@@ -17,6 +17,7 @@
 #include "base64/Base64Form.h"
 #include "mime/MimeParts.h"
 #include "yenc/YencForm.h"
+#include "binhex/BinHexForm.h"
 
 namespace {
 
@@ -217,6 +218,8 @@ constexpr uint32_t ContPrefix = PrefixOf("cont", 4);
 constexpr uint32_t DashesPrefix = PrefixOf("--", 2);
 // "=ybe", yEnc's begin line.
 constexpr uint32_t YencPrefix = PrefixOf("=ybe", 4);
+// "(Thi", BinHex's start line.
+constexpr uint32_t BinHexPrefix = PrefixOf("(Thi", 4);
 
 // What a run of prose lines may be, in the state the scan has reached. A line it rules out
 // would go through ScanToDataLine as no keyword line and fail the data-line test at its count
@@ -245,7 +248,8 @@ struct PlainLineRule {
         const KeywordPrefixes& Keys = Keywords[First];
         bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
             | ((Four | 0x20202020u) == SubjPrefix) | (Four == From) | ((Four | 0x20202020u) == ContPrefix)
-            | ((Four & 0xFFFFu) == Dashes) | (Four == YencPrefix);
+            | ((Four & 0xFFFFu) == Dashes) | (Four == YencPrefix)
+            | (Four == BinHexPrefix);
         bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
         return !(Keyword | Data);
     }
@@ -297,7 +301,7 @@ TextSpan ReadNextLine(LineReader& Reader)
 constexpr std::array<bool, 256> MakeFormStarts()
 {
     std::array<bool, 256> Starts{};
-    for (unsigned char C : {'C', 'c', '-', 'b', '='})
+    for (unsigned char C : {'C', 'c', '-', 'b', '=', '('})
         Starts[C] = true;
     return Starts;
 }
@@ -328,6 +332,11 @@ bool TakeFormLine(DecoderState& State)
         if (!IsYencBeginLine(Line, Length))
             return false;
         TakeYencEncoding(State);
+        return true;
+    case '(':
+        if (State.Decoding || !IsBinHexStartLine(Line, Length))
+            return false;
+        TakeBinHexEncoding(State);
         return true;
     default:
         return false;

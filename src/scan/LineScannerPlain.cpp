@@ -14,6 +14,7 @@
 #include "base64/Base64Form.h"
 #include "mime/MimeParts.h"
 #include "yenc/YencForm.h"
+#include "binhex/BinHexForm.h"
 
 namespace {
 
@@ -119,6 +120,10 @@ bool TakeFormLinePlain(DecoderState& State)
         return false;
     if (IsMimeFieldLine(State.Line.View())) {
         OpenMimeHeader(State);
+        return true;
+    }
+    if (StartsWith(State.Line, "(This file must be converted")) {
+        TakeBinHexEncoding(State);
         return true;
     }
     if (StartsWith(State.Line, "begin-base64 ") && State.Line.Length > 13) {

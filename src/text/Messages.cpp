@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 24> Catalogue = {
+constexpr std::array<std::string_view, 25> Catalogue = {
     "Section",
     "Sections",
     "Listed",
@@ -33,8 +33,9 @@ constexpr std::array<std::string_view, 24> Catalogue = {
     "are absent",
     "Unexpected \"end\" encourented",
     "File is not terminated",
+    "Resource fork not written",
 };
-static_assert(Catalogue.size() == static_cast<size_t>(MessageId::NotTerminated) + 1);
+static_assert(Catalogue.size() == static_cast<size_t>(MessageId::ResourceForkNotWritten) + 1);
 
 }  // namespace
 

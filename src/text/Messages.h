@@ -38,6 +38,7 @@ enum class MessageId : uint8_t {
     AreAbsent,
     UnexpectedEnd,
     NotTerminated,
+    ResourceForkNotWritten,
 };
 
 // The text of an entry; the empty text for a number outside the catalogue.

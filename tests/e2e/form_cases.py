@@ -326,5 +326,86 @@ def YencCases(M):
     return Cases
 
 
+# ---------------------------------------------------------------------------------------------
+# BinHex, from the fixtures that macutils' binhex and Perl's Convert::BinHex wrote (see
+# tests/unit/binhex/fixtures/README.md).
+
+def BinHexFixture(Name):
+    with open(os.path.join(HERE, "..", "unit", "binhex", "fixtures", Name), "rb") as File:
+        return File.read()
+
+
+HQX_ALPHABET = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
+
+
+def BinHexDataFork(Text):
+    """The data fork of a BinHex text, decoded here from the format's definition with no check
+    of its CRCs: what a decoder that keeps damaged bytes writes."""
+    Body = Text[Text.index(b":", Text.index(b"(This file")) + 1:]
+    Body = Body[:Body.index(b":")]
+    Bits, Count, Packed = 0, 0, bytearray()
+    for C in Body:
+        if C in b" \t\r\n":
+            continue
+        Bits, Count = Bits << 6 | HQX_ALPHABET.index(C), Count + 6
+        if Count >= 8:
+            Count -= 8
+            Packed.append(Bits >> Count & 255)
+    Plain, I = bytearray(), 0
+    while I < len(Packed):
+        if Packed[I] == 0x90 and I + 1 < len(Packed):
+            N = Packed[I + 1]
+            Plain += b"\x90" if N == 0 else bytes([Plain[-1]]) * (N - 1)
+            I += 2
+        else:
+            Plain.append(Packed[I])
+            I += 1
+    NameLength = Plain[0]
+    Header = Plain[1 + NameLength + 1:]
+    DataLength = int.from_bytes(Header[10:14], "big")
+    # The length byte, the name, and version, type, creator, flags, two lengths and the CRC.
+    Start = 1 + NameLength + 21
+    return bytes(Plain[Start:Start + DataLength])
+
+
+def BinHexCases(M):
+    Cases = []
+    Text, Runs, Small = BinHexFixture("text.txt"), BinHexFixture("runs.bin"), BinHexFixture("small.bin")
+    Uu = bytes(range(60))
+    Mail = (b"Subject: two files\n\nHere:\n\n" + BinHexFixture("text.hqx") + b"\nand\n"
+            + M.Join(M.SinglePart(b"uu.bin", Uu), b"\n") + BinHexFixture("runs.hqx"))
+    Cases.append(M.Case("BinHexFromMacutils", {"IN.UUE": Mail},
+                        M.Run([M.Ok(b"TEXT.TXT"), M.Ok(b"UU.BIN"), M.Ok(b"RUNS.BIN")]),
+                        Expected={"TEXT.TXT": Text, "UU.BIN": Uu, "RUNS.BIN": Runs}))
+    Cases.append(M.Case("BinHexResourceFork", {"IN.UUE": BinHexFixture("both.hqx")},
+                        M.Run([M.Ok(b"BOTH"), M.Err(b"Resource fork not written BOTH")]),
+                        Expected={"BOTH": Small}))
+    # A character of the data changed: the data fork's CRC fails. The first change, in the
+    # first line that has one, that leaves the data fork's length as it was.
+    Lines = BinHexFixture("runs.hqx").split(b"\n")
+    Found = False
+    for Row in range(3, len(Lines)):
+        for At in range(len(Lines[Row])):
+            Line = bytearray(Lines[Row])
+            Line[At] = HQX_ALPHABET[(HQX_ALPHABET.index(Line[At]) + 32) % 64]
+            Fork = BinHexDataFork(b"\n".join(Lines[:Row] + [bytes(Line)] + Lines[Row + 1:]))
+            if Fork != Runs and len(Fork) == len(Runs):
+                Lines[Row], Found = bytes(Line), True
+                break
+        if Found:
+            break
+    Damaged = b"\n".join(Lines)
+    assert BinHexDataFork(BinHexFixture("runs.hqx")) == Runs and BinHexDataFork(Damaged) != Runs
+    Cases.append(M.Case("BinHexBadCrc", {"IN.UUE": Damaged},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely RUNS.BIN")]),
+                        Expected={"RUNS.BIN": BinHexDataFork(Damaged)}))
+    # Cut off before its closing colon.
+    Whole = BinHexFixture("text.hqx")
+    Cut = Whole[:Whole.rindex(b":") - 20] + b"\n"
+    Cases.append(M.Case("BinHexCutShort", {"IN.UUE": Cut}, Stdout=M.Run([M.NotTerminated(b"TEXT.TXT")]),
+                        Expected={"TEXT.TXT": Text[:len(BinHexDataFork(Cut + b":"))]}))
+    return Cases
+
+
 def FormCases(M):
-    return XxCases(M) + Base64Cases(M) + MimeCases(M) + YencCases(M)
+    return XxCases(M) + Base64Cases(M) + MimeCases(M) + YencCases(M) + BinHexCases(M)
