@@ -283,6 +283,16 @@ def main():
                               b"\xff\xff\x1f" + b"\x00" * 300, b"\x00\x00\x00" + binary]):
         write("FuzzFold", "seed%d" % i, seed)
 
+    # Mode (0: the bytes as they are), cut seed (0x4b: lines of up to 76 characters), text: a
+    # body, padded with one '=', cut short of its padding, with junk and blanks among its groups;
+    # then raw bytes mapped onto the alphabet.
+    body = binascii.b2a_base64(binary[:500] if len(binary) >= 500 else binary * 4, newline=False)
+    for i, seed in enumerate([b"\x00\x4b" + body, b"\x00\x05" + binascii.b2a_base64(b"fooba"),
+                              b"\x00\x3f" + binascii.b2a_base64(b"foob").rstrip(b"=\n"),
+                              b"\x00\x4b" + body[:100] + b" \t*" + body[100:200] + b"==",
+                              b"\x01\x20" + binary[:300]]):
+        write("FuzzBase64", "seed%d" % i, seed)
+
 
 if __name__ == "__main__":
     main()
