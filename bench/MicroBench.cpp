@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "BenchPlatform.h"
+#include "base64/Base64Decode.h"
+#include "base64/Base64Stream.h"
 #include "state/DecoderState.h"
 #include "decode/GroupDecoding.h"
 #include "output/OutputNames.h"
@@ -274,6 +276,82 @@ void BM_LinePath(benchmark::State& Bench)
     Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * System.Input.size()));
 }
 BENCHMARK(BM_LinePath);
+
+// Base64 text written by an encoder from RFC 4648: LinesPerBlock lines of 76 characters (57
+// bytes each, about 300 KB of text in all) laid end to end, without line ends.
+std::string Base64Block()
+{
+    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> Payload = MakePayload(LinesPerBlock * 57);
+    std::string Text;
+    Text.reserve(Payload.size() / 3 * 4);
+    for (size_t At = 0; At + 3 <= Payload.size(); At += 3) {
+        uint32_t Group = uint32_t{Payload[At]} << 16 | uint32_t{Payload[At + 1]} << 8 | Payload[At + 2];
+        for (int K = 0; K < 4; ++K)
+            Text += Alphabet[Group >> (18 - 6 * K) & 63];
+    }
+    return Text;
+}
+
+// The base64 kernels: 0 the plain twin, 1 the table-driven one, 2 SSSE3, 3 AVX2. The argument
+// is the length of a call: 76 for the lines of a MIME body, one at a time, 0 for the whole
+// block in one call. Counted in characters of text.
+template <int Which>
+void BM_Base64Kernel(benchmark::State& Bench)
+{
+    Base64Kernel Kernel = Which == 0   ? DecodeBase64Plain
+                          : Which == 1 ? DecodeBase64Portable
+                          : Which == 2 ? Ssse3Base64Kernel()
+                                       : Avx2Base64Kernel();
+    if (Kernel == nullptr) {
+        Bench.SkipWithError("this processor lacks the instructions");
+        return;
+    }
+    const std::string Text = Base64Block();
+    const size_t Line = Bench.range(0) == 0 ? Text.size() : static_cast<size_t>(Bench.range(0));
+    std::vector<uint8_t> Out(Text.size() / 4 * 3);
+    for (auto _ : Bench) {
+        size_t Done = 0;
+        for (size_t At = 0; At < Text.size(); At += Line)
+            Done += Kernel(Text.data() + At, Line, Out.data() + At / 4 * 3);
+        if (Done != Text.size()) {
+            Bench.SkipWithError("the kernel stopped early");
+            break;
+        }
+        benchmark::DoNotOptimize(Out.data());
+        benchmark::ClobberMemory();
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Text.size()));
+}
+BENCHMARK_TEMPLATE(BM_Base64Kernel, 0)->Arg(76)->Arg(0)->ArgName("line");
+BENCHMARK_TEMPLATE(BM_Base64Kernel, 1)->Arg(76)->Arg(0)->ArgName("line");
+BENCHMARK_TEMPLATE(BM_Base64Kernel, 2)->Arg(76)->Arg(0)->ArgName("line");
+BENCHMARK_TEMPLATE(BM_Base64Kernel, 3)->Arg(76)->Arg(0)->ArgName("line");
+
+// The line decoder over the same 76-character lines with the best kernel: the kernel's cost
+// and the stream's per line.
+void BM_Base64Stream(benchmark::State& Bench)
+{
+    const std::string Text = Base64Block();
+    const Base64Kernel Kernel = BestBase64Kernel();
+    std::vector<uint8_t> Out(Text.size() / 4 * 3 + 8);
+    for (auto _ : Bench) {
+        Base64Stream Stream;
+        StartBase64(Stream);
+        size_t Written = 0;
+        for (size_t At = 0; At < Text.size(); At += 76)
+            Written += FeedBase64(Stream, Text.data() + At, 76, Out.data() + Written, Kernel);
+        Written += FinishBase64(Stream, Out.data() + Written);
+        if (Written != Text.size() / 4 * 3 || Stream.SawInvalid) {
+            Bench.SkipWithError("the stream did not decode every byte");
+            break;
+        }
+        benchmark::DoNotOptimize(Out.data());
+        benchmark::ClobberMemory();
+    }
+    Bench.SetBytesProcessed(static_cast<int64_t>(Bench.iterations() * Text.size()));
+}
+BENCHMARK(BM_Base64Stream);
 
 // Range(0) single-part files whose different begin-line names all reduce to NAME.TXT: each
 // after the first gets a BASE~N name of its own. The time per name must stay flat as the

@@ -318,6 +318,15 @@ def main():
         write("FuzzBinHex", name[:-4], bytes([2 * i, 7]) + hqx[hqx.index(b"\n") + 1:])
     write("FuzzBinHex", "encode_runs", b"\x03\x3f\x05name!\x80" + b"\x90" * 300 + b"A" * 20 + b"\x00" * 9)
     write("FuzzBinHex", "encode_plain", b"\x01\x00\x00x\x40" + text[:200])
+    # Mode (0: the bytes as they are), cut seed (0x4b: lines of up to 76 characters), text: a
+    # body, padded with one '=', cut short of its padding, with junk and blanks among its groups;
+    # then raw bytes mapped onto the alphabet.
+    body = binascii.b2a_base64(binary[:500] if len(binary) >= 500 else binary * 4, newline=False)
+    for i, seed in enumerate([b"\x00\x4b" + body, b"\x00\x05" + binascii.b2a_base64(b"fooba"),
+                              b"\x00\x3f" + binascii.b2a_base64(b"foob").rstrip(b"=\n"),
+                              b"\x00\x4b" + body[:100] + b" \t*" + body[100:200] + b"==",
+                              b"\x01\x20" + binary[:300]]):
+        write("FuzzBase64", "seed%d" % i, seed)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // The AVX2 base64 kernel: the steps of Base64Lanes.h on 32 characters at once, each 128-bit
-// half decoding its sixteen to twelve bytes, the halves' bytes then moved together. The end of
-// a run goes through one 16-character block, then the table-driven kernel, which also takes
-// any step that meets a character outside the alphabet and stops at that character's group.
+// half decoding its sixteen to twelve bytes, the halves' bytes then moved together. A step
+// that meets a character outside the alphabet, and a run shorter than 16 characters, are left
+// to the table-driven kernel, which stops at that character's group.
 #include "base64/Base64Decode.h"
 #include "base64/Base64Lanes.h"
 
@@ -44,13 +44,19 @@ __attribute__((target("avx2"))) inline void Store32(uint8_t* Out, __m256i Bytes)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Bytes);
 }
 
+// The 24 decoded bytes stored exactly: sixteen, then eight.
+__attribute__((target("avx2"))) inline void StoreTwentyFour(uint8_t* Out, __m256i Bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm256_castsi256_si128(Bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + 16), _mm256_extracti128_si256(Bytes, 1));
+}
+
 __attribute__((target("avx2"))) size_t DecodeBase64Avx2(const char* In, size_t Count, uint8_t* Out)
 {
     const size_t End = Count / 4 * 4;
     size_t Done = 0;
     // A block stores 32 bytes for each 24 it decodes: two blocks run while 76 characters are
-    // left (56 bytes stored of 57), one while 44 are (32 of 33); one more block of 32 is
-    // stored exactly.
+    // left (56 bytes stored of 57), one while 44 are (32 of 33).
     while (End - Done >= 76) {
         __m256i Bad = _mm256_setzero_si256();
         __m256i First = DecodeThirtyTwo(Load32(In + Done), Bad);
@@ -62,33 +68,54 @@ __attribute__((target("avx2"))) size_t DecodeBase64Avx2(const char* In, size_t C
         Out += 48;
         Done += 64;
     }
-    if (End - Done >= 32) {
+    if (End - Done >= 44) {
         __m256i Bad = _mm256_setzero_si256();
         __m256i Bytes = DecodeThirtyTwo(Load32(In + Done), Bad);
         if (!_mm256_testz_si256(Bad, Bad))
             return Done + DecodeBase64Portable(In + Done, End - Done, Out);
-        if (End - Done >= 44) {
-            Store32(Out, Bytes);
-        } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm256_castsi256_si128(Bytes));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + 16), _mm256_extracti128_si256(Bytes, 1));
-        }
+        Store32(Out, Bytes);
         Out += 24;
         Done += 32;
     }
-    if (End - Done >= 16) {
-        __m128i Bad = _mm_setzero_si128();
+    // The last characters: a block stored exactly while more than one block's worth is left,
+    // then the block that ends the run, over groups already decoded (their bytes written again,
+    // the same), as narrow as the characters left allow.
+    if (Done == End)
+        return End;
+    if (End < 16)
+        return DecodeBase64Portable(In, End, Out);
+    if (End - Done > 32) {
+        __m256i Bad = _mm256_setzero_si256();
+        __m256i Bytes = DecodeThirtyTwo(Load32(In + Done), Bad);
+        if (!_mm256_testz_si256(Bad, Bad))
+            return Done + DecodeBase64Portable(In + Done, End - Done, Out);
+        StoreTwentyFour(Out, Bytes);
+        Out += 24;
+        Done += 32;
+    }
+    if (End - Done > 16 && End >= 32) {
+        __m256i Bad = _mm256_setzero_si256();
+        __m256i Bytes = DecodeThirtyTwo(Load32(In + End - 32), Bad);
+        if (!_mm256_testz_si256(Bad, Bad))
+            return Done + DecodeBase64Portable(In + Done, End - Done, Out);
+        StoreTwentyFour(Out - (Done - (End - 32)) / 4 * 3, Bytes);
+        return End;
+    }
+    __m128i Bad = _mm_setzero_si128();
+    if (End - Done > 16) {
+        // A run of 20 to 28 characters: Done is 0.
         __m128i Bytes = DecodeSixteen(Load16(In + Done), Bad);
         if (!_mm_testz_si128(Bad, Bad))
             return Done + DecodeBase64Portable(In + Done, End - Done, Out);
-        if (End - Done >= 24)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Bytes);
-        else
-            StoreTwelve(Out, Bytes);
+        StoreTwelve(Out, Bytes);
         Out += 12;
         Done += 16;
     }
-    return Done + DecodeBase64Portable(In + Done, End - Done, Out);
+    __m128i Bytes = DecodeSixteen(Load16(In + End - 16), Bad);
+    if (!_mm_testz_si128(Bad, Bad))
+        return Done + DecodeBase64Portable(In + Done, End - Done, Out);
+    StoreTwelve(Out - (Done - (End - 16)) / 4 * 3, Bytes);
+    return End;
 }
 
 }  // namespace
