@@ -18,7 +18,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
-TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex} FuzzBase64})
+TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64})
 OUT=${FUZZ_OUT:-build-fuzz}
 
 fuzz/build.sh || exit 1
