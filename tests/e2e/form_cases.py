@@ -183,6 +183,18 @@ def MimeCases(M):
                         Stdout=M.Run([M.Err(b"Failed to decode completely JUNK.BIN"), M.Ok(b"GOOD.BIN"),
                                       M.NotTerminated(b"CUT.BIN")])))
 
+    # An 8bit body holds raw bytes, Ctrl-Z among them: it does not end the input there. Its
+    # lines are the file's lines, the line end before the boundary the boundary's.
+    Raw = b"\n".join(bytes(B for B in Data(200) if B not in (10, 13)) + b"\x1a" * 3 for _ in range(5))
+    After = Data(45)
+    EightBit = (b"From: a@example.org\nSubject: raw\nMIME-Version: 1.0\n"
+                b"Content-Type: multipart/mixed; boundary=\"raw\"\n\n--raw\n"
+                b"Content-Type: application/octet-stream\nContent-Transfer-Encoding: 8bit\n"
+                b"Content-Disposition: attachment; filename=raw.bin\n\n" + Raw + b"\n--raw--\n"
+                + M.Join(M.SinglePart(b"after.bin", After), b"\n"))
+    Cases.append(M.Case("MimeEightBitCtrlZ", {"IN.UUE": EightBit}, Expected={"RAW.BIN": Raw, "AFTER.BIN": After},
+                        Stdout=M.Run([M.Ok(b"RAW.BIN"), M.Ok(b"AFTER.BIN")])))
+
     # Three hundred messages, each with a base64 attachment: three hundred files, whole.
     Many = []
     Names = []
