@@ -55,7 +55,7 @@ for i in "${!sources[@]}"; do
   printf '%s\0%s\0' "${sources[$i]}" "${objects[$i]}"
 done | xargs -0 -n 2 -P "$JOBS" bash -c 'compile "$1" "$2" '"$CXX ${FLAGS[*]}" _
 
-targets=(FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold)
+targets=(FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzMimeHeader)
 for target in "${targets[@]}"; do
   "$CXX" "${FLAGS[@]}" "fuzz/$target.cpp" fuzz/FuzzOptions.cpp "${objects[@]}" -o "$OUT/$target" &
 done
