@@ -27,6 +27,7 @@ TEST(MimeFields, TransferEncodings)
         {"base64", TransferEncoding::Base64},
         {"  BASE64 (as sent by some mailer)", TransferEncoding::Base64},
         {"(encoded) Base64", TransferEncoding::Base64},
+        {"base64;", TransferEncoding::Base64},
         {"quoted-printable", TransferEncoding::QuotedPrintable},
         {"Quoted-Printable", TransferEncoding::QuotedPrintable},
         {"x-uuencode", TransferEncoding::Unknown},
