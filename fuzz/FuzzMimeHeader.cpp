@@ -124,8 +124,8 @@ void CheckQuotedPrintable(const std::string& Text)
     bool SoftBreak = false, Malformed = false;
     size_t Written = DecodeQuotedPrintableLine(Text.data(), Text.size(), Out.data(), SoftBreak, Malformed);
     FUZZ_CHECK(Written <= Text.size() + 2, Text);
-    FUZZ_CHECK(SoftBreak ? Written + 1 <= Text.size() : Written >= 2 && Out[Written - 2] == '\r' && Out[Written - 1] == '\n',
-               Text);
+    bool LineEnd = Written >= 2 && Out[Written - 2] == '\r' && Out[Written - 1] == '\n';
+    FUZZ_CHECK(SoftBreak ? Written + 1 <= Text.size() : LineEnd, Text);
     if (Text.find('=') == std::string::npos) {
         size_t End = Text.find_last_not_of(" \t");
         std::string Expected = (End == std::string::npos ? std::string() : Text.substr(0, End + 1)) + "\r\n";

@@ -176,8 +176,9 @@ bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
             Out.Quoted = true;
         } else {
             Start = At;
+            // Looked ahead from the first blank of a run only: the others would find the same.
             while (At < Text.size() && Text[At] != ';' && Text[At] != '"' && Text[At] != '('
-                   && !(IsBlank(Text[At]) && StartsParameter(Text, At)))
+                   && !(IsBlank(Text[At]) && !IsBlank(Text[At - 1]) && StartsParameter(Text, At)))
                 ++At;
             size_t End = At;
             while (End > Start && IsBlank(Text[End - 1]))

@@ -20,7 +20,8 @@ Decoded DecodeLine(const std::string& Line)
 {
     std::vector<uint8_t> Out(Line.size() + 2);
     Decoded Result{};
-    size_t Written = DecodeQuotedPrintableLine(Line.data(), Line.size(), Out.data(), Result.SoftBreak, Result.Malformed);
+    size_t Written =
+        DecodeQuotedPrintableLine(Line.data(), Line.size(), Out.data(), Result.SoftBreak, Result.Malformed);
     EXPECT_LE(Written, Out.size());
     Result.Bytes.assign(reinterpret_cast<const char*>(Out.data()), Written);
     return Result;
