@@ -296,6 +296,20 @@ def main():
                                  b"meeting 10/12", b"(0/5) (6/5) (1/1)", b"a.b 2 of 3 (1/2)"]):
         write("FuzzSubject", "subject%d" % i, subject)
 
+    for i, value in enumerate([
+            b"multipart/mixed; boundary=\"simple boundary\"",
+            b"message/partial; id=\"ABC@host.com\"; number=1; total=2",
+            b"attachment; filename*0*=utf-8''%C3%9Cn%C3%AF; filename*1=\"c.txt\"; filename=\"x.txt\"",
+            b"application/pdf; name=\"=?utf-8?b?bmHDr3ZlLnBkZg==?= =?iso-8859-1?q?=E9?=\"",
+            b"inline (comment) ; filename*=iso-8859-1'en'Fu%DFball.txt",
+            b"Content-Type: text/plain; charset=us-ascii (Plain text)",
+            b"Now's the time =20=3d=3D =",
+            b" quoted-printable ",
+            # Past a name's capacity, in one and two bytes a character.
+            b"attachment; filename=\"" + b"x" * 300 + b"\"",
+            b"\xe9" * 200]):
+        write("FuzzMimeHeader", "value%d" % i, value)
+
     # Start value (two bytes), repeat count, bytes: encoded text, runs of 0xFF and of 0x00 from
     # both forms of zero.
     for i, seed in enumerate([b"\x00\x00\x03" + b"\n".join(lines) + b"\n", b"\xff\xff\x1f" + b"\xff" * 200,

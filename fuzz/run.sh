@@ -18,7 +18,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
-TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64})
+TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader})
 OUT=${FUZZ_OUT:-build-fuzz}
 
 fuzz/build.sh || exit 1
@@ -26,7 +26,7 @@ if [ "${FUZZ_SUPPRESS_KNOWN:-0}" = 1 ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/known-faults.supp"
 fi
 
-declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzPlainFast]=16384 [FuzzSubject]=1024 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300 [FuzzCommandLine]=256 [FuzzFold]=4096 [FuzzYenc]=4096 [FuzzBinHex]=8192 [FuzzBase64]=4096)
+declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzPlainFast]=16384 [FuzzSubject]=1024 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300 [FuzzCommandLine]=256 [FuzzFold]=4096 [FuzzYenc]=4096 [FuzzBinHex]=8192 [FuzzBase64]=4096 [FuzzMimeHeader]=1024)
 
 run_target() {
   local target=$1
@@ -36,7 +36,10 @@ run_target() {
   mkdir -p "$work" "$artifacts" "$OUT/logs"
   local dirs=("$work" "fuzz/corpus/$target")
   [ -d "fuzz/regressions/$target" ] && dirs+=("fuzz/regressions/$target")
-  local options=(-max_total_time="$SECONDS_EACH" -dict=fuzz/uu.dict -timeout=10 -rss_limit_mb=2048
+  # A target with a dictionary of its own (fuzz/<Target>.dict) uses that one.
+  local dict=fuzz/uu.dict
+  [ -f "fuzz/$target.dict" ] && dict="fuzz/$target.dict"
+  local options=(-max_total_time="$SECONDS_EACH" -dict="$dict" -timeout=10 -rss_limit_mb=2048
                  -max_len="${MAX_LEN[$target]}" -print_final_stats=1 -artifact_prefix="$artifacts/")
   [ -n "${FUZZ_SEED:-}" ] && options+=(-seed="$FUZZ_SEED")
   if [ "${FUZZ_FORKS:-0}" -gt 0 ]; then

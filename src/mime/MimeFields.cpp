@@ -7,8 +7,10 @@ namespace {
 
 // RFC 2231 sections 0 to 63 are read; a parameter split in more is cut there.
 constexpr uint32_t MaxSections = 64;
-// A parameter's bytes before conversion. Every conversion gives at least one byte for each
-// byte, so this holds more than any name can take; it only has to outlast the header lines.
+// A parameter's bytes before conversion, where they cannot be taken in place: joined from
+// sections, percent-decoded or rid of quoted pairs. Each decoded byte converts to at least one
+// byte, so this holds far more than a name can take; only encoded words longer than this in
+// sections or in a string with quoted pairs are cut, the last of them then kept as text.
 using RawText = FixedText<2048>;
 
 bool IsBlank(char C)
@@ -120,6 +122,23 @@ void SkipToSemicolon(std::string_view Text, size_t& At)
     }
 }
 
+bool IsAttributeChar(char C)
+{
+    return C != '=' && C != ';' && C != '"' && C != '(' && !IsBlank(C);
+}
+
+// After any blanks at At, "attribute=": a parameter whose ";" is missing, as in RFC 2231's own
+// examples, and not the next word of a name left unquoted.
+bool StartsParameter(std::string_view Text, size_t At)
+{
+    while (At < Text.size() && IsBlank(Text[At]))
+        ++At;
+    size_t Start = At;
+    while (At < Text.size() && IsAttributeChar(Text[At]))
+        ++At;
+    return At > Start && At < Text.size() && Text[At] == '=';
+}
+
 struct Parameter {
     std::string_view Attribute;
     std::string_view Value;  // without its quotes; quoted pairs still in it when Quoted
@@ -127,8 +146,9 @@ struct Parameter {
 };
 
 // The next "attribute=value" from At; false when none is left. Anything that is not one is
-// passed over up to the next ";". A value that is not quoted runs up to a ";", a quote or a
-// comment, blanks inside it kept: mailers leave names with blanks unquoted.
+// passed over up to the next ";". A value that is not quoted runs up to a ";", a quote, a
+// comment or the next parameter, blanks inside it kept: mailers leave names with blanks
+// unquoted.
 bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
 {
     for (;;) {
@@ -140,8 +160,7 @@ bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
         if (At >= Text.size())
             return false;
         size_t Start = At;
-        while (At < Text.size() && Text[At] != '=' && Text[At] != ';' && Text[At] != '"' && Text[At] != '('
-               && !IsBlank(Text[At]))
+        while (At < Text.size() && IsAttributeChar(Text[At]))
             ++At;
         std::string_view Attribute = Text.substr(Start, At - Start);
         SkipCfws(Text, At);
@@ -157,7 +176,9 @@ bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
             Out.Quoted = true;
         } else {
             Start = At;
-            while (At < Text.size() && Text[At] != ';' && Text[At] != '"' && Text[At] != '(')
+            // Looked ahead from the first blank of a run only: the others would find the same.
+            while (At < Text.size() && Text[At] != ';' && Text[At] != '"' && Text[At] != '('
+                   && !(IsBlank(Text[At]) && !IsBlank(Text[At - 1]) && StartsParameter(Text, At)))
                 ++At;
             size_t End = At;
             while (End > Start && IsBlank(Text[End - 1]))
@@ -165,7 +186,11 @@ bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
             Out.Value = Text.substr(Start, End - Start);
             Out.Quoted = false;
         }
-        SkipToSemicolon(Text, At);
+        // What follows up to the ";" is junk, unless it is the next parameter with its ";"
+        // left out.
+        SkipCfws(Text, At);
+        if (!StartsParameter(Text, At))
+            SkipToSemicolon(Text, At);
         return true;
     }
 }
@@ -260,14 +285,16 @@ void AppendPercentDecoded(RawText& Out, std::string_view Value)
 
 // A parameter's value, its forms joined, before conversion.
 struct ParameterValue {
+    std::string_view Text;  // in the field itself where it can be, else in Bytes
     RawText Bytes;
-    MimeCharset Charset;  // of the bytes, when Extended
-    bool Extended;        // an RFC 2231 encoded form: the bytes are in Charset, no encoded words
+    MimeCharset Charset;    // of the text, when Extended
+    bool Extended;          // an RFC 2231 encoded form: the text is in Charset, no encoded words
     bool Present;
 };
 
 void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
 {
+    Out.Text = {};
     Out.Bytes.Length = 0;
     Out.Charset = MimeCharset::Ascii;
     Out.Extended = false;
@@ -282,7 +309,15 @@ void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
         while (Count < MaxSections && Forms.Sections[Count].Present)
             ++Count;
     } else if (Forms.Plain.Present) {
-        AppendUnquoted(Out.Bytes, Forms.Plain.Value, Forms.Plain.Quoted);
+        // Taken in place unless quoted pairs must go, so that only a joined value is bounded
+        // by Bytes.
+        const Section& Plain = Forms.Plain;
+        if (Plain.Quoted && Plain.Value.find('\\') != std::string_view::npos) {
+            AppendUnquoted(Out.Bytes, Plain.Value, true);
+            Out.Text = Out.Bytes.View();
+        } else {
+            Out.Text = Plain.Value;
+        }
         Out.Present = true;
         return;
     } else {
@@ -310,6 +345,7 @@ void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
         }
         AppendPercentDecoded(Out.Bytes, Text);
     }
+    Out.Text = Out.Bytes.View();
 }
 
 void ReadParameter(std::string_view Text, size_t From, std::string_view Name, ParameterValue& Out)
@@ -330,9 +366,9 @@ void ReadName(std::string_view Text, size_t From, std::string_view Name, NameTex
         return;
     if (Value.Extended) {
         Utf8Sink Sink = SinkFor(Out);
-        AppendConverted(Sink, Value.Charset, Value.Bytes.View());
+        AppendConverted(Sink, Value.Charset, Value.Text);
     } else {
-        DecodeEncodedWords(Value.Bytes.View(), Out);
+        DecodeEncodedWords(Value.Text, Out);
     }
 }
 
@@ -540,17 +576,17 @@ void ParseContentType(std::string_view Value, ContentType& Out)
 
     ParameterValue Parameter;
     ReadParameter(Value, At, "boundary", Parameter);
-    if (Parameter.Bytes.Length <= sizeof(Out.Boundary.Bytes))
-        Assign(Out.Boundary, Parameter.Bytes.View());
+    if (Parameter.Text.size() <= sizeof(Out.Boundary.Bytes))
+        Assign(Out.Boundary, Parameter.Text);
     ReadParameter(Value, At, "charset", Parameter);
-    Assign(Out.Charset, Parameter.Bytes.View());
+    Assign(Out.Charset, Parameter.Text);
     ToLower(Out.Charset);
     ReadParameter(Value, At, "id", Parameter);
-    Assign(Out.PartialId, Parameter.Bytes.View());
+    Assign(Out.PartialId, Parameter.Text);
     ReadParameter(Value, At, "number", Parameter);
-    Out.HasNumber = ParseNumber(Parameter.Bytes.View(), Out.PartialNumber);
+    Out.HasNumber = ParseNumber(Parameter.Text, Out.PartialNumber);
     ReadParameter(Value, At, "total", Parameter);
-    Out.HasTotal = ParseNumber(Parameter.Bytes.View(), Out.PartialTotal);
+    Out.HasTotal = ParseNumber(Parameter.Text, Out.PartialTotal);
     ReadName(Value, At, "name", Out.Name);
 }
 

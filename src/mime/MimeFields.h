@@ -16,9 +16,10 @@
 
 enum class TransferEncoding { SevenBit, EightBit, Binary, Base64, QuotedPrintable, Unknown };
 
-// "7bit", "8bit", "binary", "base64", "quoted-printable" in any case, blanks and comments
-// around them allowed; anything else (an empty value too) is Unknown, which RFC 2045 6.4 says
-// to treat as application/octet-stream. A missing field means SevenBit: that is the caller's.
+// "7bit", "8bit", "binary", "base64", "quoted-printable" in any case, after any blanks and
+// comments; whatever follows the first token is ignored (mailers add ";" and worse). Any other
+// token, or none, is Unknown, which RFC 2045 6.4 says to treat as application/octet-stream. A
+// missing field means SevenBit: that is the caller's.
 TransferEncoding ParseTransferEncoding(std::string_view Value);
 
 // Media type and subtype names are at most 127 characters (RFC 6838 4.2), a boundary 70
