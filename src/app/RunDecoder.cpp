@@ -1,5 +1,7 @@
 #include "app/RunDecoder.h"
 
+#include "mime/PartialMessages.h"
+
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
 #include "multipart/Assembly.h"
@@ -256,19 +258,13 @@ int ExitStatus(const DecoderState& State)
 
 void DecodeInputs(DecoderState& State)
 {
-    ResetHeaderState(State);
-    ClearCounters(State);
-    bool Pending = ScanToDataLine(State);
-    while (Pending) {
-        State.Skipping = false;
-        State.ExpectSumLine = false;
-        Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
-    }
+    DecodeStream(State);
     CloseReader(State.Reader);
     EndArticle(State);
     if (State.Decoding)
         FinishOutput(State);
     AssembleRemaining(State);
+    DecodeJoinedMessages(State);
     ReleaseWrittenNames(State);
 }
 

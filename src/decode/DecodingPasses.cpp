@@ -208,6 +208,18 @@ void StartOutput(DecoderState& State)
         NoteSingleOutput(State);
 }
 
+void DecodeStream(DecoderState& State)
+{
+    ResetHeaderState(State);
+    ClearCounters(State);
+    bool Pending = ScanToDataLine(State);
+    while (Pending) {
+        State.Skipping = false;
+        State.ExpectSumLine = false;
+        Pending = State.SectionMode ? DecodeSection(State) : DecodeSingle(State);
+    }
+}
+
 bool DecodeSingle(DecoderState& State)
 {
     // Only a named output of part 1 may become that part; a nameless one never does.

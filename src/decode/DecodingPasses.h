@@ -11,6 +11,8 @@ struct DecoderState;
 // Arms decoding and opens OutName, unless Skipping. A failure prints "Can not create" and sets
 // Skipping.
 void StartOutput(DecoderState& State);
+// Scans the stream the reader is open on and decodes every file in it, to its end.
+void DecodeStream(DecoderState& State);
 // One pass each; true when a data line is pending for the next pass.
 bool DecodeSingle(DecoderState& State);
 bool DecodeSection(DecoderState& State);

@@ -7,6 +7,8 @@
 #include "base64/Base64Stream.h"
 #include "mime/MimeFields.h"
 #include "mime/QuotedPrintable.h"
+#include "decode/DecodingPasses.h"
+#include "multipart/FileTableOps.h"
 #include "output/FormOutput.h"
 #include "output/OutputWriter.h"
 #include "posts/SubjectLine.h"
@@ -208,6 +210,77 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
     EndFormOutput(State, Ending, "");
 }
 
+// The body of a part of a message sent in parts (message/partial): kept as a section of the
+// message, whose parts are joined in number order and then read as an input of their own.
+// The empty lines that end a part are the mailbox's, not the message's.
+void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
+{
+    FinishIfDecoding(State);
+    NameText Key;
+    AppendChar(Key, '\x01');
+    AppendChar(Key, 'm');
+    Append(Key, Type.PartialId.View());
+    State.FileName = Key;
+    Assign(State.OutputName, Type.PartialId.View());
+    State.SectionMode = true;
+    State.SectionNumber = Type.PartialNumber;
+    State.HaveMax = Type.HasTotal;
+    State.MaxSection = Type.HasTotal ? Type.PartialTotal : 0;
+    State.HaveFiletime = false;
+    State.Skipping = false;
+    AdoptLateTotal(State);
+    RegisterSection(State);
+    // Only what the joined message holds is an encoding.
+    bool Saw = State.SawEncoding;
+    StartOutput(State);
+    State.SawEncoding = Saw;
+    bool Write = !State.Skipping;
+    uint32_t Blanks = 0;
+    static const uint8_t LineEnd = '\n';
+    uint32_t Input = State.Reader.InputsOpened;
+    for (;;) {
+        bool Cut;
+        if (!ReadBodyLine(State, true, Cut)) {
+            End.InputEnded = true;
+            break;
+        }
+        std::string_view Line = State.Line.View();
+        // A message saved to a file of its own ends with it.
+        if (State.Reader.InputsOpened != Input) {
+            ReplayBodyLine(State);
+            break;
+        }
+        if (State.Mime.Depth > 0 && MatchBoundary(State.Mime, Line, End.Level, End.Close)) {
+            End.Boundary = true;
+            break;
+        }
+        if (IsMailboxSeparator(Line)) {
+            ReplayBodyLine(State);
+            break;
+        }
+        if (Line.empty()) {
+            ++Blanks;
+            continue;
+        }
+        for (; Blanks > 0; --Blanks) {
+            if (Write)
+                WriteOutput(State, &LineEnd, 1);
+            ++State.DecodedSize;
+        }
+        if (Write) {
+            WriteOutput(State, reinterpret_cast<const uint8_t*>(Line.data()), Line.size());
+            WriteOutput(State, &LineEnd, 1);
+        }
+        State.DecodedSize += static_cast<int64_t>(Line.size() + 1);
+    }
+    // A part ends where its message does; each is whole as far as the transport shows.
+    State.OutputTerminated = true;
+    if (Write && State.CurrentFile != NoEntry)
+        State.Files.Entries.Items[State.CurrentFile].Terminated = true;
+    FinishOutput(State);
+    ResetHeaderState(State);
+}
+
 // The empty line after a header block: what the block says the body is.
 void StartBody(DecoderState& State)
 {
@@ -224,6 +297,15 @@ void StartBody(DecoderState& State)
     if (Type.Type.View() == "message" && Type.Subtype.View() == "rfc822") {
         // A message inside: its own header block follows at once.
         OpenBlock(State);
+        return;
+    }
+    // Posts numbered in their Subject lines are joined as such, whatever their headers say.
+    if (Type.Type.View() == "message" && Type.Subtype.View() == "partial" && !Type.PartialId.Empty()
+        && Type.HasNumber && Type.PartialNumber >= 1 && !State.ArticleNumbered) {
+        BodyEnd End;
+        ReadPartialBody(State, Type, End);
+        if (End.Boundary)
+            ApplyBoundary(State, End.Level, End.Close);
         return;
     }
     if (Type.Type.View() == "message")

@@ -343,9 +343,64 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
 
 }  // namespace
 
+namespace {
+
+bool IsMessageKey(std::string_view Key)
+{
+    return Key.size() >= 2 && Key[0] == '\x01' && Key[1] == 'm';
+}
+
+// A message sent in parts: joined into a temporary file that is read once the inputs are
+// done, since it holds what is to be decoded, not a file to keep.
+void AssembleMessage(DecoderState& State, FileEntry& File)
+{
+    constexpr int Attempts = 1000;
+    int32_t Number = 0;
+    for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
+        Number = NextTempNumber(State);
+        Assign(State.OutName, TempFileName(Number).View());
+        OpenOutputExclusive(State, State.OutName.View());
+        if (State.LastIoError != IoExists)
+            break;
+    }
+    if (State.LastIoError != IoOk) {
+        PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
+        File.Unwritten = true;
+        ReleaseSections(State, File);
+        return;
+    }
+    MissingList Missing;
+    Missing.System = State.System;
+    JoinResult Result = JoinSections(State, File, Missing);
+    CloseOutput(State);
+    bool Whole = File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole && !State.OutputDamaged;
+    if (Whole) {
+        uint32_t At = GrowByOne(*State.System, State.JoinedMessages);
+        State.JoinedMessages.Items[At] = Number;
+    } else {
+        if (Result.Expected <= File.MaxSection)
+            NoteAbsent(Missing, Result.Expected, File.MaxSection);
+        if (Missing.Text.Count > 0)
+            ReportMissing(State, Missing, File.MaxSection);
+        PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
+        DeleteFile(State, State.OutName.View());
+        State.SawEncoding = true;
+    }
+    DeleteJoinedTemps(State, File, File.MaxSection);
+    ReleaseMissing(Missing);
+    ReleaseSections(State, File);
+}
+
+}  // namespace
+
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    if (IsMessageKey(File.Name.View())) {
+        File.Assembled = true;
+        AssembleMessage(State, File);
+        return;
+    }
     Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
 

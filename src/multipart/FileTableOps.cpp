@@ -115,6 +115,18 @@ void CheckMaxSection(DecoderState& State, FileEntry& File)
         File.MaxSection = State.SectionNumber;
 }
 
+void AdoptLateTotal(DecoderState& State)
+{
+    int32_t Found = FindFile(State.Files, State.FileName.View());
+    if (!State.HaveMax || Found == NoEntry)
+        return;
+    FileEntry& File = State.Files.Entries.Items[Found];
+    if (!File.HasMax && File.MaxSection <= State.MaxSection) {
+        File.HasMax = true;
+        File.MaxSection = State.MaxSection;
+    }
+}
+
 void RegisterSection(DecoderState& State)
 {
     int32_t Found = FindFile(State.Files, State.FileName.View());

@@ -16,6 +16,7 @@ bool NextInput(LineReader& Reader)
         return false;
     }
     Reader.FileDone = false;
+    ++Reader.InputsOpened;
     return true;
 }
 

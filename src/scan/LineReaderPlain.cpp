@@ -17,6 +17,7 @@ bool FillBuffer(LineReader& Reader)
                 return false;
             }
             Reader.FileDone = false;
+            ++Reader.InputsOpened;
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
         if (Got > 0) {

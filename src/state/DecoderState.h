@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "state/FileTableData.h"
 #include "state/FullLinesData.h"
+#include "state/GrowableArray.h"
 #include "state/MimeData.h"
 #include "state/OutputNamesData.h"
 #include "state/ReaderData.h"
@@ -84,6 +85,10 @@ struct DecoderState {
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+
+    // ---- messages sent in parts (message/partial), joined into temporary files (by their
+    // numbers) that are read as inputs of their own once the inputs are done
+    GrowableArray<int32_t> JoinedMessages;
 
     // ---- heap balance
     int64_t HeapAtStart = 0;  // free heap when the run starts

@@ -41,6 +41,8 @@ struct LineReader {
     int ReadError = 0;        // why it has none: 0, or the system's code of a failed read
     bool ReadFailed = false;  // some read failed: an input ended before its end
     bool Stopped = false;     // no input is left
+    uint32_t InputsOpened = 0;  // inputs moved on to after the first: a line read after it
+                                // changed lies in a later input
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
     // The line ends of Buffer[BitsFrom, BitsFrom + BitsLength), bit I % 64 of EndBits[I / 64]
     // for the byte at BitsFrom + I, every bit past BitsLength clear, and one clear word after

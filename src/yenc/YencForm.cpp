@@ -193,6 +193,7 @@ void TakePart(DecoderState& State, const YencFields& Head)
     State.MaxSection = Head.HasTotal ? Head.Total : 0;
     State.HaveFiletime = false;
     State.Skipping = false;
+    AdoptLateTotal(State);
     RegisterSection(State);
     StartOutput(State);
     // The =ypart line places the part's bytes in the file.

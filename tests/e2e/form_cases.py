@@ -195,6 +195,27 @@ def MimeCases(M):
     Cases.append(M.Case("MimeEightBitCtrlZ", {"IN.UUE": EightBit}, Expected={"RAW.BIN": Raw, "AFTER.BIN": After},
                         Stdout=M.Run([M.Ok(b"RAW.BIN"), M.Ok(b"AFTER.BIN")])))
 
+    # A message sent in three parts (message/partial, RFC 2046 5.2.2), built by hand around a
+    # message from Python's email package: shuffled in a mailbox it is joined and read; with a
+    # part missing it is reported and nothing of it is written. The total stands only in the
+    # last part, as the RFC allows.
+    Big = Data(6000)
+    Inner = NewMessage("split"); Attach(Inner, Big, "split.bin")
+    InnerLines = Mail(Inner).split(b"\n")
+    Third = len(InnerLines) // 3
+    Fragments = [InnerLines[:Third], InnerLines[Third:2 * Third], InnerLines[2 * Third:]]
+
+    def Partial(N):
+        Total = b"; total=3" if N == 3 else b""
+        return (b"From: a@example.org\nSubject: split message\nMIME-Version: 1.0\n"
+                b"Content-Type: message/partial; id=\"part.1@example.org\"; number=%d%s\n\n" % (N, Total)
+                + b"\n".join(Fragments[N - 1]).rstrip(b"\n") + b"\n")
+    Cases.append(M.Case("MimePartialShuffled", {"IN.UUE": Mbox([Partial(2), Partial(3), Partial(1)])},
+                        Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
+    Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
+                        Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
+                                      M.Err(b"Failed to decode completely part.1@example.org")])))
+
     # Three hundred messages, each with a base64 attachment: three hundred files, whole.
     Many = []
     Names = []

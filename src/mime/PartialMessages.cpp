@@ -1,0 +1,50 @@
+#include "mime/PartialMessages.h"
+
+#include "state/DecoderState.h"
+#include "decode/DecodingPasses.h"
+#include "multipart/Assembly.h"
+#include "output/OutputNames.h"
+#include "output/OutputWriter.h"
+#include "posts/Articles.h"
+#include "scan/LineReader.h"
+#include "text/Messages.h"
+
+namespace {
+
+void DecodeJoinedMessage(DecoderState& State, int32_t Number)
+{
+    Platform& System = *State.System;
+    FixedText<12> Name = TempFileName(Number);
+    SystemName Path;
+    FileHandle File;
+    if (!MakeSystemName(Name.View(), Path) || System.OpenOutputRead(Path.Bytes, File) != IoOk) {
+        PrintError(State, MessageId::ErrorOpeningTmp);
+        return;
+    }
+    size_t Limit = State.Reader.LineLimit;
+    OpenReader(State.Reader, System, File);
+    State.Reader.LineLimit = Limit;
+    // The message starts afresh: nothing of the input it came in is open around it.
+    State.Mime = MimeData{};
+    State.ReplayLine = false;
+    State.JustAnnounced = false;
+    State.PendingTerminator = false;
+    DecodeStream(State);
+    CloseReader(State.Reader);
+    System.Close(File);
+    EndArticle(State);
+    if (State.Decoding)
+        FinishOutput(State);
+    AssembleRemaining(State);
+    DeleteFile(State, Name.View());
+}
+
+}  // namespace
+
+void DecodeJoinedMessages(DecoderState& State)
+{
+    // A joined message may hold messages in parts of its own, which join behind it.
+    for (uint32_t I = 0; I < State.JoinedMessages.Count; ++I)
+        DecodeJoinedMessage(State, State.JoinedMessages.Items[I]);
+    ReleaseArray(*State.System, State.JoinedMessages);
+}
