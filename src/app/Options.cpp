@@ -6,8 +6,11 @@
 
 const char HelpText[] =
     "Usage: uuvorn [OPTION]... [FILE]...\n"
-    "Extract every file carried inside UU-encoded text: single-part encodings and multi-part\n"
-    "files split into numbered sections, in any order and across several inputs.\n"
+    "Extract every file carried inside encoded text: UU single-part encodings and multi-part\n"
+    "files split into numbered sections, in any order and across several inputs; posts\n"
+    "numbered in their Subject; xxencode; begin-base64; MIME attachments (base64,\n"
+    "quoted-printable, 7bit/8bit, nested multiparts, message/partial); yEnc, single and in\n"
+    "parts with their CRC-32s; BinHex 4.0 (the data fork).\n"
     "The inputs are read as one stream, in the order given; FILE - is standard input,\n"
     "and so is no FILE when standard input is not a terminal.\n"
     "\n"

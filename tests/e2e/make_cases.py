@@ -990,7 +990,8 @@ def CommandLineCases():
                b"uuvorn: try 'uuvorn --help' for more information\n"))
     Cases.append(Case(
         "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
-        Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
+        Stdout=HELP_FIRST + b"\nExtract every file carried inside encoded text: UU*\n*\n*xxencode; begin-base64; MIME*\n"
+               b"*message/partial); yEnc*\n*BinHex 4.0*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
                b"  -q, --quiet*\n  -c, --stdout*\n *\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
     Cases.append(Case(
         "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
