@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char Alphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
 // The characters a line of Count bytes needs: one for each 6 bits.
 size_t NeededCharacters(unsigned Count)
 {
