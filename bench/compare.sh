@@ -13,10 +13,19 @@
 #             all-caps lines, with a 1 MiB attachment now and then (a fifth of the bytes)
 #   scale     16,384 and 65,535 one-line sections of one file, shuffled
 #   big (BENCH_BIG=1)  2.5 GiB single-part, and the same in 4 shuffled sections
+#   base64    the payload as one base64 attachment of a mailbox message, against coreutils
+#             "base64 -d" on the bare base64 text
+#   mixedmail a mailbox of 2 x BENCH_MB MiB of mixed mail: text messages (plain, quoted-
+#             printable, multipart/alternative), base64 attachments (some in nested
+#             multiparts), quoted-printable text attachments and UU posts, against wc -l
+#   yenc      the payload as yEnc in 40 shuffled parts, against cp (and uudeview beside)
+#   xx        the payload xxencoded, against GNU uudecode on the single-part LF input
+#   binhex    the payload as a BinHex 4.0 data fork (macutils' binhex), against GNU
+#             uudecode on the single-part LF input
 # Each program runs in a fresh scratch folder: one untimed run first (warms the page cache and
 # measures the peak RSS with /usr/bin/time), then BENCH_RUNS timed runs (hyperfine when it is
 # there, a timed loop otherwise); the output of the last run is compared byte for byte with
-# the payload. Times are the median of the runs, with their range; every ratio is one of two
+# the payload (for a reference that decodes, such as base64 -d, too). Times are the median of the runs, with their range; every ratio is one of two
 # medians of this run. MB/s are 10^6 bytes of encoded input per second.
 #
 # Settings (environment):
@@ -28,8 +37,10 @@
 #   BENCH_PAIRS=0    leave out the paired rounds (uuvorn and a fast reference timed back to
 #                    back, BENCH_RUNS rounds) that the goals against cp, wc -l, sum -r,
 #                    filesfloor and the named file also show
-#   BENCH_PROFILE=1  also profile uuvorn with perf: perf record -g on the mailbox and perf
-#                    stat on the single-part LF input (bench/out/profile-*.txt)
+#   BENCH_PROFILE=1  also profile uuvorn with perf: perf record -g on the mailbox, the
+#                    multi-part, many-files and single-part inputs and on each input of the
+#                    other encodings, and perf stat on the single-part inputs
+#                    (bench/out/profile-*.txt)
 #   BENCH_FILES=     files of the many-files input (default 10,000, scaled down with BENCH_MB)
 #   BENCH_FULL=1     also measure the peak RSS on a 1 GiB single-part input
 #   BENCH_BIG=1      also decode 2.5 GiB outputs once each (needs 15 GB free in bench/out)
@@ -65,6 +76,7 @@ LoadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 ScaleCounts=(16384 65535)
 Seed=20240501
 Sections=64
+YencParts=40
 if [[ -n ${BENCH_FILES:-} ]]; then
     Files=$BENCH_FILES
 elif (( Mib >= 256 )); then
@@ -77,7 +89,7 @@ fi
 Say() { printf '%s\n' "$*" >&2; }
 Die() { Say "compare.sh: $*"; exit 1; }
 
-Groups=(single pipe multi many mailbox scale)
+Groups=(single pipe multi many mailbox scale base64 mixedmail yenc xx binhex)
 for Group in ${OnlyList//,/ }; do
     [[ " ${Groups[*]} " == *" $Group "* ]] || Die "BENCH_ONLY: no group $Group (groups: ${Groups[*]})"
 done
@@ -115,6 +127,8 @@ HaveBusybox=0; Need busybox busybox && HaveBusybox=1
 HaveUudeview=0; Need uudeview uudeview && HaveUudeview=1
 HaveHyperfine=0; Need hyperfine hyperfine && HaveHyperfine=1
 HaveGnuplot=0; Need gnuplot gnuplot-nox && HaveGnuplot=1
+HaveBinhex=0
+if Only binhex; then Need binhex macutils && HaveBinhex=1; fi
 if [[ ${BENCH_MICRO:-0} == 1 ]] && (( EUID == 0 )) && ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null 2>&1 || true
 fi
@@ -156,7 +170,9 @@ MakeInputs() {
     python3 "$Bench/mkinputs.py" "$@"
     printf '%s\n' "$Key" >"$Stamp"
 }
-if Only single || Only pipe || Only multi; then
+# The inputs of the other encodings carry this payload; xx and binhex are set against GNU
+# uudecode on its single-part LF encoding.
+if Only single || Only pipe || Only multi || Only base64 || Only yenc || Only xx || Only binhex; then
     MakeInputs big single "$In" big "$Mib" "$Seed"
     # The C chain must agree with coreutils on the payload, or every section line is wrong.
     read -r ChainSum _ < <("$Sumchains" "$In/big.bin")
@@ -168,6 +184,11 @@ Only many && MakeInputs many many "$In" "$Files" "$Seed"
 Only mailbox && MakeInputs mailbox mailbox "$In" "$MailboxMib" "$Seed"
 MakeInputs rss1m single "$In" rss1m 1 "$Seed" lf
 Only scale && MakeInputs scale scale "$In" "$Seed" "$Sumchains" "${ScaleCounts[@]}"
+Only base64 && MakeInputs base64 base64 "$In" "$Mib" "$Seed"
+Only mixedmail && MakeInputs mixedmail mixedmail "$In" "$MailboxMib" "$Seed"
+Only yenc && MakeInputs yenc yenc "$In" "$Mib" "$Seed" "$YencParts"
+Only xx && MakeInputs xx xx "$In" "$Mib" "$Seed"
+Only binhex && (( HaveBinhex )) && MakeInputs binhex binhex "$In" "$Mib" "$Seed"
 if [[ $Full == 1 ]]; then
     MakeInputs rss1g single "$In" rss1g 1024 "$Seed" lf
 fi
@@ -356,6 +377,55 @@ if Only mailbox; then
     Row "$Kind" "wc -l" "$Input" none "wc -l $I"
 fi
 
+# ---- the other encodings
+if Only base64; then
+    Kind="base64 attachment"
+    Input=$In/b64.mbox
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+    UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+    Row "$Kind" "base64 -d" "$In/b64.txt" "file $In/big.bin" "base64 -d $(Q "$In/b64.txt") >PAYLOAD.BIN"
+fi
+
+if Only mixedmail; then
+    Kind="mixed mail"
+    Input=$In/mixed.mbox
+    I=$(Q "$Input")
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB, $(wc -l <"$In/mixed.list") files)"
+    UuvornRows "$Kind" "$Input" "folder $In/mixed-expect" "$I"
+    Row "$Kind" "wc -l" "$Input" none "wc -l $I"
+fi
+
+if Only yenc; then
+    Kind="yEnc $YencParts parts"
+    Input=$In/yenc.ync
+    I=$(Q "$Input")
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB), order $(head -c 40 "$In/yenc.order")..."
+    UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
+    (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
+    Row "$Kind" "cp" "$Input" none "cp $I copy"
+fi
+
+# The goal of these two is a throughput against GNU uudecode on the same payload UU-encoded.
+if Only xx; then
+    Kind="xxencode"
+    Input=$In/xx.xxe
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+    UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+    (( HaveGnu )) && Row "$Kind" "GNU uudecode, UU" "$In/big-lf.uue" "file $In/big.bin" "uudecode $(Q "$In/big-lf.uue")"
+fi
+
+if Only binhex; then
+    Kind="BinHex 4.0"
+    Input=$In/binhex.hqx
+    if (( HaveBinhex )); then
+        Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+        UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+        (( HaveGnu )) && Row "$Kind" "GNU uudecode, UU" "$In/big-lf.uue" "file $In/big.bin" "uudecode $(Q "$In/big-lf.uue")"
+    else
+        Say "$Kind: skipped, no binhex (apt-get install macutils) to make the input"
+    fi
+fi
+
 # ---- paired rounds: the goals against a fast reference, timed back to back
 # The rows of a kind run minutes apart, and other work on the machine can change in between;
 # so each such goal is also measured in rounds that time uuvorn and its reference one right
@@ -394,6 +464,11 @@ if [[ ${BENCH_PAIRS:-1} == 1 ]]; then
     PairRounds "pipe, single-part LF" "cat | uuvorn -" uuvorn
     PairRounds multi-part "sum -r" uuvorn
     PairRounds "many files" uuvorn filesfloor
+    PairRounds "base64 attachment" "base64 -d" uuvorn
+    PairRounds "mixed mail" uuvorn "wc -l"
+    PairRounds "yEnc $YencParts parts" uuvorn cp
+    PairRounds xxencode "GNU uudecode, UU" uuvorn
+    PairRounds "BinHex 4.0" "GNU uudecode, UU" uuvorn
 fi
 
 # ---- scale: the time per section must not grow with their number
@@ -545,6 +620,11 @@ if [[ $Profile == 1 ]]; then
         fi
         Only multi && ProfileRecord multi "$In/multi.uue"
         Only many && ProfileRecord many "$In/many.uue"
+        Only base64 && ProfileRecord base64 "$In/b64.mbox"
+        Only mixedmail && ProfileRecord mixedmail "$In/mixed.mbox"
+        Only yenc && ProfileRecord yenc "$In/yenc.ync"
+        Only xx && ProfileRecord xx "$In/xx.xxe"
+        Only binhex && (( HaveBinhex )) && ProfileRecord binhex "$In/binhex.hqx"
         Say "profiles in $Out/profile-*.txt"
     else
         Say "perf is missing (apt-get install linux-perf): no profiles"
@@ -571,7 +651,7 @@ Partial=""
     echo
     echo "Machine: $(nproc) CPUs, $Cpu, $Memory RAM, Linux $(uname -r)."
     echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'). uuvorn at $Commit."
-    echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB; mailbox: $MailboxMib MiB. Timing: $Timer, median of the runs with their range, page cache warm."
+    echo "Payload: $Mib MiB (seed $Seed); many files: $Files files of 1 to 20 KiB; mailbox and mixed mail: $MailboxMib MiB; yEnc: $YencParts parts. Timing: $Timer, median of the runs with their range, page cache warm."
     echo "Load average (1, 5, 15 minutes) at the start: $LoadStart; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
     [[ -n $Partial ]] && echo "$Partial"
     echo
@@ -619,9 +699,11 @@ Partial=""
     echo "of the ratios of $Runs paired rounds, each timing both programs back to back (in turn first),"
     echo "so that a change in the machine's load between two rows does not move the ratio."
     echo
-    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" -v Results="$Results" '
-        FILENAME != Results { Pair[$1 "|" $2 "|" $3] = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", $7, $4, $5, $6); next }
-        { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $7
+    awk -F'\t' -v Rss1m="$Rss1m" -v Rss1g="$Rss1g" -v PipeNote="$PipeNote" -v Results="$Results" -v YencParts="$YencParts" '
+        FILENAME != Results { Pair[$1 "|" $2 "|" $3] = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", $7, $4, $5, $6)
+                              PairMedian[$1 "|" $2 "|" $3] = $4; PairLeast[$1 "|" $2 "|" $3] = $5
+                              PairMost[$1 "|" $2 "|" $3] = $6; PairCount[$1 "|" $2 "|" $3] = $7; next }
+        { T[$1 "|" $2] = $4; Rss[$1 "|" $2] = $7; Size[$1 "|" $2] = $3
           # The fast build only: the plain one is there to compare with, not to ship.
           if ($2 ~ /uuvorn/ && $2 != "uuvorn-plain") { ++Rows; if ($7 > Top) { Top = $7; TopRow = $1 ": " $2 } } }
         # The goal "the time of Slow / the time of Fast" at least Factor (Most 0) or at most
@@ -641,6 +723,24 @@ Partial=""
             printf "- %s: %.2f (goal %s %.2f): %s%s%s\n", Text, A / B, Most ? "<=" : ">=", Factor, Met ? "met" : "NOT met", \
                 Pair[Kind "|" Slow "|" Fast], Plain
         }
+        # The goal "MB/s of Mine / MB/s of Theirs" at least Factor on the kind Kind, where the
+        # two rows read inputs of different sizes; the paired rounds (Theirs time / Mine time)
+        # are scaled by the same ratio of sizes.
+        function RateGoal(Text, Kind, Mine, Theirs, Factor,    A, B, R, Scale, K, Paired, Plain) {
+            A = T[Kind "|" Mine]; B = T[Kind "|" Theirs]
+            if (A == "" || B == "" || A <= 0 || B <= 0) { printf "- %s: not measured\n", Text; return }
+            Scale = Size[Kind "|" Mine] / Size[Kind "|" Theirs]
+            R = B / A * Scale
+            Paired = ""; K = Kind "|" Theirs "|" Mine
+            if (K in PairMedian)
+                Paired = sprintf("; in %d paired rounds %.2f (%.2f to %.2f)", PairCount[K], PairMedian[K] * Scale, \
+                    PairLeast[K] * Scale, PairMost[K] * Scale)
+            Plain = ""
+            if (Mine == "uuvorn" && T[Kind "|uuvorn-plain"] > 0)
+                Plain = sprintf("; uuvorn-plain in its place %.2f", B / T[Kind "|uuvorn-plain"] * Scale)
+            printf "- %s: %.0f / %.0f MB/s = %.2f (goal >= %.2f): %s%s%s\n", Text, Size[Kind "|" Mine] / A / 1e6, \
+                Size[Kind "|" Theirs] / B / 1e6, R, Factor, (R >= Factor) ? "met" : "NOT met", Paired, Plain
+        }
         END {
             Goal("mailbox, at most 2x the time of wc -l: uuvorn time / wc -l time", "mailbox", "uuvorn", "wc -l", 2, 1)
             Goal("mailbox, 20x uudeview: its time / uuvorn time", "mailbox", "uudeview", "uuvorn", 20, 0)
@@ -655,9 +755,14 @@ Partial=""
             Goal("many files, at most 1.10x the floor: uuvorn time / filesfloor time", "many files", "uuvorn", "filesfloor", 1.1, 1)
             Goal("many files, 10x uudeview: its time / uuvorn time", "many files", "uudeview", "uuvorn", 10, 0)
             Goal("many files, 3x GNU uudecode per file: its time / uuvorn time", "many files", "GNU uudecode per file", "uuvorn", 3, 0)
+            Goal("base64 attachment, 3x base64 -d on the bare text: its time / uuvorn time", "base64 attachment", "base64 -d", "uuvorn", 3, 0)
+            Goal("mixed mail, at most 2.5x the time of wc -l: uuvorn time / wc -l time", "mixed mail", "uuvorn", "wc -l", 2.5, 1)
+            Goal("yEnc " YencParts " parts, at most 1.5x the time of cp: uuvorn time / cp time", "yEnc " YencParts " parts", "uuvorn", "cp", 1.5, 1)
+            RateGoal("xxencode, the MB/s of GNU uudecode on UU: uuvorn MB/s / its MB/s", "xxencode", "uuvorn", "GNU uudecode, UU", 1)
+            RateGoal("BinHex 4.0, the MB/s of GNU uudecode on UU: uuvorn MB/s / its MB/s", "BinHex 4.0", "uuvorn", "GNU uudecode, UU", 1)
             # Flat: the peak on the large inputs is that on 1 MiB, give or take a megabyte.
             Flat = ""; Good = 1
-            Count = split("single-part LF|mailbox", Large, "|")
+            Count = split("single-part LF|mailbox|base64 attachment|mixed mail|yEnc " YencParts " parts|xxencode|BinHex 4.0", Large, "|")
             for (N = 1; N <= Count; ++N) {
                 if (!((Large[N] "|uuvorn") in Rss)) continue
                 D = (Rss[Large[N] "|uuvorn"] - Rss1m) / 1024

@@ -8,12 +8,18 @@
     mkinputs.py mailbox DIR MIB SEED               mailbox.mbox, mailbox.list, mailbox-expect/
     mkinputs.py scale DIR SEED SUMCHAINS N...      scale-N.uue, scale-N.bin for each N
     mkinputs.py big DIR SEED SUMCHAINS             big.bin, big-single.uue, big-multi.uue
+    mkinputs.py base64 DIR MIB SEED                b64.mbox (one attachment), b64.txt (bare)
+    mkinputs.py mixedmail DIR MIB SEED             mixed.mbox, mixed.list, mixed-expect/
+    mkinputs.py yenc DIR MIB SEED PARTS            yenc.ync (PARTS parts, shuffled), yenc.order
+    mkinputs.py xx DIR MIB SEED                    xx.xxe
+    mkinputs.py binhex DIR MIB SEED                binhex.hqx (macutils' binhex)
     mkinputs.py posts DIR MIB SEED                 posts.mbox (parts numbered in the Subject),
                                                    posts-sections.mbox (the same articles with
                                                    section headers), posts-expect/
 
 Payloads are the SHAKE-256 stream of a text made from the seed, so the bytes are the same on
-every machine and every Python 3. Encoding is Python's binascii (grave accents, not blanks, for
+every machine and every Python 3; base64, xx, yenc and binhex carry the payload of single
+(for the same MIB). Encoding is Python's binascii (grave accents, not blanks, for
 zero values), independent of the program under test. Section checksums come from sumchains,
 the C reference of the BSD "sum -r" chain, which is itself checked against coreutils "sum -r"
 by compare.sh.
@@ -22,9 +28,11 @@ import binascii
 import hashlib
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
+import zlib
 
 LINE_BYTES = 45
 PAYLOAD_NAME = "PAYLOAD.BIN"
@@ -437,6 +445,266 @@ def make_big(folder, seed, sumchains):
     write(os.path.join(folder, "big-multi.order"), (" ".join(map(str, order)) + "\n").encode())
 
 
+# ---- the other encodings: each made here from its format's definition (BinHex by macutils)
+
+BASE64_LINE_BYTES = 57  # 76 characters a line
+BASE64_PIECE = BASE64_LINE_BYTES << 16  # whole lines, so memory stays small
+
+
+def base64_lines(data):
+    """The base64 lines of data, 76 characters each (the last shorter), each with one LF."""
+    view = memoryview(data)
+    b2a = binascii.b2a_base64
+    return b"".join(b2a(view[at:at + BASE64_LINE_BYTES])
+                    for at in range(0, len(data), BASE64_LINE_BYTES))
+
+
+def make_base64(folder, mib, seed):
+    """The payload of single as one base64 attachment of a message in a mailbox (b64.mbox),
+    and as the bare base64 text (b64.txt) for coreutils "base64 -d"."""
+    data = payload(seed, "single", mib << 20)
+    rng = random.Random(f"{seed}/base64")
+    head = mail_headers(rng, 1, f"the payload ({PAYLOAD_NAME.lower()})")[:-1] + (
+        "MIME-Version: 1.0\n"
+        'Content-Type: multipart/mixed; boundary="=_payload_boundary"\n'
+        "\n"
+        "This is a multi-part message in MIME format.\n"
+        "\n"
+        "--=_payload_boundary\n"
+        "Content-Type: text/plain; charset=us-ascii\n"
+        "Content-Transfer-Encoding: 7bit\n"
+        "\n").encode() + b"".join(prose_block(rng) for _ in range(3)) + (
+        "--=_payload_boundary\n"
+        f'Content-Type: application/octet-stream; name="{PAYLOAD_NAME}"\n'
+        "Content-Transfer-Encoding: base64\n"
+        f'Content-Disposition: attachment; filename="{PAYLOAD_NAME}"\n'
+        "\n").encode()
+    tail = b"\n--=_payload_boundary--\n\n"
+    view = memoryview(data)
+    with open(os.path.join(folder, "b64.mbox"), "wb") as mail, \
+            open(os.path.join(folder, "b64.txt"), "wb") as bare:
+        mail.write(head)
+        for at in range(0, len(data), BASE64_PIECE):
+            lines = base64_lines(view[at:at + BASE64_PIECE])
+            mail.write(lines)
+            bare.write(lines)
+        mail.write(tail)
+
+
+def qp_text(rng, blocks, size):
+    """About SIZE bytes of Latin-1 text for a quoted-printable attachment: paragraphs with
+    accented letters, tabs, "=" signs and trailing blanks, a third of them on one long line
+    (so the encoding has soft breaks)."""
+    parts, length = [], 0
+    while length < size:
+        block = rng.choice(blocks)
+        if rng.random() < 0.33:
+            block = block.rstrip(b"\n").replace(b"\n", b" ") + b"\n\n"
+        if rng.random() < 0.3:
+            block = block.replace(b"e ", b"\xe9 ").replace(b"a", b"\xe0", 2)
+        if rng.random() < 0.1:
+            block = block.replace(b" is ", b" = ").replace(b" of ", b"\tof ")
+        if rng.random() < 0.1:
+            block = block.replace(b"\n", b" \n", 1)
+        parts.append(block)
+        length += len(block)
+    return b"".join(parts)
+
+
+MIXED_SHARES = (("base64", 0.22), ("qp", 0.08), ("uu", 0.12))  # of the mailbox's bytes
+
+
+def make_mixedmail(folder, mib, seed):
+    """A mailbox of about MIB MiB of mixed mail: plain text messages, MIME text messages
+    (quoted-printable bodies, multipart/alternative), messages with a base64 attachment (some
+    in a nested multipart) or a quoted-printable text attachment, and UU posts; the
+    attachments and posts in about the shares of MIXED_SHARES. Each file NAME is also in
+    mixed-expect/, and its name in mixed.list."""
+    expect = os.path.join(folder, "mixed-expect")
+    shutil.rmtree(expect, ignore_errors=True)
+    os.makedirs(expect)
+    rng = random.Random(f"{seed}/mixedmail")
+    blocks = [prose_block(rng) for _ in range(20000)]
+    signatures = [signature(rng) for _ in range(500)]
+    total = mib << 20
+    carried = {kind: 0 for kind, _ in MIXED_SHARES}
+    names = []
+    written = number = 0
+
+    def mime_head(subject, content_type):
+        return mail_headers(rng, number, subject)[:-1] + (
+            f"MIME-Version: 1.0\nContent-Type: {content_type}\n\n").encode()
+
+    def text_part(boundary):
+        return (f"--{boundary}\nContent-Type: text/plain; charset=us-ascii\n"
+                "Content-Transfer-Encoding: 7bit\n\n").encode() + b"".join(
+                    rng.choices(blocks, k=rng.randint(1, 5)))
+
+    def alternative(boundary):
+        text = b"".join(rng.choices(blocks, k=rng.randint(1, 5)))
+        html = b"<html><body><p>" + text.replace(b"\n\n", b"</p>\n<p>") + b"</p></body></html>\n"
+        return (f"--{boundary}\nContent-Type: text/plain; charset=iso-8859-1\n"
+                "Content-Transfer-Encoding: quoted-printable\n\n").encode() + binascii.b2a_qp(text) + (
+                    f"\n--{boundary}\nContent-Type: text/html; charset=iso-8859-1\n"
+                    "Content-Transfer-Encoding: quoted-printable\n\n").encode() + binascii.b2a_qp(html) + (
+                    f"\n--{boundary}--\n").encode()
+
+    with open(os.path.join(folder, "mixed.mbox"), "wb") as out:
+        pending = []
+        while written < total:
+            number += 1
+            subject = " ".join(rng.choices(WORDS, k=rng.randint(2, 7)))
+            # The kind furthest behind its share carries the next file; text otherwise.
+            kind, lag = max(((kind, share * written - carried[kind]) for kind, share in MIXED_SHARES),
+                            key=lambda pair: pair[1])
+            if lag <= 0 or rng.random() < 0.5:
+                kind = "text"
+            boundary = f"=_{number}_{rng.randint(10**8, 10**9)}"
+            encoded = b""
+            if kind == "text":
+                style = rng.random()
+                if style < 0.4:
+                    body = [mail_headers(rng, number, subject)]
+                    body += rng.choices(blocks, k=rng.randint(1, 9))
+                elif style < 0.7:
+                    text = b"".join(rng.choices(blocks, k=rng.randint(1, 9)))
+                    body = [mime_head(subject, "text/plain; charset=iso-8859-1")[:-1],
+                            b"Content-Transfer-Encoding: quoted-printable\n\n",
+                            binascii.b2a_qp(text.replace(b"e ", b"\xe9 ")), b"\n"]
+                else:
+                    body = [mime_head(subject, f'multipart/alternative; boundary="{boundary}"'),
+                            alternative(boundary)]
+            elif kind == "uu":
+                name = f"U{number:06d}.BIN"
+                data = payload(seed, f"mixed/{number}", rng.randint(16 << 10, 1 << 20))
+                encoded = single_part(name, data)
+                body = [mail_headers(rng, number, f"{subject} ({name.lower()})")]
+                body += rng.choices(blocks, k=rng.randint(1, 4))
+                body += [encoded, b"\n"] + rng.choices(blocks, k=rng.randint(0, 2))
+            else:
+                if kind == "base64":
+                    name = f"B{number:06d}.BIN"
+                    data = payload(seed, f"mixed/{number}", rng.randint(16 << 10, 1 << 20))
+                    encoded = (f'--{boundary}\nContent-Type: application/octet-stream; name="{name}"\n'
+                               "Content-Transfer-Encoding: base64\n"
+                               f'Content-Disposition: attachment; filename="{name}"\n\n').encode() + base64_lines(data)
+                else:
+                    name = f"Q{number:06d}.TXT"
+                    data = qp_text(rng, blocks, rng.randint(8 << 10, 256 << 10))
+                    encoded = (f'--{boundary}\nContent-Type: text/plain; charset=iso-8859-1; name="{name}"\n'
+                               "Content-Transfer-Encoding: quoted-printable\n"
+                               f'Content-Disposition: attachment; filename="{name}"\n\n').encode() + binascii.b2a_qp(data)
+                body = [mime_head(subject, f'multipart/mixed; boundary="{boundary}"'),
+                        b"This is a multi-part message in MIME format.\n\n"]
+                if rng.random() < 0.5:
+                    inner = boundary + "_alt"
+                    body += [f'--{boundary}\nContent-Type: multipart/alternative; boundary="{inner}"\n\n'.encode(),
+                             alternative(inner), b"\n"]
+                else:
+                    body.append(text_part(boundary))
+                body += [encoded, f"\n--{boundary}--\n".encode()]
+            if encoded:
+                write(os.path.join(expect, name), data)
+                names.append(name)
+                carried[kind] += len(encoded)
+            if rng.random() < 0.6:
+                body.append(rng.choice(signatures))
+            body.append(b"\n")
+            chunk = b"".join(body)
+            written += len(chunk)
+            pending.append(chunk)
+            if len(pending) >= 512:
+                out.writelines(pending)
+                pending = []
+        out.writelines(pending)
+    write(os.path.join(folder, "mixed.list"), "".join(name + "\n" for name in names).encode())
+    shares = ", ".join(f"{kind} {100 * bytes_ / written:.1f} %" for kind, bytes_ in carried.items())
+    print(f"mixedmail: {len(names)} files, {written} bytes; encoded: {shares}", file=sys.stderr)
+
+
+# yEnc: each byte plus 42, modulo 256; NUL, LF, CR and "=" (and a TAB or blank that starts or
+# ends a line, a dot that starts one) as "=" and the byte plus 64.
+YENC_SHIFT = bytes((byte + 42) & 255 for byte in range(256))
+YENC_ESCAPE = {bytes((byte,)): b"=" + bytes(((byte + 64) & 255,)) for byte in b"\0\n\r="}
+YENC_CRITICAL = re.compile(rb"[\0\n\r=]")
+YENC_LINE = 128
+
+
+def yenc_lines(data):
+    """The yEnc data lines of data, YENC_LINE characters each (one more where an escape
+    would be cut), each with one LF."""
+    text = YENC_CRITICAL.sub(lambda match: YENC_ESCAPE[match.group()], data.translate(YENC_SHIFT))
+    lines, at, size = [], 0, len(text)
+    while at < size:
+        end = at + YENC_LINE
+        # In the escaped text "=" only ever starts an escape: keep the pair together.
+        if end <= size and text[end - 1] == 0x3D:
+            end += 1
+        line = text[at:end]
+        at = end
+        if line[0] in (0x09, 0x20, 0x2E):
+            line = b"=" + bytes((line[0] + 64,)) + line[1:]
+        if line[-1] in (0x09, 0x20) and not (len(line) >= 2 and line[-2] == 0x3D):
+            line = line[:-1] + b"=" + bytes((line[-1] + 64,))
+        lines.append(line)
+    return b"\n".join(lines) + b"\n" if lines else b""
+
+
+def make_yenc(folder, mib, seed, parts):
+    """The payload of single as yEnc in PARTS parts (=ybegin part= total=, =ypart, =yend with
+    the CRC-32 of the part, and in the last part that of the whole), shuffled, in yenc.ync;
+    the order in yenc.order."""
+    data = payload(seed, "single", mib << 20)
+    whole_crc = zlib.crc32(data)
+    per = -(-len(data) // parts)
+    texts = []
+    for number in range(1, parts + 1):
+        piece = data[(number - 1) * per:number * per]
+        begin = (number - 1) * per + 1
+        texts.append((f"=ybegin part={number} total={parts} line={YENC_LINE} size={len(data)} name={PAYLOAD_NAME}\n"
+                      f"=ypart begin={begin} end={begin + len(piece) - 1}\n").encode()
+                     + yenc_lines(piece)
+                     + (f"=yend size={len(piece)} part={number} pcrc32={zlib.crc32(piece):08x}"
+                        # The CRC of the whole file in the last part, where readers expect it.
+                        + (f" crc32={whole_crc:08x}" if number == parts else "") + "\n").encode())
+    order = list(range(1, parts + 1))
+    random.Random(seed).shuffle(order)
+    with open(os.path.join(folder, "yenc.ync"), "wb") as out:
+        out.writelines(texts[number - 1] for number in order)
+    write(os.path.join(folder, "yenc.order"), (" ".join(map(str, order)) + "\n").encode())
+
+
+# xxencode: the lines of UU with the 64 values written as "+-0-9A-Za-z" instead of from blank
+# (or grave accent) to underscore.
+XX_ALPHABET = b"+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+UU_TO_XX = bytes.maketrans(bytes(range(0x20, 0x60)) + b"`", XX_ALPHABET + XX_ALPHABET[:1])
+
+
+def make_xx(folder, mib, seed):
+    """The payload of single xxencoded, in xx.xxe."""
+    data = payload(seed, "single", mib << 20)
+    with open(os.path.join(folder, "xx.xxe"), "wb") as out:
+        out.write(b"begin 644 " + PAYLOAD_NAME.encode() + b"\n")
+        view = memoryview(data)
+        piece = LINE_BYTES << 16
+        for at in range(0, len(data), piece):
+            out.write(data_lines(view[at:at + piece]).translate(UU_TO_XX))
+        out.write(b"+\nend\n")
+
+
+def make_binhex(folder, mib, seed):
+    """The payload of single as the data fork of a BinHex 4.0 file named PAYLOAD.BIN
+    (binhex.hqx), from macutils' binhex."""
+    data = payload(seed, "single", mib << 20)
+    work = os.path.join(folder, "binhex-work")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    write(os.path.join(work, PAYLOAD_NAME), data)
+    with open(os.path.join(folder, "binhex.hqx"), "wb") as out:
+        subprocess.run(["binhex", "-d", PAYLOAD_NAME], cwd=work, stdout=out, check=True)
+    shutil.rmtree(work)
+
+
 def main(arguments):
     kind = arguments[0] if arguments else ""
     if kind == "single" and len(arguments) in (5, 6):
@@ -454,6 +722,11 @@ def main(arguments):
             make_scale(arguments[1], int(arguments[2]), arguments[3], int(count))
     elif kind == "posts" and len(arguments) == 4:
         make_posts(arguments[1], int(arguments[2]), int(arguments[3]))
+    elif kind in ("base64", "mixedmail", "xx", "binhex") and len(arguments) == 4:
+        {"base64": make_base64, "mixedmail": make_mixedmail, "xx": make_xx,
+         "binhex": make_binhex}[kind](arguments[1], int(arguments[2]), int(arguments[3]))
+    elif kind == "yenc" and len(arguments) == 5:
+        make_yenc(arguments[1], int(arguments[2]), int(arguments[3]), int(arguments[4]))
     elif kind == "big" and len(arguments) == 4:
         make_big(arguments[1], int(arguments[2]), arguments[3])
     else:
