@@ -156,9 +156,12 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         long Got = Space == nullptr ? -1 : System.Read(State.TempInFile, Space, Want);
         if (Got <= 0)
             break;
-        if (State.PlainPaths)
+        // A yEnc file is checked by its parts' CRCs: the text checksum of UU's entire lines
+        // has nothing to check there.
+        bool Fold = File.Yenc == NoEntry;
+        if (Fold && State.PlainPaths)
             FoldBytesPlain(Space, static_cast<size_t>(Got), File.CalcSum);
-        else
+        else if (Fold)
             FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
         CommitOutput(State, static_cast<size_t>(Got));
         Left -= Got;
@@ -209,7 +212,7 @@ void SettleFold(DecoderState& State, HelpedJoin& Join)
 // folds are made in line.
 bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 {
-    if (State.PlainPaths || !WorthHelpers(File))
+    if (State.PlainPaths || File.Yenc != NoEntry || !WorthHelpers(File))
         return false;
     Platform& System = *State.System;
     if (!StartBlockHelper(Join.Writer, BlockWork::Write, System, State.OutFile, 0))
