@@ -7,6 +7,8 @@
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
 #include "posts/Articles.h"
+#include "report/FileReport.h"
+#include "report/Progress.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
@@ -178,7 +180,8 @@ void ReleaseInputs(InputList& Inputs, Platform& System)
     System.ReleaseBlock(Inputs.Bytes, Inputs.ByteCount);
 }
 
-// The identities of every named input, read or not, so that no output replaces one.
+// The identities of every named input, read or not, so that no output replaces one; and the
+// sum of their sizes where they are regular files, for the progress line.
 void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardInput)
 {
     Platform& System = *State.System;
@@ -187,10 +190,14 @@ void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardI
     for (uint32_t I = 0; I < Inputs.Count; ++I) {
         SystemName Path;
         FileIdentity& Id = State.InputIds[State.InputIdCount];
-        bool Known = Inputs.Entries[I].Standard ? System.IdentifyOpen(StandardInput, Id)
-                                                : MakeSystemName(NameOf(Inputs, I), Path) && System.IdentifyInput(Path.Bytes, Id);
+        bool Standard = Inputs.Entries[I].Standard;
+        bool Named = !Standard && MakeSystemName(NameOf(Inputs, I), Path);
+        bool Known = Standard ? System.IdentifyOpen(StandardInput, Id) : Named && System.IdentifyInput(Path.Bytes, Id);
         if (Known)
             ++State.InputIdCount;
+        uint64_t Size = 0;
+        if ((Standard || Named) && System.InputSize(Standard ? nullptr : Path.Bytes, Size))
+            State.Progress.Total += Size;
     }
 }
 
@@ -252,6 +259,18 @@ int ExitStatus(const DecoderState& State)
     return State.InputFailed || State.RunFailed || !State.SawEncoding ? 1 : 0;
 }
 
+// The report's summary with the status the run ends with; a report not written whole is a
+// failure of its own.
+int EndRun(DecoderState& State, int Status)
+{
+    EndProgress(State.Progress);
+    if (!FinishReport(State, Status)) {
+        PrintProblem(*State.System, "report: ", State.System->ErrorText(IoFailed));
+        return Status == 0 ? 1 : Status;
+    }
+    return Status;
+}
+
 }  // namespace
 
 void DecodeInputs(DecoderState& State)
@@ -283,6 +302,9 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     if (State.ToStandardOutput)
         System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
+    State.TestRun = Options.TestRun;
+    if (Options.ReportFile.Id >= 0)
+        StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
     State.OutBuffer = nullptr;
@@ -297,6 +319,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         if (Inputs.Entries[I].Standard)
             System.OpenStandardInput(StandardInput);
     IdentifyInputs(State, Inputs, StandardInput);
+    StartProgress(State.Progress, System, !Options.Quiet, &State.Report.Files);
 
     FileHandle First;
     bool Opened = OpenNextInput(Inputs, First);
@@ -305,6 +328,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         OpenReader(State.Reader, System, First, InputEnded, &Inputs);
         // Whole names need whole header lines: a name of 240 bytes and its keywords pass 255.
         State.Reader.LineLimit = Options.LongNames ? LongLineLength : MaxLineLength;
+        State.Reader.Progress = State.Progress.Enabled ? &State.Progress : nullptr;
         DecodeInputs(State);
     }
     System.ReleaseBlock(State.InputIds, sizeof(FileIdentity) * Inputs.Count);
@@ -312,14 +336,15 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     ReleaseInputs(Inputs, System);
     // With no input to read, the run ends after the lines that said so.
     if (!Opened)
-        return 1;
+        return EndRun(State, 1);
 
+    EndProgress(State.Progress);
     State.HeapAtEnd = System.FreeHeap();
     if (State.HeapAtEnd != State.HeapAtStart)
         ReportHeapMismatch(State);
     if (!State.Quiet)
         PrintCompletion(State);
-    return ExitStatus(State);
+    return EndRun(State, ExitStatus(State));
 }
 
 namespace {
@@ -399,9 +424,33 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
+    ProgramOptions Given = Options;
+    if (Options.ReportName != nullptr) {
+        Given.ReportToStandardOutput = std::strcmp(Options.ReportName, "-") == 0;
+        // The report has standard output to itself.
+        if (Given.ReportToStandardOutput)
+            System.ConsoleToStandardError();
+        int Result = OpenReportFile(System, Options.ReportName, Given.ReportFile);
+        if (Result != IoOk) {
+            PrintProblem(System, Options.ReportName, ": ", System.ErrorText(Result));
+            return 2;
+        }
+    }
+    if (Options.TestRun) {
+        int Result = System.StartTestMode();
+        if (Result != IoOk) {
+            PrintProblem(System, "no private folder for -t: ", System.ErrorText(Result));
+            if (!Given.ReportToStandardOutput)
+                System.Close(Given.ReportFile);
+            return 2;
+        }
+    }
     if (!Options.Quiet)
         PrintBanner(Console);
-    return RunDecoder(System, Options);
+    int Status = RunDecoder(System, Given);
+    if (Options.TestRun)
+        System.EndTestMode();
+    return Status;
 }
 
 }  // namespace

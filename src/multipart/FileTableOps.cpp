@@ -144,6 +144,9 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.CountedMax = 0;
     File.Mode = NewFileMode;
     File.Unwritten = false;
+    File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
+    File.InputName = State.ArticlePartOpen ? State.ArticleName : State.FileName;
+    File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
     IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;

@@ -984,7 +984,8 @@ def CommandLineCases():
     Cases.append(Case(
         "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
         Stdout=HELP_FIRST + b"\n*\n*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
-               b"  -q, --quiet*\n  -c, --stdout*\n *\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
+               b"  -q, --quiet*\n  -c, --stdout*\n *\n  -t, --test*\n *\n      --report=FILE*\n *\n"
+               b"  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
     Cases.append(Case(
         "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
 
