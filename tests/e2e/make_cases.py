@@ -1416,13 +1416,54 @@ def PostCases():
     return Cases
 
 
+def TestModeCases():
+    """-t against the same run without it: the same console and exit status, and the folder
+    exactly as before, with a private folder made in TMPDIR (here tmp/, inside the scratch
+    folder, so a private folder left behind is a stray entry). Each scenario is written twice
+    from one set of expectations: the real run's files, and the test run's untouched folder."""
+    Cases = []
+    Old, Notes = b"the notes of last year\n", Payload(500, 300)
+    Data = Payload(501, 45 * 9)
+    SD, PD = MultiPart(b"data.zip", Data, 3)
+    R23, R24 = Payload(502, 120), Payload(503, 130)
+    Input = {"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])
+                            + SinglePart(b"report-2023-final.txt", R23) + SinglePart(b"report-2024-final.txt", R24)
+                            + SinglePart(b"cut.bin", Notes)[:-3]),
+             "NOTES.TXT": Old, "DATA.ZIP": Old, "CUT.BIN": Old}
+    # The join of a file with a section absent comes at the end of the input.
+    Lines = [Ok(b"NOTES.TXT"), Ok(b"REPORT-2.TXT"), Ok(b"REPORT~1.TXT"), NotTerminated(b"CUT~1.BIN"),
+             Err(b"Section 2 of file DATA.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
+    RealFiles = {"NOTES.TXT": Notes, "DATA~1.ZIP": PD[0] + PD[2], "REPORT-2.TXT": R23, "REPORT~1.TXT": R24,
+                 "CUT~1.BIN": Notes[:45 * 6]}
+    for Name, Test in (("CliTestRealRunTwin", False), ("CliTestLeavesTheFolderAlone", True)):
+        Cases.append(Case(
+            Name, Args=([b"-t"] if Test else []) + [b"IN.UUE"], Input=dict(Input, tmp=FOLDER),
+            Env=[b"LC_ALL=C", b"TMPDIR=tmp"], Expected={} if Test else RealFiles,
+            Stdout=Run(Lines), Exit=1))
+    # Under -n nothing is replaced, and the join that cannot be made keeps its temporary files:
+    # in the private folder, removed with it.
+    NoClobber = [Err(b"Can not create NOTES.TXT"), Err(b"Can not create DATA.ZIP")]
+    Cases.append(Case(
+        "CliTestNoClobber", Args=[b"-tn", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])), "NOTES.TXT": Old,
+               "DATA.ZIP": Old, "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"], Stdout=Run(NoClobber), Exit=1))
+    # With -c the bytes still go to standard output, a joined file's too.
+    Cases.append(Case(
+        "CliTestToStandardOutput", Args=[b"-t", b"-c", b"-q", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [2, 1, 3])), "NOTES.TXT": Old,
+               "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"], StdoutBytes=Notes + Data, Exit=0))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
-    Cases += NumberCases() + NameCases()
+    Cases += NumberCases() + NameCases() + TestModeCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
