@@ -364,7 +364,11 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
             return;
         }
         ReportWholeJoin(State, File, Record);
-        ReportFile(State, Record);
+        // Its "entire" line may come after the section that completed it.
+        if (File.HasEntireSum)
+            ReportFile(State, Record);
+        else
+            HoldFileReport(State, Record, State.CurrentFile);
         return;
     }
     if (Result.Expected <= MaxSection)

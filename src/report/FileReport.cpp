@@ -126,7 +126,69 @@ void AddCheck(FileReportRecord& Record, CheckKind Kind, CheckResult Result)
         Record.Checks[Record.CheckCount++] = FileCheck{Kind, Result};
 }
 
+namespace {
+
+void WriteRecord(DecoderState& State, const FileReportRecord& Record);
+
+void ReleaseHeld(DecoderState& State)
+{
+    HeldFileRecord& Held = State.Report.Held;
+    if (!Held.Held)
+        return;
+    Held.Held = false;
+    FileReportRecord Record;
+    Record.Name = Held.Name.View();
+    Record.InputName = Held.InputName.View();
+    Record.Form = Held.Form;
+    Record.Size = Held.Size;
+    Record.PartsFound = Held.PartsFound;
+    for (uint32_t I = 0; I < Held.CheckCount; ++I)
+        Record.Checks[I] = Held.Checks[I];
+    Record.CheckCount = Held.CheckCount;
+    Record.Fate = Held.Fate;
+    WriteRecord(State, Record);
+}
+
+}  // namespace
+
+void HoldFileReport(DecoderState& State, const FileReportRecord& Record, int32_t File)
+{
+    ReleaseHeld(State);
+    HeldFileRecord& Held = State.Report.Held;
+    Held.Held = true;
+    Held.File = File;
+    Assign(Held.Name, Record.Name);
+    Assign(Held.InputName, Record.InputName);
+    Held.Form = Record.Form;
+    Held.Size = Record.Size;
+    Held.PartsFound = Record.PartsFound;
+    for (uint32_t I = 0; I < Record.CheckCount; ++I)
+        Held.Checks[I] = Record.Checks[I];
+    Held.CheckCount = Record.CheckCount;
+    Held.Fate = Record.Fate;
+}
+
+void AmendHeldFile(DecoderState& State, int32_t File, bool SizeBad, bool SumBad)
+{
+    HeldFileRecord& Held = State.Report.Held;
+    if (!Held.Held || Held.File != File || Held.CheckCount + 2 > MaxFileChecks)
+        return;
+    Held.Checks[Held.CheckCount++] = FileCheck{CheckKind::Size, SizeBad ? CheckResult::Mismatch : CheckResult::Ok};
+    Held.Checks[Held.CheckCount++] = FileCheck{CheckKind::Checksum, SumBad ? CheckResult::Mismatch : CheckResult::Ok};
+    if (SizeBad || SumBad)
+        Held.Fate = FileFate::Failed;
+    ReleaseHeld(State);
+}
+
 void ReportFile(DecoderState& State, const FileReportRecord& Record)
+{
+    ReleaseHeld(State);
+    WriteRecord(State, Record);
+}
+
+namespace {
+
+void WriteRecord(DecoderState& State, const FileReportRecord& Record)
 {
     RunReport& Report = State.Report;
     CountFile(Report, Record.Fate);
@@ -151,6 +213,8 @@ void ReportFile(DecoderState& State, const FileReportRecord& Record)
     JsonEndLine(Writer);
 }
 
+}  // namespace
+
 int OpenReportFile(Platform& System, const char* Name, FileHandle& File)
 {
     bool Standard = Name[0] == '-' && Name[1] == '\0';
@@ -169,6 +233,7 @@ void StartReport(DecoderState& State, FileHandle File, bool StandardOutput)
 
 bool FinishReport(DecoderState& State, int ExitStatus)
 {
+    ReleaseHeld(State);
     RunReport& Report = State.Report;
     if (!Report.Open)
         return true;

@@ -16,13 +16,6 @@
 struct DecoderState;
 class Platform;
 
-struct FileCheck {
-    CheckKind Kind;
-    CheckResult Result;
-};
-
-constexpr uint32_t MaxFileChecks = 8;
-
 // One file as the caller knows it when its fate is decided. Views need to live only for the
 // call.
 struct FileReportRecord {
@@ -44,6 +37,13 @@ void AddCheck(FileReportRecord& Record, CheckKind Kind, CheckResult Result);
 
 // Counts the file (State.Report's counts) and, when a report is open, writes its line.
 void ReportFile(DecoderState& State, const FileReportRecord& Record);
+
+// A joined file (index File) whose "entire" line may still follow the section that completed
+// it: its record (without missing parts) waits for AmendHeldFile, and is reported with the next
+// ReportFile or at FinishReport.
+void HoldFileReport(DecoderState& State, const FileReportRecord& Record, int32_t File);
+// The whole-file checks of an "entire" line met after the join of File, when its record waits.
+void AmendHeldFile(DecoderState& State, int32_t File, bool SizeBad, bool SumBad);
 
 // Opens the report Name (from the start folder, as inputs are named; "-" is standard output,
 // to be taken only after the console moved to standard error) into File. Returns IoOk or the

@@ -2,6 +2,7 @@
 
 #include "state/DecoderState.h"
 #include "multipart/FileTableOps.h"
+#include "report/FileReport.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
 
@@ -67,6 +68,7 @@ bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText&
     if (File.Assembled) {
         ReportSizeMismatch(State, ListedSize, File.CalcSize);
         ReportSumMismatch(State, ListedSum, File.CalcSum);
+        AmendHeldFile(State, State.CurrentFile, ListedSize != File.CalcSize, ListedSum != File.CalcSum);
         return true;
     }
     File.ListedSum = ListedSum;

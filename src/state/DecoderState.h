@@ -133,6 +133,8 @@ struct DecoderState {
                                       // or the begin line's name when a long-named header goes
                                       // on after it
     NameText BeginName;               // the whole rest of the begin line after the mode
+    NameText HeaderName;              // the name of the last section header or begin line as
+                                      // the input writes it, for the report
     bool Skipping = false;            // the current section or file is rejected
     bool Decoding = false;            // a decoding pass is active
     bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "text/FixedText.h"
 
 // ---- what the report says of a file (report/FileReport.h)
 
@@ -36,6 +37,28 @@ enum class CheckKind : uint8_t {
 
 enum class CheckResult : uint8_t { Ok, Mismatch, Absent };
 
+struct FileCheck {
+    CheckKind Kind;
+    CheckResult Result;
+};
+
+constexpr uint32_t MaxFileChecks = 8;
+
+// A joined file's record kept back until the next file is reported or the run ends: its
+// whole-file ("entire") line may follow the section that completed it.
+struct HeldFileRecord {
+    bool Held = false;
+    int32_t File = -1;          // its index in the file table
+    NameText Name;
+    NameText InputName;
+    FileForm Form = FileForm::Sections;
+    int64_t Size = 0;
+    uint32_t PartsFound = 0;
+    FileCheck Checks[MaxFileChecks] = {};
+    uint32_t CheckCount = 0;
+    FileFate Fate = FileFate::Whole;
+};
+
 // ---- the writer and the report
 
 // Where a JSON writer's bytes go: Count bytes at Bytes; false when they could not be written.
@@ -63,6 +86,7 @@ struct RunReport {
     Platform* System = nullptr;
     FileHandle File;           // the report's file
     JsonWriter Writer;         // writes into File
+    HeldFileRecord Held;       // a joined file whose "entire" line may still come
     uint32_t Files = 0;        // files met so far, reported or not
     uint32_t Whole = 0;
     uint32_t Incomplete = 0;
