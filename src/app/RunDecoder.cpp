@@ -406,6 +406,37 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
     return RunNamed(System, Console, Given);
 }
 
+// True when the report Name is one of the inputs: it would be emptied before it is read.
+bool ReportIsAnInput(Platform& System, const ProgramOptions& Options)
+{
+    FileIdentity Report, Input;
+    if (!System.IdentifyInput(Options.ReportName, Report))
+        return false;
+    for (int I = 0; I < Options.NameCount; ++I)
+        if (std::strcmp(Options.Names[I], "-") != 0 && System.IdentifyInput(Options.Names[I], Input) && Input == Report)
+            return true;
+    return false;
+}
+
+// Opens the report into Options.ReportFile; false, said on standard error, when it cannot be.
+bool OpenReport(Platform& System, ProgramOptions& Options)
+{
+    Options.ReportToStandardOutput = std::strcmp(Options.ReportName, "-") == 0;
+    if (!Options.ReportToStandardOutput && ReportIsAnInput(System, Options)) {
+        PrintProblem(System, Options.ReportName, ": the report would replace an input");
+        return false;
+    }
+    // The report has standard output to itself.
+    if (Options.ReportToStandardOutput)
+        System.ConsoleToStandardError();
+    int Result = OpenReportFile(System, Options.ReportName, Options.ReportFile);
+    if (Result != IoOk) {
+        PrintProblem(System, Options.ReportName, ": ", System.ErrorText(Result));
+        return false;
+    }
+    return true;
+}
+
 int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options)
 {
     if (Options.Folder != nullptr) {
@@ -424,26 +455,18 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
-    ProgramOptions Given = Options;
-    if (Options.ReportName != nullptr) {
-        Given.ReportToStandardOutput = std::strcmp(Options.ReportName, "-") == 0;
-        // The report has standard output to itself.
-        if (Given.ReportToStandardOutput)
-            System.ConsoleToStandardError();
-        int Result = OpenReportFile(System, Options.ReportName, Given.ReportFile);
-        if (Result != IoOk) {
-            PrintProblem(System, Options.ReportName, ": ", System.ErrorText(Result));
-            return 2;
-        }
-    }
     if (Options.TestRun) {
         int Result = System.StartTestMode();
         if (Result != IoOk) {
             PrintProblem(System, "no private folder for -t: ", System.ErrorText(Result));
-            if (!Given.ReportToStandardOutput)
-                System.Close(Given.ReportFile);
             return 2;
         }
+    }
+    ProgramOptions Given = Options;
+    if (Options.ReportName != nullptr && !OpenReport(System, Given)) {
+        if (Options.TestRun)
+            System.EndTestMode();
+        return 2;
     }
     if (!Options.Quiet)
         PrintBanner(Console);
