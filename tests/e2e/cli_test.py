@@ -150,6 +150,13 @@ class Report(unittest.TestCase):
         self.assertTrue(Result.stderr.startswith(b"uuvorn: no/such/folder/r.jsonl: "), Result.stderr)
         self.assertEqual(sorted(os.listdir(self.Folder)), ["mbox"])
 
+    def test_ReportThatWouldReplaceAnInputIsRefused(self):
+        Result = Run(self.Folder, ["--report=mbox", "-q", "mbox"])
+        self.assertEqual(Result.returncode, 2)
+        self.assertEqual(Result.stderr, b"uuvorn: mbox: the report would replace an input\n")
+        self.assertEqual(ReadBytes(os.path.join(self.Folder, "mbox")), MAILBOX)
+        self.assertEqual(sorted(os.listdir(self.Folder)), ["mbox"])
+
     def test_TestRunPrintsAndReportsWhatARealRunDoesAndTouchesNothing(self):
         # Files of the same names stand in the folder, with an old time: they must stay so.
         for Name in ("NOTES.TXT", "CHECKED.BIN", "HOLIDAY.ZIP"):
@@ -171,6 +178,24 @@ class Report(unittest.TestCase):
         # The partial HOLIDAY.ZIP may not replace the whole one of the folder in either run.
         self.assertIn(b"Failed to decode completely HOLIDA~1.ZIP", Tested.stderr)
         self.assertEqual(Tested.stdout, Real.stdout)
+
+
+class Inputs(unittest.TestCase):
+    def test_AnInputThatCannotBeReadIsSaidOnStandardErrorAndTheRunGoesOn(self):
+        # Linux opens /proc/self/mem for reading, and a read at its start fails.
+        if not os.path.exists("/proc/self/mem"):
+            self.skipTest("no /proc/self/mem")
+        Folder = tempfile.mkdtemp(prefix="uuvorn-inputs-")
+        try:
+            with open(os.path.join(Folder, "good.uue"), "wb") as Out:
+                Out.write(Join(SinglePart(b"good.txt", WHOLE)))
+            Result = Run(Folder, ["/proc/self/mem", "good.uue"])
+            self.assertEqual(Result.returncode, 1)
+            self.assertEqual(Result.stderr, b"uuvorn: /proc/self/mem: Input/output error\n")
+            self.assertIn(b" \xfe good     txt\n", Result.stdout)
+            self.assertEqual(ReadBytes(os.path.join(Folder, "GOOD.TXT")), WHOLE)
+        finally:
+            subprocess.run(["rm", "-rf", Folder])
 
 
 class TestRunKilled(unittest.TestCase):

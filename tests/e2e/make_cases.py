@@ -287,6 +287,7 @@ def WriteTree(Root, Files):
             os.makedirs(Path, exist_ok=True)
             open(os.path.join(Path, ".keep"), "wb").close()
             continue
+        os.makedirs(os.path.dirname(Path), exist_ok=True)
         with open(Path, "wb") as Stream:
             Stream.write(Content)
 
@@ -1416,6 +1417,48 @@ def PostCases():
     return Cases
 
 
+def ExampleCases():
+    """The examples and recipes of the README and the manual page, run as they are written."""
+    Cases = []
+    Real = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Pieces = [PartBytes(M) for M in Real]
+    # "uuvorn -q spool": parts 1, 2, 4 and 5 of holiday.zip, shuffled.
+    Cases.append(Case(
+        "ExampleSpoolQuiet", Args=[b"-q", b"spool"], Input={"spool": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])},
+        Expected={"HOLIDAY.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
+        Stdout=Quiet([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                      Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    # "zcat archive.uue.gz | uuvorn -d out", and the manual's form with "-".
+    Archive = Payload(520, 4000)
+    Piped = Join(SinglePart(b"archive.tar", Archive), b"\n")
+    for Name, Args in (("ExampleZcatIntoAFolder", [b"-d", b"out"]), ("ExampleZcatIntoAFolderDash", [b"-d", b"out", b"-"])):
+        Cases.append(Case(
+            Name, Args=Args, StdinPipe=Piped, Input={"out": FOLDER},
+            Expected={"out/.keep": b"", "out/ARCHIVE.TAR": Archive}, Stdout=Run([Ok(b"ARCHIVE.TAR")])))
+    # "uuvorn -qln ~/mail/inbox": quiet, long names, existing files kept.
+    Kept, Photo, Letter = b"mine, not the mail's\n", Payload(521, 2000), Payload(522, 300)
+    Inbox = Mailbox([b"Subject: holiday photo\n\n" + Join(SinglePart(b"Holiday Photo.jpg", Photo), b"\n"),
+                     b"Subject: the letter again\n\n" + Join(SinglePart(b"letter.txt", Letter), b"\n")])
+    Cases.append(Case(
+        "ExampleMailboxQuietLongNoClobber", Args=[b"-qln", b"inbox"], Input={"inbox": Inbox, "letter.txt": Kept},
+        Expected={"Holiday Photo.jpg": Photo}, Stdout=Quiet([Err(b"Can not create letter.txt")])))
+    # A begin line's path and long name: reduced to an upper-case 8.3 name, kept whole by -l.
+    Tarball = Payload(523, 500)
+    Long = Join(SinglePart(b"c:\\tmp\\Long_Name.tar.gz", Tarball))
+    Cases.append(Case(
+        "ExampleNameReducedTo83", Input={"IN.UUE": Long}, Expected={"LONG_NAM.TAR": Tarball},
+        Stdout=Run([Ok(b"LONG_NAM.TAR")])))
+    Cases.append(Case(
+        "ExampleNameKeptWithLongNames", Args=[b"-l", b"IN.UUE"], Input={"IN.UUE": Long},
+        Expected={"Long_Name.tar.gz": Tarball}, Stdout=Run([b" \xfe Long_Name.tar.gz"])))
+    # A folder of saved posts, one article per file: "uuvorn saved/*", as the shell expands it.
+    Saved = {"saved/%s.eml" % Name: Real[N - 1] for N, Name in ((3, "c"), (1, "a"), (5, "e"), (2, "b"), (4, "d"))}
+    Cases.append(Case(
+        "ExampleFolderOfSavedPosts", Args=[b"saved/%s.eml" % C for C in (b"a", b"b", b"c", b"d", b"e")],
+        Input=Saved, Expected={"HOLIDAY.ZIP": b"".join(Pieces)}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5)])))
+    return Cases
+
+
 def TestModeCases():
     """-t against the same run without it: the same console and exit status, and the folder
     exactly as before, with a private folder made in TMPDIR (here tmp/, inside the scratch
@@ -1463,7 +1506,7 @@ def Main():
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
-    Cases += NumberCases() + NameCases() + TestModeCases()
+    Cases += NumberCases() + NameCases() + TestModeCases() + ExampleCases()
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
