@@ -14,6 +14,7 @@ Run it from anywhere: python3 tests/e2e/make_cases.py
 
 import binascii
 import calendar
+import json
 import os
 import random
 import re
@@ -1428,6 +1429,38 @@ def ExampleCases():
         Expected={"HOLIDAY.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
         Stdout=Quiet([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
                       Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    # The README's report of that spool, and its recipe for checking an archive.
+    def ReportLine(Name, InputName, Form, Size, Found, Missing, Checks, Status):
+        Text = json.dumps({"name": Name, "input_name": InputName, "form": Form, "size": Size,
+                           "parts_found": Found, "parts_missing": Missing,
+                           "checks": [{"check": C, "result": R} for C, R in Checks], "status": Status},
+                          separators=(",", ":"))
+        return Text.encode() + b"\n"
+
+    def Summary(Files, Whole, Incomplete, Failed, Exit):
+        return json.dumps({"summary": True, "files": Files, "whole": Whole, "incomplete": Incomplete,
+                           "failed": Failed, "exit_status": Exit}, separators=(",", ":")).encode() + b"\n"
+    Partial = b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])
+    Cases.append(Case(
+        "ExampleSpoolReport", Args=[b"-q", b"--report=-", b"spool"],
+        Input={"spool": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])}, Expected={"HOLIDAY.ZIP": Partial}, Exit=1,
+        StdoutBytes=ReportLine("HOLIDAY.ZIP", "holiday.zip", "numbered-posts", len(Partial), 4, [3],
+                               [("terminator", "ok")], "incomplete") + Summary(1, 0, 1, 0, 1),
+        Stderr=Quiet([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                      Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    Kept = Payload(524, 700)
+    Sections, _ = MultiPart(b"disk2.img", Kept, 3)
+    Checked = Join(SinglePart(b"disk1.img", Kept) + Flat(Sections, [3, 1, 2]))
+    Cases.append(Case(
+        "ExampleCheckAnArchive", Args=[b"-t", b"--report=check.jsonl", b"archive.uue"],
+        Input={"archive.uue": Checked, "DISK1.IMG": b"an older disk1\n", "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"],
+        Expected={"check.jsonl": ReportLine("DISK1.IMG", "disk1.img", "single-part", len(Kept), 1, [],
+                                            [("terminator", "ok")], "whole")
+                  + ReportLine("DISK2.IMG", "disk2.img", "sections", len(Kept), 3, [],
+                               [("terminator", "ok"), ("section-checksum", "ok"), ("section-size", "ok")], "whole")
+                  + Summary(2, 2, 0, 0, 0)},
+        Stdout=Run([Ok(b"DISK1.IMG"), Ok(b"DISK2.IMG", 3)])))
     # "zcat archive.uue.gz | uuvorn -d out", and the manual's form with "-".
     Archive = Payload(520, 4000)
     Piped = Join(SinglePart(b"archive.tar", Archive), b"\n")
