@@ -18,8 +18,8 @@ import tty
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_cases import (EntireLine, Flat, Join, Mailbox, MultiPart, Payload, Posted,  # noqa: E402
-                        SinglePart)
+from make_cases import (DataLines, EntireLine, Flat, Join, Mailbox, MultiPart, Payload,  # noqa: E402
+                        Posted, SinglePart)
 
 BINARY = os.environ.get("UUVORN_BINARY", "")
 ENV = {"LC_ALL": "C", "PATH": "/usr/bin:/bin"}
@@ -66,6 +66,7 @@ MAILBOX = Mailbox([b"Subject: the notes\n\n" + Join(SinglePart(b"notes.txt", WHO
                    GAPPED[0], GAPPED[1], GAPPED[3], GAPPED[4],
                    b"Subject: a name that is no name\n\n" + Join(SinglePart(b"..", WHOLE), b"\n"),
                    b"Subject: wrong\n\n" + Join(Flat(BAD, [1, 2]), b"\n"),
+                   b"Subject: nameless\n\n" + Join(DataLines(WHOLE) + [b"`", b"end"], b"\n"),
                    b"Subject: cut\n\n" + Join(SinglePart(b"cut.txt", WHOLE), b"\n")[:-12]])
 # Name on disk: (input name, form, bytes on disk or None, parts found, parts missing, status).
 EXPECTED = {
@@ -77,6 +78,7 @@ EXPECTED = {
     None: ("..", "single-part", None, 1, [], "failed"),
     "WRONG.BIN": ("wrong.bin", "sections", WRONG, 2, [], "failed"),
     "CUT.TXT": ("cut.txt", "single-part", None, 1, [], "incomplete"),  # its bytes up to the cut
+    "UNKNOWN.001": (None, "single-part", WHOLE, 1, [], "whole"),
 }
 
 
@@ -133,7 +135,7 @@ class Report(unittest.TestCase):
         Result = Run(self.Folder, ["-l", "--report=-", "mbox"])
         self.assertEqual(Result.returncode, 1)
         Records = Lines(Result.stdout)
-        self.assertEqual(Records[-1]["files"], 7)
+        self.assertEqual(Records[-1]["files"], 8)
         self.assertIn(b"UU VORN", Result.stderr)
         self.assertIn(b" * Failed to decode completely holiday.zip", Result.stderr)
 
@@ -194,6 +196,32 @@ class Inputs(unittest.TestCase):
             self.assertEqual(Result.stderr, b"uuvorn: /proc/self/mem: Input/output error\n")
             self.assertIn(b" \xfe good     txt\n", Result.stdout)
             self.assertEqual(ReadBytes(os.path.join(Folder, "GOOD.TXT")), WHOLE)
+        finally:
+            subprocess.run(["rm", "-rf", Folder])
+
+
+class VanishedSection(unittest.TestCase):
+    def test_ASectionFileRemovedBeforeItsJoinIsAnInternalError(self):
+        Folder = tempfile.mkdtemp(prefix="uuvorn-vanished-")
+        Fifo = os.path.join(Folder, "slow")
+        os.mkfifo(Fifo)
+        Sections, Pieces = MultiPart(b"gone.bin", Payload(611, 45 * 300), 2)
+        Prose = b"".join(b"line %d of a long letter that is no encoding\n" % N for N in range(30000))
+        try:
+            Process = subprocess.Popen([BINARY, "slow"], cwd=Folder, env=ENV, stdout=subprocess.PIPE)
+            with open(Fifo, "wb", buffering=0) as Writer:
+                Writer.write(Join(Sections[0], b"\n") + Prose)
+                Deadline = time.time() + 20
+                while time.time() < Deadline and not [N for N in os.listdir(Folder) if N.endswith(".TMP")]:
+                    time.sleep(0.01)
+                Temporary = [N for N in os.listdir(Folder) if N.endswith(".TMP")]
+                self.assertEqual(len(Temporary), 1)
+                os.remove(os.path.join(Folder, Temporary[0]))
+                Writer.write(Join(Sections[1], b"\n"))
+            Output, _ = Process.communicate(timeout=20)
+            self.assertEqual(Process.returncode, 1)
+            self.assertIn(b" * Internal error opening TMP file\n", Output)
+            self.assertIn(b" * Failed to decode completely GONE.BIN\n", Output)
         finally:
             subprocess.run(["rm", "-rf", Folder])
 

@@ -817,6 +817,12 @@ def MultiCases():
         Input={"IN.UUE": Join(SO[0] + SO[1]), "OUT.ZIP": FOLDER},
         Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
         Stdout=Run([Err(b"Can not create OUT.ZIP")])))
+    # Its whole-file line, even a wrong one, then has nothing to be checked against.
+    Cases.append(Case(
+        "MultiOutputIsFolderEntireLine", Glob=True,
+        Input={"IN.UUE": Join(SO[0] + SO[1] + [EntireLine(O, SumDelta=1, SizeDelta=3)]), "OUT.ZIP": FOLDER},
+        Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
+        Stdout=Run([Err(b"Can not create OUT.ZIP")])))
     Cases.append(SelfOverwriteCase())
     Cases.append(EmptyLastSectionCase())
     Cases.append(StrayTerminatorCase())
@@ -1478,6 +1484,12 @@ def ExampleCases():
     # A begin line's path and long name: reduced to an upper-case 8.3 name, kept whole by -l.
     Tarball = Payload(523, 500)
     Long = Join(SinglePart(b"c:\\tmp\\Long_Name.tar.gz", Tarball))
+    # Names of the program's own temporary entries are never an output's.
+    Cases.append(Case(
+        "ExampleOwnEntryNameRefused", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b".uuvorn-00000001.part", Tarball) + SinglePart(b"fine.bin", Tarball))},
+        Expected={"fine.bin": Tarball},
+        Stdout=Run([Err(b"Can not create .uuvorn-00000001.part"), b" \xfe fine.bin"])))
     Cases.append(Case(
         "ExampleNameReducedTo83", Input={"IN.UUE": Long}, Expected={"LONG_NAM.TAR": Tarball},
         Stdout=Run([Ok(b"LONG_NAM.TAR")])))
@@ -1517,7 +1529,13 @@ def TestModeCases():
             Env=[b"LC_ALL=C", b"TMPDIR=tmp"], Expected={} if Test else RealFiles,
             Stdout=Run(Lines), Exit=1))
     # Under -n nothing is replaced, and the join that cannot be made keeps its temporary files:
-    # in the private folder, removed with it.
+    # a real run in the folder, a test run in the private folder, removed with it.
+    NoClobberInput = {"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])), "NOTES.TXT": Old,
+                      "DATA.ZIP": Old}
+    Cases.append(Case(
+        "CliNoClobberKeepsTheSections", Args=[b"-n", b"IN.UUE"], Input=NoClobberInput, Glob=True,
+        Expected={TMP: PD[0], b"????????*.TMP": PD[2]},
+        Stdout=Run([Err(b"Can not create NOTES.TXT"), Err(b"Can not create DATA.ZIP")]), Exit=1))
     NoClobber = [Err(b"Can not create NOTES.TXT"), Err(b"Can not create DATA.ZIP")]
     Cases.append(Case(
         "CliTestNoClobber", Args=[b"-tn", b"IN.UUE"],
