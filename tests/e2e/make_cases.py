@@ -434,6 +434,11 @@ def SingleCases():
                "UNKNOWN.050": FOLDER},
         Expected={"UNKNOWN.008": One, "UNKNOWN.009": Two},
         Stdout=Run([Ok(b"UNKNOWN.008"), NotTerminated(b"UNKNOWN.009")])))
+    # The whole extension counts: after UNKNOWN.1000 comes UNKNOWN.1001, shown as 8.3.
+    Cases.append(Case(
+        "SingleUnknownNumberingPast999",
+        Input={"IN.UUE": Join(DataLines(One) + [b"`", b"end"]), "UNKNOWN.1000": b"k"},
+        Expected={"UNKNOWN.1001": One}, Stdout=Run([b" \xfe unknown  100"])))
 
     Mail = Payload(8, 200)
     Cases.append(Case(
