@@ -5,10 +5,12 @@
 // The parse is checked against a model of getopt_long's rules written out here (options before
 // or among the names, "--", combined short options, "-d" attached or separate, long options
 // abbreviated, with "=" or a separate argument), and the run against what the outcome promises:
-// exit status 2 exactly for a usage error or no argument, with nothing written; --help and
+// exit status 2 exactly for a usage error or no argument, for -t (this platform has no private
+// folder) and for a report that names a folder or an input, with nothing written; --help and
 // --version on the console only; for a run, status 0 or 1, a not-found line for each name that
 // is no file, outputs inside the folder of -d only, no existing file replaced under -n, upper
-// case 8.3 names without -l, no banner under -q; the heap balanced whatever happened.
+// case 8.3 names without -l, no banner under -q, a report that ends with its summary and the
+// exit status; the heap balanced whatever happened.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

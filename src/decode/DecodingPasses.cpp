@@ -241,6 +241,8 @@ void StartOutput(DecoderState& State)
 
 bool DecodeSingle(DecoderState& State)
 {
+    // Other decoders set the form of their own outputs; this one is UU's.
+    State.OutputForm = FileForm::SinglePart;
     // Only a named output of part 1 may become that part; a nameless one never does.
     NoteArticleOutput(State);
     if (!State.HaveName && !State.PendingTerminator)
