@@ -265,7 +265,7 @@ int EndRun(DecoderState& State, int Status)
 {
     EndProgress(State.Progress);
     if (!FinishReport(State, Status)) {
-        PrintProblem(*State.System, "report: ", State.System->ErrorText(IoFailed));
+        PrintProblem(*State.System, "the report could not be written whole");
         return Status == 0 ? 1 : Status;
     }
     return Status;

@@ -152,6 +152,17 @@ class Report(unittest.TestCase):
         self.assertTrue(Result.stderr.startswith(b"uuvorn: no/such/folder/r.jsonl: "), Result.stderr)
         self.assertEqual(sorted(os.listdir(self.Folder)), ["mbox"])
 
+    def test_AReportThatCannotBeWrittenWholeFailsTheRun(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        Whole = os.path.join(self.Folder, "whole.uue")
+        with open(Whole, "wb") as Out:
+            Out.write(Join(SinglePart(b"fine.txt", WHOLE)))
+        Result = Run(self.Folder, ["-q", "--report=/dev/full", "whole.uue"])
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.stderr, b"uuvorn: the report could not be written whole\n")
+        self.assertEqual(ReadBytes(os.path.join(self.Folder, "FINE.TXT")), WHOLE)
+
     def test_ReportThatWouldReplaceAnInputIsRefused(self):
         Result = Run(self.Folder, ["--report=mbox", "-q", "mbox"])
         self.assertEqual(Result.returncode, 2)
