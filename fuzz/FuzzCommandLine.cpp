@@ -5,10 +5,12 @@
 // The parse is checked against a model of getopt_long's rules written out here (options before
 // or among the names, "--", combined short options, "-d" attached or separate, long options
 // abbreviated, with "=" or a separate argument), and the run against what the outcome promises:
-// exit status 2 exactly for a usage error or no argument, with nothing written; --help and
+// exit status 2 exactly for a usage error or no argument, for -t (this platform has no private
+// folder) and for a report that names a folder or an input, with nothing written; --help and
 // --version on the console only; for a run, status 0 or 1, a not-found line for each name that
 // is no file, outputs inside the folder of -d only, no existing file replaced under -n, upper
-// case 8.3 names without -l, no banner under -q; the heap balanced whatever happened.
+// case 8.3 names without -l, no banner under -q, a report that ends with its summary and the
+// exit status; the heap balanced whatever happened.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,15 +31,19 @@ struct ModelOptions {
     ParseOutcome Outcome = ParseOutcome::Run;
     bool HaveFolder = false;
     std::string Folder;
-    bool NoClobber = false, LongNames = false, Quiet = false, ToStandardOutput = false;
+    bool NoClobber = false, LongNames = false, Quiet = false, ToStandardOutput = false, TestRun = false;
+    bool HaveReport = false;
+    std::string Report;
     std::vector<std::string> Names;
 };
 
-// getopt_long on ":d:nlqchV" and the seven long options, permuting, then ParseOptions' own checks.
+// getopt_long on ":d:nlqcthV" and the nine long options, permuting, then ParseOptions' own checks.
 ModelOptions ModelParse(const std::vector<std::string>& Arguments)
 {
-    static const char* const Longs[] = {"directory", "no-clobber", "long-names", "quiet", "stdout", "help", "version"};
-    static const char Shorts[] = "dnlqchV";  // in the order of Longs
+    static const char* const Longs[] = {"directory", "no-clobber", "long-names", "quiet", "stdout",
+                                        "test", "help", "version", "report"};
+    static const char Kinds[] = "dnlqcthVR";   // in the order of Longs; R: --report, no short form
+    static const char Shorts[] = "dnlqcthV";
     ModelOptions Model;
     if (Arguments.empty()) {
         Model.Outcome = ParseOutcome::NoArguments;
@@ -49,6 +55,7 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
         Model.LongNames = Model.LongNames || C == 'l';
         Model.Quiet = Model.Quiet || C == 'q';
         Model.ToStandardOutput = Model.ToStandardOutput || C == 'c';
+        Model.TestRun = Model.TestRun || C == 't';
         Help = Help || C == 'h';
         Version = Version || C == 'V';
     };
@@ -71,7 +78,7 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
             size_t Equals = Body.find('=');
             std::string Name = Body.substr(0, Equals);
             int Match = -1, Prefixes = 0;
-            for (int K = 0; K < 7; ++K) {
+            for (int K = 0; K < 9; ++K) {
                 if (Name == Longs[K]) {
                     Match = K;
                     Prefixes = 1;
@@ -84,20 +91,21 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
             }
             if (Prefixes != 1)
                 return Error();  // unknown or ambiguous
-            char C = Shorts[Match];
-            if (C != 'd') {
+            char C = Kinds[Match];
+            if (C != 'd' && C != 'R') {
                 if (Equals != std::string::npos)
                     return Error();  // an argument for an option that takes none
                 Set(C);
                 continue;
             }
+            std::string& Value = C == 'd' ? Model.Folder : Model.Report;
             if (Equals != std::string::npos)
-                Model.Folder = Body.substr(Equals + 1);
+                Value = Body.substr(Equals + 1);
             else if (I + 1 < Arguments.size())
-                Model.Folder = Arguments[++I];
+                Value = Arguments[++I];
             else
                 return Error();
-            Model.HaveFolder = true;
+            (C == 'd' ? Model.HaveFolder : Model.HaveReport) = true;
             continue;
         }
         for (size_t J = 1; J < Argument.size(); ++J) {
@@ -130,6 +138,8 @@ ModelOptions ModelParse(const std::vector<std::string>& Arguments)
     for (const std::string& Name : Model.Names)
         Standard += Name == "-" ? 1 : 0;
     if (Standard > 1 || (Model.HaveFolder && Model.Folder.empty()))
+        return Error();
+    if (Model.HaveReport && (Model.Report.empty() || (Model.Report == "-" && Model.ToStandardOutput)))
         return Error();
     if (Model.Names.empty())
         Model.Outcome = ParseOutcome::NoFile;
@@ -178,7 +188,10 @@ void CheckParse(const std::vector<std::string>& Arguments, const ModelOptions& M
     if (Model.HaveFolder)
         FUZZ_CHECK(Options.Folder == Model.Folder, Options.Folder);
     FUZZ_CHECK(Options.NoClobber == Model.NoClobber && Options.LongNames == Model.LongNames
-                   && Options.Quiet == Model.Quiet, "flags");
+                   && Options.Quiet == Model.Quiet && Options.TestRun == Model.TestRun, "flags");
+    FUZZ_CHECK((Options.ReportName != nullptr) == Model.HaveReport, "report given");
+    if (Model.HaveReport)
+        FUZZ_CHECK(Options.ReportName == Model.Report, Options.ReportName);
     FUZZ_CHECK(Options.NameCount == static_cast<int>(Model.Names.size()), "number of names");
     for (int I = 0; I < Options.NameCount; ++I)
         FUZZ_CHECK(Options.Names[I] == Model.Names[static_cast<size_t>(I)], Options.Names[I]);
@@ -216,8 +229,16 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
     bool FolderMissing = Model.Outcome == ParseOutcome::Run && Model.HaveFolder
         && !(Before.count(Model.Folder) && Before.at(Model.Folder).Directory);
     bool Usage = Model.Outcome == ParseOutcome::UsageError || Model.Outcome == ParseOutcome::NoArguments;
-    FUZZ_CHECK((Exit == 2) == (Usage || FolderMissing), "exit status " + std::to_string(Exit));
-    bool Decodes = Model.Outcome == ParseOutcome::Run && !FolderMissing;
+    // The in-memory platform has no private folder: -t is refused there, before anything is
+    // written. A report is refused where it names a folder or would replace an input.
+    bool NamedInput = false;
+    for (const std::string& Name : Model.Names)
+        NamedInput = NamedInput || (Name == Model.Report && Before.count(Name) && !Before.at(Name).Directory);
+    bool ReportRefused = Model.HaveReport && Model.Report != "-"
+        && (NamedInput || (Before.count(Model.Report) && Before.at(Model.Report).Directory));
+    bool Refused = Model.Outcome == ParseOutcome::Run && !FolderMissing && (Model.TestRun || ReportRefused);
+    FUZZ_CHECK((Exit == 2) == (Usage || FolderMissing || Refused), "exit status " + std::to_string(Exit));
+    bool Decodes = Model.Outcome == ParseOutcome::Run && !FolderMissing && !Refused;
     if (!Decodes) {
         FUZZ_CHECK(System.Files.size() == Before.size() && System.Created.empty(), "files written without a run");
         for (const auto& [Name, File] : Before)
@@ -245,6 +266,11 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
     case ParseOutcome::Run:
         break;
     }
+    if (Refused) {
+        FUZZ_CHECK(System.Console.empty() && System.ErrorLines.size() == 1
+                       && System.ErrorLines[0].substr(0, 8) == "uuvorn: ", "the refusal line");
+        return;
+    }
     if (FolderMissing) {
         FUZZ_CHECK(System.Console.empty(), "console before the folder was checked: " + System.Console.front());
         FUZZ_CHECK(Model.ToStandardOutput
@@ -264,7 +290,8 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
     // With -c the console lines go to standard error, mixed with the problems said there: the
     // lines are checked on runs without it.
     static const std::vector<std::string> NoLines;
-    const std::vector<std::string>& Shown = Model.ToStandardOutput ? NoLines : System.Console;
+    bool ConsoleOnError = Model.ToStandardOutput || Model.Report == "-";
+    const std::vector<std::string>& Shown = ConsoleOnError ? NoLines : System.Console;
     bool Missing = false;
     for (const std::string& Name : Model.Names) {
         if (Name == "-" || IsFile(Before, Name) || IsFile(System.Files, Name))
@@ -273,7 +300,7 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
         bool Reported = false;
         for (const std::string& Line : Shown)
             Reported = Reported || Line == "File " + Upper(Name) + " not found";
-        FUZZ_CHECK(Reported || Model.ToStandardOutput, "no not-found line for " + Name);
+        FUZZ_CHECK(Reported || ConsoleOnError, "no not-found line for " + Name);
     }
     if (Missing)
         FUZZ_CHECK(Exit == 1, "exit status 0 with an input missing");
@@ -302,8 +329,18 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
         bool Input = false;
         for (const std::string& Named : Model.Names)
             Input = Input || Named == Name;
-        if (Input || Model.NoClobber)
+        // The report goes where it is told, as a shell's > would.
+        if ((Input || Model.NoClobber) && !(Model.HaveReport && Name == Model.Report))
             FUZZ_CHECK(System.Files.count(Name) && System.Files.at(Name).Bytes == File.Bytes, "replaced: " + Name);
+    }
+    // The report ends with its summary, which tells the exit status.
+    if (Model.HaveReport) {
+        const std::string* Report = Model.Report == "-" ? &System.StandardOutput
+            : System.Files.count(Model.Report) ? &System.Files.at(Model.Report).Bytes : nullptr;
+        std::string Tail = "\"exit_status\":" + std::to_string(Exit) + "}\n";
+        FUZZ_CHECK(Report != nullptr && Report->size() >= Tail.size()
+                       && Report->compare(Report->size() - Tail.size(), Tail.size(), Tail) == 0,
+                   "the report's summary");
     }
 }
 

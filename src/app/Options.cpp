@@ -20,6 +20,10 @@ const char HelpText[] =
     "  -q, --quiet          print only error lines: no banner, success or completion lines\n"
     "  -c, --stdout         write the decoded bytes of every file to standard output, one file\n"
     "                       after the other, and the console lines to standard error\n"
+    "  -t, --test           decode and check everything and print what a real run prints, but\n"
+    "                       create, replace or delete nothing in the output folder\n"
+    "      --report=FILE    write one JSON line per file met and a summary line to FILE\n"
+    "                       (- is standard output, the console lines then go to standard error)\n"
     "  -h, --help           print this help and exit\n"
     "  -V, --version        print the version and exit\n"
     "\n"
@@ -29,12 +33,16 @@ const char HelpText[] =
 
 namespace {
 
+constexpr int ReportOption = 256;  // --report has no short form
+
 const struct option LongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"no-clobber", no_argument, nullptr, 'n'},
     {"long-names", no_argument, nullptr, 'l'},
     {"quiet", no_argument, nullptr, 'q'},
     {"stdout", no_argument, nullptr, 'c'},
+    {"test", no_argument, nullptr, 't'},
+    {"report", required_argument, nullptr, ReportOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -42,7 +50,7 @@ const struct option LongOptions[] = {
 
 // A leading ":" makes a missing argument ':' rather than '?'; "+" is not given, so options may
 // come among the names.
-constexpr char ShortOptions[] = ":d:nlqchV";
+constexpr char ShortOptions[] = ":d:nlqcthV";
 
 ParseOutcome Problem(ProgramOptions& Options, std::string_view A, std::string_view B = {},
                      std::string_view C = {})
@@ -90,6 +98,8 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         case 'l': Options.LongNames = true; break;
         case 'q': Options.Quiet = true; break;
         case 'c': Options.ToStandardOutput = true; break;
+        case 't': Options.TestRun = true; break;
+        case ReportOption: Options.ReportName = optarg; break;
         case 'h': Help = true; break;
         case 'V': Version = true; break;
         default: return BadOption(Options, Result, Count, Arguments);
@@ -108,6 +118,10 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         return Problem(Options, "standard input (-) can be read only once");
     if (Options.Folder != nullptr && Options.Folder[0] == '\0')
         return Problem(Options, "option '-d' needs a folder name");
+    if (Options.ReportName != nullptr && Options.ReportName[0] == '\0')
+        return Problem(Options, "option '--report' needs a file name");
+    if (Options.ReportName != nullptr && std::strcmp(Options.ReportName, "-") == 0 && Options.ToStandardOutput)
+        return Problem(Options, "--report=- and -c cannot share standard output");
     if (Options.NameCount == 0) {
         Problem(Options, "no FILE given");
         return ParseOutcome::NoFile;

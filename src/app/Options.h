@@ -6,6 +6,7 @@
 // "-d" takes its argument attached or separate, long options "=" or a separate argument.
 #pragma once
 
+#include "platform/Platform.h"
 #include "text/FixedText.h"
 
 enum class ParseOutcome : uint8_t {
@@ -23,6 +24,10 @@ struct ProgramOptions {
     bool LongNames = false;        // -l
     bool Quiet = false;            // -q
     bool ToStandardOutput = false; // -c: decoded bytes to standard output, the console to error
+    bool TestRun = false;          // -t: decode and check, write nothing to the output folder
+    const char* ReportName = nullptr;  // --report=FILE: the JSON Lines report; "-" standard output
+    FileHandle ReportFile;         // not an option: the report, opened before the run
+    bool ReportToStandardOutput = false;  // not an option: ReportFile is standard output
     bool PlainPaths = false;       // not an option: the build runs every path without shortcuts
     const char* const* Names = nullptr;  // the FILE operands, in order; "-" is standard input
     int NameCount = 0;

@@ -9,6 +9,8 @@
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
 #include "posts/Articles.h"
+#include "report/FileReport.h"
+#include "report/Progress.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
@@ -180,7 +182,8 @@ void ReleaseInputs(InputList& Inputs, Platform& System)
     System.ReleaseBlock(Inputs.Bytes, Inputs.ByteCount);
 }
 
-// The identities of every named input, read or not, so that no output replaces one.
+// The identities of every named input, read or not, so that no output replaces one; and the
+// sum of their sizes where they are regular files, for the progress line.
 void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardInput)
 {
     Platform& System = *State.System;
@@ -189,10 +192,14 @@ void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardI
     for (uint32_t I = 0; I < Inputs.Count; ++I) {
         SystemName Path;
         FileIdentity& Id = State.InputIds[State.InputIdCount];
-        bool Known = Inputs.Entries[I].Standard ? System.IdentifyOpen(StandardInput, Id)
-                                                : MakeSystemName(NameOf(Inputs, I), Path) && System.IdentifyInput(Path.Bytes, Id);
+        bool Standard = Inputs.Entries[I].Standard;
+        bool Named = !Standard && MakeSystemName(NameOf(Inputs, I), Path);
+        bool Known = Standard ? System.IdentifyOpen(StandardInput, Id) : Named && System.IdentifyInput(Path.Bytes, Id);
         if (Known)
             ++State.InputIdCount;
+        uint64_t Size = 0;
+        if ((Standard || Named) && System.InputSize(Standard ? nullptr : Path.Bytes, Size))
+            State.Progress.Total += Size;
     }
 }
 
@@ -254,6 +261,18 @@ int ExitStatus(const DecoderState& State)
     return State.InputFailed || State.RunFailed || !State.SawEncoding ? 1 : 0;
 }
 
+// The report's summary with the status the run ends with; a report not written whole is a
+// failure of its own.
+int EndRun(DecoderState& State, int Status)
+{
+    EndProgress(State.Progress);
+    if (!FinishReport(State, Status)) {
+        PrintProblem(*State.System, "the report could not be written whole");
+        return Status == 0 ? 1 : Status;
+    }
+    return Status;
+}
+
 }  // namespace
 
 void DecodeInputs(DecoderState& State)
@@ -279,6 +298,9 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     if (State.ToStandardOutput)
         System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
+    State.TestRun = Options.TestRun;
+    if (Options.ReportFile.Id >= 0)
+        StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
     State.OutBuffer = nullptr;
@@ -293,6 +315,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         if (Inputs.Entries[I].Standard)
             System.OpenStandardInput(StandardInput);
     IdentifyInputs(State, Inputs, StandardInput);
+    StartProgress(State.Progress, System, !Options.Quiet, &State.Report.Files);
 
     FileHandle First;
     bool Opened = OpenNextInput(Inputs, First);
@@ -301,6 +324,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         OpenReader(State.Reader, System, First, InputEnded, &Inputs);
         // Whole names need whole header lines: a name of 240 bytes and its keywords pass 255.
         State.Reader.LineLimit = Options.LongNames ? LongLineLength : MaxLineLength;
+        State.Reader.Progress = State.Progress.Enabled ? &State.Progress : nullptr;
         DecodeInputs(State);
     }
     // A run that read its inputs and met nothing to decode says so, beside its exit status.
@@ -312,14 +336,15 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     ReleaseInputs(Inputs, System);
     // With no input to read, the run ends after the lines that said so.
     if (!Opened)
-        return 1;
+        return EndRun(State, 1);
 
+    EndProgress(State.Progress);
     State.HeapAtEnd = System.FreeHeap();
     if (State.HeapAtEnd != State.HeapAtStart)
         ReportHeapMismatch(State);
     if (!State.Quiet)
         PrintCompletion(State);
-    return ExitStatus(State);
+    return EndRun(State, ExitStatus(State));
 }
 
 namespace {
@@ -381,6 +406,37 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
     return RunNamed(System, Console, Given);
 }
 
+// True when the report Name is one of the inputs: it would be emptied before it is read.
+bool ReportIsAnInput(Platform& System, const ProgramOptions& Options)
+{
+    FileIdentity Report, Input;
+    if (!System.IdentifyInput(Options.ReportName, Report))
+        return false;
+    for (int I = 0; I < Options.NameCount; ++I)
+        if (std::strcmp(Options.Names[I], "-") != 0 && System.IdentifyInput(Options.Names[I], Input) && Input == Report)
+            return true;
+    return false;
+}
+
+// Opens the report into Options.ReportFile; false, said on standard error, when it cannot be.
+bool OpenReport(Platform& System, ProgramOptions& Options)
+{
+    Options.ReportToStandardOutput = std::strcmp(Options.ReportName, "-") == 0;
+    if (!Options.ReportToStandardOutput && ReportIsAnInput(System, Options)) {
+        PrintProblem(System, Options.ReportName, ": the report would replace an input");
+        return false;
+    }
+    // The report has standard output to itself.
+    if (Options.ReportToStandardOutput)
+        System.ConsoleToStandardError();
+    int Result = OpenReportFile(System, Options.ReportName, Options.ReportFile);
+    if (Result != IoOk) {
+        PrintProblem(System, Options.ReportName, ": ", System.ErrorText(Result));
+        return false;
+    }
+    return true;
+}
+
 int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Options)
 {
     if (Options.Folder != nullptr) {
@@ -399,9 +455,25 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
+    if (Options.TestRun) {
+        int Result = System.StartTestMode();
+        if (Result != IoOk) {
+            PrintProblem(System, "no private folder for -t: ", System.ErrorText(Result));
+            return 2;
+        }
+    }
+    ProgramOptions Given = Options;
+    if (Options.ReportName != nullptr && !OpenReport(System, Given)) {
+        if (Options.TestRun)
+            System.EndTestMode();
+        return 2;
+    }
     if (!Options.Quiet)
         PrintBanner(Console);
-    return RunDecoder(System, Options);
+    int Status = RunDecoder(System, Given);
+    if (Options.TestRun)
+        System.EndTestMode();
+    return Status;
 }
 
 }  // namespace

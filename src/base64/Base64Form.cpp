@@ -49,7 +49,7 @@ void TakeBase64Encoding(DecoderState& State)
     State.Work.Length -= KeywordLength;
     ParseBeginLine(State);
     State.SawEncoding = true;
-    bool Open = State.HaveName && StartFormOutput(State, State.BeginName.View(), State.BeginMode);
+    bool Open = State.HaveName && StartFormOutput(State, State.BeginName.View(), State.BeginMode, FileForm::Base64);
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;
     StartBase64(Stream);

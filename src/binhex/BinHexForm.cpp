@@ -54,7 +54,7 @@ void TakeBinHexEncoding(DecoderState& State)
             if (Decoder.HeaderReady && !Started) {
                 // The file is made once its header is known to be sound.
                 Started = true;
-                Open = StartFormOutput(State, std::string_view(Decoder.Name, Decoder.NameLength), -1);
+                Open = StartFormOutput(State, std::string_view(Decoder.Name, Decoder.NameLength), -1, FileForm::BinHex);
             }
             Write(State, Open, Bytes, Count);
         } while (Count == Room);

@@ -9,6 +9,7 @@
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "posts/Articles.h"
+#include "report/FileReport.h"
 #include "scan/KeywordLines.h"
 #include "scan/LineScanner.h"
 #include "text/Messages.h"
@@ -39,10 +40,34 @@ uint32_t ModeOfBegin(const DecoderState& State)
     return State.BeginMode >= 0 ? static_cast<uint32_t>(State.BeginMode) : NewFileMode;
 }
 
+// The report's line of the single-part output: Written when it took its name (or, with -c,
+// was sent).
+void ReportSingle(DecoderState& State, FileFate Fate, bool Written)
+{
+    FileReportRecord Record;
+    Record.Name = Written && !State.ToStandardOutput ? State.OutName.View() : std::string_view();
+    Record.InputName = State.HaveName ? State.BeginName.View() : std::string_view();
+    Record.Form = State.OutputForm;
+    Record.Size = Written ? State.DecodedSize : 0;
+    if (Written)
+        AddCheck(Record, CheckKind::Terminator, State.OutputTerminated ? CheckResult::Ok : CheckResult::Absent);
+    Record.Fate = Fate;
+    ReportFile(State, Record);
+}
+
+// The single-part output cannot be made: its file is reported failed (a section's file is
+// reported at its join).
+void ReportNotCreated(DecoderState& State)
+{
+    if (!State.SectionMode)
+        ReportSingle(State, FileFate::Failed, false);
+}
+
 void CannotCreate(DecoderState& State)
 {
     PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
     State.Skipping = true;
+    ReportNotCreated(State);
 }
 
 bool RunPass(DecoderState& State)
@@ -86,6 +111,7 @@ void OpenHeldOutput(DecoderState& State)
     bool Damaged = State.OutputDamaged;
     if (!OpenFinalOutput(State)) {
         State.Skipping = true;
+        ReportNotCreated(State);
         return;
     }
     State.OutputDamaged = Damaged;
@@ -158,19 +184,23 @@ void FinishSingleOutput(DecoderState& State)
     if (!PlaceFinalOutput(State, State.OutputTerminated && !State.OutputDamaged)) {
         PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
         State.RunFailed = true;
+        ReportSingle(State, FileFate::Failed, false);
         return;
     }
     if (State.OutputDamaged) {
         PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
         State.RunFailed = true;
+        ReportSingle(State, FileFate::Incomplete, true);
         return;
     }
     if (!State.OutputTerminated) {
         PrintNotTerminated(State, State.OutName.View());
         State.RunFailed = true;
+        ReportSingle(State, FileFate::Incomplete, true);
         return;
     }
     PrintSuccess(State, State.OutName.View(), "");
+    ReportSingle(State, FileFate::Whole, true);
 }
 
 }  // namespace
@@ -202,6 +232,7 @@ void StartOutput(DecoderState& State)
     State.OutMode = State.HaveName ? ModeOfBegin(State) : NewFileMode;
     if (!OpenFinalOutput(State)) {
         State.Skipping = true;
+        ReportNotCreated(State);
         return;
     }
     if (State.HaveName)
@@ -222,6 +253,8 @@ void DecodeStream(DecoderState& State)
 
 bool DecodeSingle(DecoderState& State)
 {
+    // Other decoders set the form of their own outputs; this one is UU's.
+    State.OutputForm = FileForm::SinglePart;
     // Only a named output of part 1 may become that part; a nameless one never does.
     NoteArticleOutput(State);
     if (!State.HaveName && !State.PendingTerminator)

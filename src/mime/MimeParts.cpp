@@ -143,7 +143,7 @@ struct BodyEnd {
 // ends it, the next message of a mailbox, or the end of the input.
 void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding Encoding, BodyEnd& End)
 {
-    bool Open = StartFormOutput(State, Name, -1);
+    bool Open = StartFormOutput(State, Name, -1, FileForm::Mime);
     bool Raw = Encoding == TransferEncoding::EightBit || Encoding == TransferEncoding::Binary;
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;

@@ -8,6 +8,7 @@
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
+#include "report/FileReport.h"
 #include "scan/DataLinePlain.h"
 #include "scan/Fold.h"
 #include "text/Messages.h"
@@ -273,6 +274,7 @@ struct JoinResult {
     uint32_t Appended;  // sections copied into the output
     uint32_t Expected;  // the number after the last one copied
     bool Whole;         // every copied section was read whole and the output written whole
+    bool Placed;        // the joined file took its name (or, with -c, was sent)
 };
 
 // Copies the sections numbered 1..MaxSection, in order, into the open output; notes the absent
@@ -282,7 +284,7 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
     SectionEntry* Sections = File.Sections.Items;
     std::sort(Sections, Sections + File.Sections.Count,
               [](const SectionEntry& A, const SectionEntry& B) { return A.Number < B.Number; });
-    JoinResult Result{0, 1, true};
+    JoinResult Result{0, 1, true, false};
     HelpedJoin Join;
     bool Helped = StartHelpedJoin(State, File, Join);
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
@@ -310,6 +312,7 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, b
 {
     bool AllThere = File.MaxSection >= 1 && Result.Appended == File.MaxSection;
     bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated && Checked);
+    Result.Placed = Placed;
     Result.Whole = Result.Whole && Placed && !State.OutputDamaged;
     if (Placed && !State.OutputDamaged)
         DeleteJoinedTemps(State, File, File.MaxSection);
@@ -317,24 +320,72 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, b
         SetOutputTime(State, State.OutName.View(), File.FileTime);
 }
 
+// The report's record of a multi-part file, its checks as far as the join has them.
+FileReportRecord JoinRecord(const FileEntry& File)
+{
+    FileReportRecord Record;
+    Record.InputName = File.InputName.View();
+    Record.Form = File.Form;
+    Record.PartsFound = File.Sections.Count;
+    AddCheck(Record, CheckKind::Terminator, File.Terminated ? CheckResult::Ok : CheckResult::Absent);
+    if (File.SectionSums) {
+        AddCheck(Record, CheckKind::SectionChecksum, File.SectionSumBad ? CheckResult::Mismatch : CheckResult::Ok);
+        AddCheck(Record, CheckKind::SectionSize, File.SectionSizeBad ? CheckResult::Mismatch : CheckResult::Ok);
+    }
+    Record.Fate = File.SectionSumBad || File.SectionSizeBad ? FileFate::Failed : FileFate::Whole;
+    return Record;
+}
+
+// A whole join: its success line, or its not-terminated line, then its "entire" checks.
+void ReportWholeJoin(DecoderState& State, const FileEntry& File, FileReportRecord& Record)
+{
+    ReportOutcome(State, File, Record.PartsFound);
+    if (!File.Terminated && Record.Fate == FileFate::Whole)
+        Record.Fate = FileFate::Incomplete;
+    if (!File.HasEntireSum)
+        return;
+    CheckEntire(State, File);
+    bool SizeBad = File.ListedSize != File.CalcSize, SumBad = File.ListedSum != File.CalcSum;
+    AddCheck(Record, CheckKind::Size, SizeBad ? CheckResult::Mismatch : CheckResult::Ok);
+    AddCheck(Record, CheckKind::Checksum, SumBad ? CheckResult::Mismatch : CheckResult::Ok);
+    if (SizeBad || SumBad)
+        Record.Fate = FileFate::Failed;
+}
+
 void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Result, MissingList& Missing,
                 const YencVerdict& Verdict)
 {
     uint32_t MaxSection = File.MaxSection;
+    FileReportRecord Record = JoinRecord(File);
+    Record.PartsFound = Result.Appended;
+    Record.Name = Result.Placed && !State.ToStandardOutput ? State.OutName.View() : std::string_view();
+    Record.Size = Result.Placed ? File.CalcSize : 0;
     // A total of 0 names no section to join: such a file is never complete.
     if (MaxSection >= 1 && Result.Appended == MaxSection) {
         if (!Result.Whole) {
             PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+            Record.Fate = Result.Placed ? FileFate::Incomplete : FileFate::Failed;
+            ReportFile(State, Record);
             return;
         }
         // A yEnc file is checked before it may have its success line.
+        if (File.Yenc != NoEntry) {
+            AddCheck(Record, CheckKind::Size, Verdict.SizeDiffers ? CheckResult::Mismatch : CheckResult::Ok);
+            AddCheck(Record, CheckKind::Crc32, Verdict.CrcDiffers || Verdict.Damaged ? CheckResult::Mismatch
+                                                                                     : CheckResult::Ok);
+        }
         if (!Verdict.Whole) {
             ReportYencJoin(State, Verdict);
+            Record.Fate = FileFate::Failed;
+            ReportFile(State, Record);
             return;
         }
-        ReportOutcome(State, File, Result.Appended);
+        ReportWholeJoin(State, File, Record);
+        // Its "entire" line may come after the section that completed it.
         if (File.HasEntireSum)
-            CheckEntire(State, File);
+            ReportFile(State, Record);
+        else
+            HoldFileReport(State, Record, State.CurrentFile);
         return;
     }
     if (Result.Expected <= MaxSection)
@@ -342,6 +393,9 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     if (Missing.Text.Count > 0)
         ReportMissing(State, Missing, MaxSection);
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
+    Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
+    Record.Fate = Result.Placed ? FileFate::Incomplete : FileFate::Failed;
+    ReportFile(State, Record);
 }
 
 }  // namespace
@@ -410,6 +464,9 @@ void AssembleFile(DecoderState& State)
     State.OutMode = File.Mode;
     if (!OpenFinalOutput(State)) {
         File.Unwritten = true;
+        FileReportRecord Record = JoinRecord(File);
+        Record.Fate = FileFate::Failed;
+        ReportFile(State, Record);
         ReleaseSections(State, File);
         return;
     }

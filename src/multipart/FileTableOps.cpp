@@ -157,6 +157,9 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.Mode = NewFileMode;
     File.Unwritten = false;
     File.Yenc = NoEntry;
+    File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
+    File.InputName = State.ArticlePartOpen ? State.ArticleName : State.HeaderName;
+    File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
     IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;

@@ -12,7 +12,9 @@
 // half-written. Only a whole output may replace what stands under its name; one that is not
 // whole takes its name only where nothing has it, else the first free BASE~N.EXT.
 // With -c the entry is never named: when finished, its bytes are copied to standard output and
-// it is removed. It still goes through an entry of the folder, so that a single-part output
+// it is removed. Under -t the entry lives in the platform's private folder, is renamed there and
+// then emptied: the name stays taken for the names chosen after it, as in a real run, but no
+// bytes are kept. It still goes through an entry of the folder, so that a single-part output
 // that turns out to be the first part of a file posted in parts can still become that part.
 
 namespace {
@@ -91,6 +93,15 @@ bool SendToStandardOutput(DecoderState& State)
     return Sent;
 }
 
+// Test mode: the finished output keeps its name in the private folder, but none of its bytes.
+void EmptyPlacedOutput(DecoderState& State)
+{
+    SystemName Path;
+    FileHandle Empty;
+    if (MakeSystemName(State.OutName.View(), Path) && State.System->CreateReplacing(Path.Bytes, Empty) == IoOk)
+        State.System->Close(Empty);
+}
+
 }  // namespace
 
 bool OpenFinalOutput(DecoderState& State)
@@ -135,6 +146,8 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     }
     State.PartName = {};
     State.PartUnnamed = false;
+    if (State.TestRun)
+        EmptyPlacedOutput(State);
     return true;
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "state/ReportData.h"
+
 struct DecoderState;
 
 // Opens the final output for Name (empty: a nameless output) with the permission bits Mode (-1:
 // those of a new file). False, with "Can not create" printed, when it can't be made; the
 // file's bytes are then to be read and dropped.
-bool StartFormOutput(DecoderState& State, std::string_view Name, int32_t Mode);
+bool StartFormOutput(DecoderState& State, std::string_view Name, int32_t Mode, FileForm Form);
 
 enum class FormEnding : uint8_t {
     Whole,          // every byte arrived and every check the form has passed
@@ -20,5 +22,13 @@ enum class FormEnding : uint8_t {
     Mismatched,     // a check of the form failed, and its lines are printed already
 };
 
+// A check the form made, for the report's line of the file.
+struct FormCheck {
+    CheckKind Kind;
+    CheckResult Result;
+};
+
 // Gives the open output its name and prints its line: the success line with Suffix when Whole.
-void EndFormOutput(DecoderState& State, FormEnding Ending, std::string_view Suffix);
+// The report gets the file's line, with the checks the form made.
+void EndFormOutput(DecoderState& State, FormEnding Ending, std::string_view Suffix, const FormCheck* Checks = nullptr,
+                   uint32_t CheckCount = 0);

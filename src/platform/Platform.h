@@ -129,6 +129,33 @@ public:
     // that name (IoExists otherwise). On failure the entry stays as it was.
     virtual int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) = 0;
 
+    // The report (--report=FILE): creates Name, relative to the start folder as inputs are, or
+    // empties the file of that name, for writing. A system without it keeps this default.
+    virtual int CreateReport(const char*, FileHandle& File) { File.Id = -1; return IoFailed; }
+
+    // Test mode (-t): a private folder is made (created exclusively in the system's folder for
+    // temporary files) and from then on every create, rename, removal and time change of the
+    // output folder happens in it instead, while the checks whether a name is taken see the
+    // private folder first and then the output folder, so names are chosen as in a real run.
+    // The output folder is never written. EndTestMode removes the private folder and all in it;
+    // so does a signal that ends the process (SIGINT, SIGTERM, SIGHUP), before it ends it.
+    // IoOk, or the system's code when no private folder could be made.
+    virtual int StartTestMode() { return IoFailed; }
+    virtual void EndTestMode() {}
+
+    // The status line of a long run: on standard error, only when it is a terminal.
+    // True when standard error is a terminal.
+    virtual bool StatusIsTerminal() { return false; }
+    // Shows Text as the one status line, in place of the one shown before. Every console line
+    // and error line erases it first, and so does EraseStatus.
+    virtual void ShowStatus(const char*, size_t) {}
+    virtual void EraseStatus() {}
+    // Milliseconds of a clock that never goes back, from an arbitrary start.
+    virtual uint64_t Milliseconds() { return 0; }
+    // The size of the input Name, or of standard input when Name is null; false when it is no
+    // regular file (a pipe, a terminal) or there is none.
+    virtual bool InputSize(const char*, uint64_t&) { return false; }
+
     // The local date and time of day.
     virtual ClockReading ReadClock() = 0;
     // The next value of a fixed-seed pseudo-random sequence, 0 <= value < Range.

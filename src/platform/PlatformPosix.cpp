@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -64,6 +66,85 @@ void* RunThread(void* Start)
     return nullptr;
 }
 
+// IoOk when nothing of that name is in Folder, IoExists for a file or link, EISDIR for a folder.
+int CheckNameIn(int Folder, const char* Name)
+{
+    struct stat Info;
+    if (fstatat(Folder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? IoOk : ErrorCode();
+    return S_ISDIR(Info.st_mode) ? EISDIR : IoExists;
+}
+
+int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File)
+{
+    errno = 0;
+    int Fd = openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+    if (Fd < 0 && errno == EEXIST) {
+        File.Id = -1;
+        return IoExists;
+    }
+    return Opened(Fd, File);
+}
+
+// ---- The private folder of test mode and its removal by a signal
+
+// A signal handler can reach nothing but what is in static storage: the one piece of
+// process-wide state of the program, set while test mode lasts.
+struct PrivateFolderRecord {
+    int Folder = -1;
+    char Path[4096] = {};
+    struct sigaction Before[3];
+};
+PrivateFolderRecord PrivateRecord;
+constexpr int EndingSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// The records getdents64 fills in, as the kernel lays them out.
+struct DirectoryRecord {
+    uint64_t Inode;
+    int64_t Offset;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+
+// Removes every entry of the private folder and the folder itself, with system calls only
+// (no readdir, no heap): it runs inside a signal handler too. Unlinking while listing may hide
+// entries from the listing, so it lists again until a pass removes nothing.
+void RemovePrivateFolder(int Folder, const char* Path)
+{
+    alignas(8) char Records[4096];
+    for (bool Removed = true; Removed;) {
+        Removed = false;
+        lseek(Folder, 0, SEEK_SET);
+        for (;;) {
+            long Got = syscall(SYS_getdents64, Folder, Records, sizeof Records);
+            if (Got <= 0)
+                break;
+            for (long At = 0; At < Got;) {
+                const DirectoryRecord* Entry = reinterpret_cast<const DirectoryRecord*>(Records + At);
+                At += Entry->Length;
+                const char* Name = Entry->Name;
+                if (strcmp(Name, ".") == 0 || strcmp(Name, "..") == 0)
+                    continue;
+                if (unlinkat(Folder, Name, 0) == 0)
+                    Removed = true;
+            }
+        }
+    }
+    rmdir(Path);
+}
+
+void RemoveOnSignal(int Signal)
+{
+    int Saved = errno;
+    if (PrivateRecord.Folder >= 0)
+        RemovePrivateFolder(PrivateRecord.Folder, PrivateRecord.Path);
+    // The handler was installed with SA_RESETHAND: raised again, the signal ends the process
+    // as it would have without the handler, once the handler returns.
+    raise(Signal);
+    errno = Saved;
+}
+
 }  // namespace
 
 bool LocaleIsUtf8()
@@ -81,6 +162,8 @@ PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FIL
 
 PlatformPosix::~PlatformPosix()
 {
+    EndTestMode();
+    EraseStatus();
     FlushConsole();
     if (OutFolder != AT_FDCWD)
         close(OutFolder);
@@ -88,6 +171,7 @@ PlatformPosix::~PlatformPosix()
 
 void PlatformPosix::WriteLine(const char* Bytes, size_t Count)
 {
+    EraseStatus();
     fwrite(Bytes, 1, Count, Console);
     fputc('\n', Console);
 }
@@ -122,6 +206,7 @@ bool PlatformPosix::ConsoleIsTerminal()
 
 void PlatformPosix::WriteErrorLine(const char* Bytes, size_t Count)
 {
+    EraseStatus();
     // The report on standard output comes first where both go to one place.
     fflush(Console);
     fwrite(Bytes, 1, Count, stderr);
@@ -207,7 +292,8 @@ int PlatformPosix::SetOutputFolder(const char* Folder)
 bool PlatformPosix::IdentifyEntry(const char* Name, FileIdentity& Id)
 {
     struct stat Info;
-    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
+    bool Found = Private >= 0 && fstatat(Private, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!Found && fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     Id = FileIdentity{static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
     return true;
@@ -216,7 +302,7 @@ bool PlatformPosix::IdentifyEntry(const char* Name, FileIdentity& Id)
 int PlatformPosix::OpenOutputRead(const char* Name, FileHandle& File)
 {
     errno = 0;
-    return Opened(openat(OutFolder, Name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), File);
+    return Opened(openat(WriteFolder(), Name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC), File);
 }
 
 int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
@@ -227,21 +313,26 @@ int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
     int Result = CreateExclusive(Name, File);
     if (Result != IoExists)
         return Result;
-    struct stat Info;
-    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(Info.st_mode))
-        unlinkat(OutFolder, Name, 0);
-    return CreateExclusive(Name, File);
+    // A folder is never removed, in the output folder or the private one.
+    int Folder = WriteFolder();
+    if (CheckNameIn(OutFolder, Name) == EISDIR || CheckNameIn(Folder, Name) == EISDIR)
+        return IoExists;
+    unlinkat(Folder, Name, 0);
+    return CreateIn(Folder, Name, NewFileMode, File);
+}
+
+bool PlatformPosix::TakenInOutputFolder(const char* Name)
+{
+    return Private >= 0 && CheckNameIn(OutFolder, Name) != IoOk;
 }
 
 int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
 {
-    errno = 0;
-    int Fd = openat(OutFolder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
-    if (Fd < 0 && errno == EEXIST) {
+    if (TakenInOutputFolder(Name)) {
         File.Id = -1;
         return IoExists;
     }
-    return Opened(Fd, File);
+    return CreateIn(WriteFolder(), Name, NewFileMode, File);
 }
 
 long PlatformPosix::Read(FileHandle File, void* Bytes, size_t Count)
@@ -287,10 +378,12 @@ bool PlatformPosix::Close(FileHandle& File)
 
 void PlatformPosix::Erase(const char* Name)
 {
-    unlinkat(OutFolder, Name, 0);
+    unlinkat(WriteFolder(), Name, 0);
 }
 
-void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)
+namespace {
+
+void ListFolder(int OutFolder, const char* Prefix, ListVisitor Visit, void* Context)
 {
     int Fd = openat(OutFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* Folder = Fd >= 0 ? fdopendir(Fd) : nullptr;
@@ -311,6 +404,15 @@ void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Conte
     closedir(Folder);
 }
 
+}  // namespace
+
+void PlatformPosix::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)
+{
+    ListFolder(OutFolder, Prefix, Visit, Context);
+    if (Private >= 0)
+        ListFolder(Private, Prefix, Visit, Context);
+}
+
 void PlatformPosix::SetFileTime(const char* Name, uint32_t DosTime)
 {
     time_t Epoch;
@@ -320,15 +422,13 @@ void PlatformPosix::SetFileTime(const char* Name, uint32_t DosTime)
     Times[0].tv_sec = Epoch;
     Times[0].tv_nsec = 0;
     Times[1] = Times[0];
-    utimensat(OutFolder, Name, Times, AT_SYMLINK_NOFOLLOW);
+    utimensat(WriteFolder(), Name, Times, AT_SYMLINK_NOFOLLOW);
 }
 
 int PlatformPosix::CheckOutputName(const char* Name)
 {
-    struct stat Info;
-    if (fstatat(OutFolder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? IoOk : ErrorCode();
-    return S_ISDIR(Info.st_mode) ? EISDIR : IoExists;
+    int Result = Private >= 0 ? CheckNameIn(Private, Name) : IoOk;
+    return Result != IoOk ? Result : CheckNameIn(OutFolder, Name);
 }
 
 int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File)
@@ -339,7 +439,7 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
     if (Unnamed && UnnamedWorks == -1)
         UnnamedWorks = faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0 ? 1 : 0;
     if (Unnamed && UnnamedWorks == 1) {
-        int Fd = openat(OutFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, Bits);
+        int Fd = openat(WriteFolder(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, Bits);
         if (Fd >= 0) {
             UnnamedFd = Fd;
             File.Id = Fd;
@@ -349,13 +449,11 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
         UnnamedWorks = 0;
     }
     Unnamed = false;
-    errno = 0;
-    int Fd = openat(OutFolder, TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Bits);
-    if (Fd < 0 && errno == EEXIST) {
+    if (TakenInOutputFolder(TempName)) {
         File.Id = -1;
         return IoExists;
     }
-    return Opened(Fd, File);
+    return CreateIn(WriteFolder(), TempName, Bits, File);
 }
 
 namespace {
@@ -396,14 +494,23 @@ int RenameNoReplace(int Folder, const char* From, const char* To)
 
 int PlatformPosix::PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace)
 {
+    // Test mode: what stands in the output folder decides as it would, the rename is private.
+    if (Private >= 0) {
+        int There = CheckNameIn(OutFolder, Name);
+        if (There == IoExists && !Replace)
+            return IoExists;
+        if (There != IoOk && There != IoExists)
+            return EISDIR;
+    }
+    int Folder = WriteFolder();
     if (File.Id >= 0 && File.Id == UnnamedFd) {
-        int Result = LinkUnnamed(File.Id, OutFolder, Name);
+        int Result = LinkUnnamed(File.Id, Folder, Name);
         // linkat never replaces: a name taken meanwhile is replaced through a named entry.
-        if (Result == IoExists && Replace && CheckOutputName(Name) == IoExists) {
-            Result = LinkUnnamed(File.Id, OutFolder, TempName);
-            if (Result == IoOk && renameat(OutFolder, TempName, OutFolder, Name) != 0) {
+        if (Result == IoExists && Replace && CheckNameIn(Folder, Name) == IoExists) {
+            Result = LinkUnnamed(File.Id, Folder, TempName);
+            if (Result == IoOk && renameat(Folder, TempName, Folder, Name) != 0) {
                 Result = ErrorCode();
-                unlinkat(OutFolder, TempName, 0);
+                unlinkat(Folder, TempName, 0);
             }
         }
         if (Result == IoOk)
@@ -411,11 +518,113 @@ int PlatformPosix::PlaceTemporary(FileHandle File, const char* TempName, const c
         return Result;
     }
     if (!Replace)
-        return RenameNoReplace(OutFolder, TempName, Name);
+        return RenameNoReplace(Folder, TempName, Name);
     // A folder of that name is never replaced; rename would refuse it too, with another code.
-    if (CheckOutputName(Name) != IoOk && CheckOutputName(Name) != IoExists)
+    int Check = CheckNameIn(Folder, Name);
+    if (Check != IoOk && Check != IoExists)
         return EISDIR;
-    return renameat(OutFolder, TempName, OutFolder, Name) == 0 ? IoOk : ErrorCode();
+    return renameat(Folder, TempName, Folder, Name) == 0 ? IoOk : ErrorCode();
+}
+
+int PlatformPosix::CreateReport(const char* Name, FileHandle& File)
+{
+    errno = 0;
+    return Opened(open(Name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode), File);
+}
+
+int PlatformPosix::StartTestMode()
+{
+    const char* Base = getenv("TMPDIR");
+    if (Base == nullptr || Base[0] == '\0')
+        Base = "/tmp";
+    PrivateFolderRecord& Record = PrivateRecord;
+    if (snprintf(Record.Path, sizeof Record.Path, "%s/uuvorn-test-XXXXXX", Base) >= static_cast<int>(sizeof Record.Path))
+        return ENAMETOOLONG;
+    errno = 0;
+    if (mkdtemp(Record.Path) == nullptr)
+        return ErrorCode();
+    int Fd = open(Record.Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) {
+        int Code = ErrorCode();
+        rmdir(Record.Path);
+        return Code;
+    }
+    // The signals wait while the handlers go in, so none finds the record half set.
+    sigset_t Ending, Before;
+    sigemptyset(&Ending);
+    for (int Signal : EndingSignals)
+        sigaddset(&Ending, Signal);
+    pthread_sigmask(SIG_BLOCK, &Ending, &Before);
+    Record.Folder = Fd;
+    struct sigaction Action = {};
+    Action.sa_handler = RemoveOnSignal;
+    Action.sa_flags = SA_RESETHAND;
+    sigfillset(&Action.sa_mask);
+    for (int I = 0; I < 3; ++I)
+        sigaction(EndingSignals[I], &Action, &Record.Before[I]);
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    Private = Fd;
+    return IoOk;
+}
+
+void PlatformPosix::EndTestMode()
+{
+    if (Private < 0)
+        return;
+    PrivateFolderRecord& Record = PrivateRecord;
+    sigset_t Ending, Before;
+    sigemptyset(&Ending);
+    for (int Signal : EndingSignals)
+        sigaddset(&Ending, Signal);
+    pthread_sigmask(SIG_BLOCK, &Ending, &Before);
+    RemovePrivateFolder(Record.Folder, Record.Path);
+    for (int I = 0; I < 3; ++I)
+        sigaction(EndingSignals[I], &Record.Before[I], nullptr);
+    close(Record.Folder);
+    Record.Folder = -1;
+    Private = -1;
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+}
+
+bool PlatformPosix::StatusIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+void PlatformPosix::ShowStatus(const char* Text, size_t Count)
+{
+    fflush(Console);
+    // "\r" and the text, then the rest of the old line erased: no blank padding needed.
+    fputc('\r', stderr);
+    fwrite(Text, 1, Count, stderr);
+    fputs("\x1b[K", stderr);
+    fflush(stderr);
+    StatusShown = true;
+}
+
+void PlatformPosix::EraseStatus()
+{
+    if (!StatusShown)
+        return;
+    fputs("\r\x1b[K", stderr);
+    fflush(stderr);
+    StatusShown = false;
+}
+
+uint64_t PlatformPosix::Milliseconds()
+{
+    struct timespec Now;
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return static_cast<uint64_t>(Now.tv_sec) * 1000u + static_cast<uint64_t>(Now.tv_nsec) / 1000000u;
+}
+
+bool PlatformPosix::InputSize(const char* Name, uint64_t& Size)
+{
+    struct stat Info;
+    if ((Name != nullptr ? stat(Name, &Info) : fstat(STDIN_FILENO, &Info)) != 0 || !S_ISREG(Info.st_mode))
+        return false;
+    Size = static_cast<uint64_t>(Info.st_size);
+    return true;
 }
 
 ClockReading PlatformPosix::ReadClock()
@@ -441,6 +650,8 @@ void* PlatformPosix::TakeBlock(size_t Size)
     void* Block = TakeHeapBlock(Heap, Size);
     if (Block == nullptr) {
         FlushConsole();
+        EraseStatus();
+        EndTestMode();
         fputs("uuvorn: out of memory\n", stderr);
         exit(203);
     }

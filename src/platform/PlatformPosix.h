@@ -49,6 +49,14 @@ public:
     int CheckOutputName(const char* Name) override;
     int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
+    int CreateReport(const char* Name, FileHandle& File) override;
+    int StartTestMode() override;
+    void EndTestMode() override;
+    bool StatusIsTerminal() override;
+    void ShowStatus(const char* Text, size_t Count) override;
+    void EraseStatus() override;
+    uint64_t Milliseconds() override;
+    bool InputSize(const char* Name, uint64_t& Size) override;
     ClockReading ReadClock() override;
     uint32_t Random(uint32_t Range) override;
     void* TakeBlock(size_t Size) override;
@@ -61,12 +69,20 @@ public:
     bool FlushConsole();
 
 private:
+    // Where the entries of the output folder are made, renamed and removed: the private
+    // folder in test mode.
+    int WriteFolder() const { return Private >= 0 ? Private : OutFolder; }
+    // In test mode, true when the output folder itself has an entry Name: its names stay taken.
+    bool TakenInOutputFolder(const char* Name);
+
     bool Utf8;
     bool Terminal;  // the console (standard output, or error after ConsoleToStandardError) is a terminal
     FILE* Console;  // where the console lines go
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
+    int Private = -1;  // handle of the private folder of test mode, or -1
+    bool StatusShown = false;  // a status line stands on standard error
     int UnnamedFd = -1;    // the open temporary file that has no name yet, or -1
     int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried
     HelperStart Starts[HelperThreads];

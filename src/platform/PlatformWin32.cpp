@@ -333,6 +333,7 @@ PlatformWin32::PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err)
 
 PlatformWin32::~PlatformWin32()
 {
+    EndTestMode();
     FlushConsole();
 }
 
@@ -568,7 +569,12 @@ bool PlatformWin32::IdentifyEntry(const char* Name, FileIdentity& Id)
 {
     std::u16string Path;
     BY_HANDLE_FILE_INFORMATION Info;
-    if (!OutputPath(Name, Path) || !InfoOf(Wide(Path), false, Info))
+    if (!OutputPath(Name, Path))
+        return false;
+    bool Found = InfoOf(Wide(Path), false, Info);
+    if (!Found && Testing)
+        Found = InfoOf(Wide(RealPrefix + Path.substr(OutPrefix.size())), false, Info);
+    if (!Found)
         return false;
     Id = IdentityOf(Info);
     return true;
@@ -599,10 +605,22 @@ int PlatformWin32::CreateReplacing(const char* Name, FileHandle& File)
     int Result = CreateExclusive(Name, File);
     if (Result != IoExists)
         return Result;
+    // A folder of the output folder is never replaced, in a real run or a test.
+    if (InOutputFolder(Name) == ERROR_DIRECTORY) {
+        File.Id = -1;
+        return IoExists;
+    }
     std::u16string Path;
     OutputPath(Name, Path);
     RemoveEntry(Path, FinalFolder, Path.substr(OutPrefix.size()));
-    return CreateExclusive(Name, File);
+    return CreateNew(Path, File);
+}
+
+int PlatformWin32::CreateNew(const std::u16string& Path, FileHandle& File)
+{
+    return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                  File);
 }
 
 int PlatformWin32::CreateExclusive(const char* Name, FileHandle& File)
@@ -612,9 +630,36 @@ int PlatformWin32::CreateExclusive(const char* Name, FileHandle& File)
         File.Id = -1;
         return ERROR_INVALID_NAME;
     }
-    return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
-                  File);
+    if (InOutputFolder(Name) != IoOk) {
+        File.Id = -1;
+        return IoExists;
+    }
+    return CreateNew(Path, File);
+}
+
+namespace {
+
+int CheckNameAt(const std::u16string& Path, const std::u16string& FinalFolder, const std::u16string& Name)
+{
+    if (GetFileAttributesW(Wide(Path)) == INVALID_FILE_ATTRIBUTES) {
+        DWORD Error = GetLastError();
+        return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND ? IoOk : ResultOf(Error);
+    }
+    return Replaceable(Path, FinalFolder, Name) ? IoExists : ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+int PlatformWin32::InOutputFolder(const char* Name)
+{
+    std::u16string Path;
+    if (!Testing || !OutputPath(Name, Path))
+        return IoOk;
+    std::u16string Real = RealPrefix + Path.substr(OutPrefix.size());
+    DWORD Attributes = GetFileAttributesW(Wide(Real));
+    if (Attributes == INVALID_FILE_ATTRIBUTES)
+        return IoOk;
+    return (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY : IoExists;
 }
 
 int PlatformWin32::CheckOutputName(const char* Name)
@@ -622,11 +667,10 @@ int PlatformWin32::CheckOutputName(const char* Name)
     std::u16string Path;
     if (!OutputPath(Name, Path))
         return ERROR_INVALID_NAME;
-    if (GetFileAttributesW(Wide(Path)) == INVALID_FILE_ATTRIBUTES) {
-        DWORD Error = GetLastError();
-        return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND ? IoOk : ResultOf(Error);
-    }
-    return Replaceable(Path, FinalFolder, Path.substr(OutPrefix.size())) ? IoExists : ERROR_ACCESS_DENIED;
+    int Result = CheckNameAt(Path, FinalFolder, Path.substr(OutPrefix.size()));
+    if (Result != IoOk || !Testing)
+        return Result;
+    return CheckNameAt(RealPrefix + Path.substr(OutPrefix.size()), RealFinal, Path.substr(OutPrefix.size()));
 }
 
 int PlatformWin32::CreateTemporary(const char* TempName, uint32_t, bool& Unnamed, FileHandle& File)
@@ -642,6 +686,11 @@ int PlatformWin32::PlaceTemporary(FileHandle, const char* TempName, const char* 
     if (!OutputPath(TempName, From) || !OutputPath(Name, To))
         return ERROR_INVALID_NAME;
     int Check = CheckOutputName(Name);
+    if (Check == IoExists && Testing && !Replace)
+        return IoExists;
+    // Test mode: what the output folder holds has decided; the rename is the private folder's.
+    if (Check == IoExists && Testing)
+        Check = CheckNameAt(To, FinalFolder, To.substr(OutPrefix.size()));
     if (Check != IoOk && (Check != IoExists || !Replace))
         return Check == IoExists ? IoExists : Check;
     // The file is open for writing and shares deletion, so it can be renamed while open.
@@ -706,8 +755,15 @@ void PlatformWin32::Erase(const char* Name)
 
 void PlatformWin32::ListFiles(const char* Prefix, ListVisitor Visit, void* Context)
 {
+    ListFolder(OutPrefix, Prefix, Visit, Context);
+    if (Testing)
+        ListFolder(RealPrefix, Prefix, Visit, Context);
+}
+
+void PlatformWin32::ListFolder(const std::u16string& Folder, const char* Prefix, ListVisitor Visit, void* Context)
+{
     size_t PrefixLength = strlen(Prefix);
-    std::u16string Pattern = OutPrefix;
+    std::u16string Pattern = Folder;
     for (size_t I = 0; I < PrefixLength; ++I)
         Pattern += Cp437ToUnicode(static_cast<unsigned char>(Prefix[I]));
     Pattern += u'*';
@@ -795,4 +851,119 @@ void PlatformWin32::ReleaseBlock(void* Block, size_t Size)
 int64_t PlatformWin32::FreeHeap()
 {
     return FreeHeapBytes(Heap);
+}
+
+int PlatformWin32::CreateReport(const char* Name, FileHandle& File)
+{
+    std::u16string Path;
+    if (!FromUtf8(Name, Path)) {
+        File.Id = -1;
+        return ERROR_NO_UNICODE_TRANSLATION;
+    }
+    return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                  File);
+}
+
+namespace {
+
+// Removes the files of the private folder and the folder itself.
+void RemovePrivateFolder(const std::u16string& Prefix)
+{
+    WIN32_FIND_DATAW Found;
+    HANDLE Find = FindFirstFileW(Wide(Prefix + u"*"), &Found);
+    if (Find != INVALID_HANDLE_VALUE) {
+        do {
+            std::u16string Name(reinterpret_cast<const char16_t*>(Found.cFileName));
+            if (Name != u"." && Name != u"..")
+                DeleteFileW(Wide(Prefix + Name));
+        } while (FindNextFileW(Find, &Found));
+        FindClose(Find);
+    }
+    RemoveDirectoryW(Wide(Prefix.substr(0, Prefix.size() - 1)));
+}
+
+// The console's Ctrl+C and close: the handler runs on a thread of its own, and reaches the
+// private folder through the one piece of process-wide state of the program.
+std::u16string* PrivateToRemove = nullptr;
+
+BOOL WINAPI RemoveOnControl(DWORD)
+{
+    if (PrivateToRemove != nullptr)
+        RemovePrivateFolder(*PrivateToRemove);
+    return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+int PlatformWin32::StartTestMode()
+{
+    wchar_t Base[MAX_PATH + 1];
+    DWORD Length = GetTempPathW(MAX_PATH + 1, Base);
+    if (Length == 0 || Length > MAX_PATH)
+        return ResultOf(GetLastError());
+    std::u16string Folder;
+    // CreateDirectory fails on a name taken: the first free one is the run's own.
+    DWORD Error = ERROR_ALREADY_EXISTS;
+    uint32_t Seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (int Attempt = 0; Attempt < 100 && Error == ERROR_ALREADY_EXISTS; ++Attempt) {
+        char Hex[16];
+        snprintf(Hex, sizeof Hex, "%08x", static_cast<unsigned>(Seed + static_cast<uint32_t>(Attempt) * 7919u));
+        Folder = std::u16string(reinterpret_cast<const char16_t*>(Base)) + u"uuvorn-test-";
+        for (const char* C = Hex; *C != '\0'; ++C)
+            Folder += static_cast<char16_t>(*C);
+        Error = CreateDirectoryW(Wide(Folder), nullptr) ? ERROR_SUCCESS : GetLastError();
+    }
+    if (Error != ERROR_SUCCESS)
+        return ResultOf(Error);
+    std::u16string Prefix;
+    if (!FolderPrefix(Folder, Prefix)) {
+        RemoveDirectoryW(Wide(Folder));
+        return ResultOf(GetLastError());
+    }
+    RealPrefix = OutPrefix;
+    RealFinal = FinalFolder;
+    OutPrefix = Prefix;
+    FinalFolder = FinalFolderPath(OutPrefix);
+    Testing = true;
+    PrivateToRemove = &OutPrefix;
+    SetConsoleCtrlHandler(RemoveOnControl, TRUE);
+    return IoOk;
+}
+
+void PlatformWin32::EndTestMode()
+{
+    if (!Testing)
+        return;
+    SetConsoleCtrlHandler(RemoveOnControl, FALSE);
+    PrivateToRemove = nullptr;
+    RemovePrivateFolder(OutPrefix);
+    OutPrefix = RealPrefix;
+    FinalFolder = RealFinal;
+    Testing = false;
+}
+
+uint64_t PlatformWin32::Milliseconds()
+{
+    return GetTickCount64();
+}
+
+bool PlatformWin32::InputSize(const char* Name, uint64_t& Size)
+{
+    HANDLE Handle = GetStdHandle(STD_INPUT_HANDLE);
+    bool Opened = false;
+    if (Name != nullptr) {
+        std::u16string Path;
+        if (!FromUtf8(Name, Path))
+            return false;
+        Handle = CreateFileW(Wide(Path), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        Opened = Handle != INVALID_HANDLE_VALUE;
+    }
+    LARGE_INTEGER Length;
+    bool Known = Handle != INVALID_HANDLE_VALUE && GetFileType(Handle) == FILE_TYPE_DISK && GetFileSizeEx(Handle, &Length);
+    if (Opened)
+        CloseHandle(Handle);
+    if (Known)
+        Size = static_cast<uint64_t>(Length.QuadPart);
+    return Known;
 }

@@ -74,6 +74,11 @@ public:
     int CheckOutputName(const char* Name) override;
     int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
+    int CreateReport(const char* Name, FileHandle& File) override;
+    int StartTestMode() override;
+    void EndTestMode() override;
+    uint64_t Milliseconds() override;
+    bool InputSize(const char* Name, uint64_t& Size) override;
     ClockReading ReadClock() override;
     uint32_t Random(uint32_t Range) override;
     void* TakeBlock(size_t Size) override;
@@ -87,6 +92,11 @@ private:
     void AddBytes(const char* Bytes, size_t Count);
     // The \\?\ path of an output name; false when Windows cannot hold the name.
     bool OutputPath(const char* Name, std::u16string& Path);
+    // In test mode, IoOk when the output folder itself has no entry Name, IoExists for a file,
+    // ERROR_DIRECTORY for a folder; IoOk outside test mode.
+    int InOutputFolder(const char* Name);
+    int CreateNew(const std::u16string& Path, FileHandle& File);
+    void ListFolder(const std::u16string& Prefix, const char* Name, ListVisitor Visit, void* Context);
 
     StandardTarget StandardOut;
     StandardTarget StandardErr;
@@ -94,6 +104,11 @@ private:
     ConsoleTarget* Err;
     std::u16string OutPrefix;    // the output folder's full \\?\ path with its final backslash
     std::u16string FinalFolder;  // the same folder as the system resolves it; "" = unknown
+    // Test mode: OutPrefix and FinalFolder name the private folder, where every entry is
+    // made; these keep the output folder, whose names stay taken. Testing false: unused.
+    bool Testing = false;
+    std::u16string RealPrefix;
+    std::u16string RealFinal;
     uint32_t RandomSeed = 0;
     BlockHeap Heap;
     size_t PendingCount = 0;

@@ -2,6 +2,7 @@
 
 #include "state/DecoderState.h"
 #include "multipart/FileTableOps.h"
+#include "report/FileReport.h"
 #include "text/Messages.h"
 #include "text/Tokenizer.h"
 
@@ -29,14 +30,23 @@ bool CheckSection(DecoderState& State, const TokenText& Sum, const TokenText& Si
     State.Token = Sum;
     if (!TokenToWord(State, State.LineSum))
         return false;
-    if (State.LineSum != State.SectionSum)
+    bool SumBad = State.LineSum != State.SectionSum;
+    if (SumBad)
         ReportSectionMismatch(State, MessageId::CrcError);
     State.Token = Size;
     int64_t Listed = 0;
     if (!TokenToSize(State, Listed))
         return false;
-    if (Listed != State.TextSize)
+    bool SizeBad = Listed != State.TextSize;
+    if (SizeBad)
         ReportSectionMismatch(State, MessageId::SizeMismatch);
+    // For the report: what the file's sections said of themselves.
+    if (State.CurrentFile != NoEntry) {
+        FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+        File.SectionSums = true;
+        File.SectionSumBad = File.SectionSumBad || SumBad;
+        File.SectionSizeBad = File.SectionSizeBad || SizeBad;
+    }
     return true;
 }
 
@@ -58,6 +68,7 @@ bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText&
     if (File.Assembled) {
         ReportSizeMismatch(State, ListedSize, File.CalcSize);
         ReportSumMismatch(State, ListedSum, File.CalcSum);
+        AmendHeldFile(State, State.CurrentFile, ListedSize != File.CalcSize, ListedSum != File.CalcSum);
         return true;
     }
     File.ListedSum = ListedSum;

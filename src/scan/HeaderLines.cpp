@@ -71,12 +71,14 @@ void TakeName(DecoderState& State)
 {
     if (!State.LongNames) {
         TakeToken(State);
+        Assign(State.HeaderName, State.Token.View());
         NormalizeName(State.Token);
         return;
     }
     TrimBlanks(State.Work);
     Assign(State.Token, State.Work.View());
     State.Work.Length = 0;
+    Assign(State.HeaderName, State.Token.View());
     KeepLongName(State.Token);
 }
 

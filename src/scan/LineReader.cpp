@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "report/Progress.h"
 #include "scan/LineEnd.h"
 
 namespace {
@@ -43,6 +44,8 @@ bool Refill(LineReader& Reader)
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
         if (Got > 0) {
+            if (Reader.Progress != nullptr)
+                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
             Reader.End += static_cast<size_t>(Got);
             return true;
         }

@@ -1,5 +1,7 @@
 #include "scan/LineReaderPlain.h"
 
+#include "report/Progress.h"
+
 namespace {
 
 // Reads the next block of the input being read into the buffer, moving on to the next input
@@ -21,6 +23,8 @@ bool FillBuffer(LineReader& Reader)
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
         if (Got > 0) {
+            if (Reader.Progress != nullptr)
+                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
             Reader.Start = 0;
             Reader.End = static_cast<size_t>(Got);
             return true;

@@ -18,6 +18,7 @@
 #include "state/MimeData.h"
 #include "state/OutputNamesData.h"
 #include "state/ReaderData.h"
+#include "state/ReportData.h"
 #include "text/FixedText.h"
 
 // An output grows in whole blocks of 4096 bytes until it is closed. The buffer holds 64 of
@@ -41,6 +42,12 @@ struct DecoderState {
     FileHandle StandardOutput;      // standard output, open for that
     bool PlainPaths = false;  // every shortcut off: the plain reader, scanner, data-line test and
                               // fold, a line at a time; the reference the fast paths are held to
+
+    bool TestRun = false;     // -t: decode and check everything, leave the output folder alone
+
+    // ---- the report (--report) and the progress line
+    RunReport Report;         // what the run met, file by file
+    ProgressMeter Progress;   // the status line on a terminal
 
     // ---- the run's outcome
     bool RunFailed = false;    // a file was not extracted whole and verified: exit status 1
@@ -77,6 +84,8 @@ struct DecoderState {
     bool PartUnnamed = false;     // that entry has no name in the folder yet
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
+    FileForm OutputForm = FileForm::SinglePart;  // how the single output being written is
+                                                 // carried, for the report
 
     // ---- multi-part tables (the temporary files all lie in the output folder, on one device,
     // so a section keeps only its file's index: a 65,535-section file stays within its bound)
@@ -134,6 +143,8 @@ struct DecoderState {
                                       // or the begin line's name when a long-named header goes
                                       // on after it
     NameText BeginName;               // the whole rest of the begin line after the mode
+    NameText HeaderName;              // the name of the last section header or begin line as
+                                      // the input writes it, for the report
     bool Skipping = false;            // the current section or file is rejected
     bool Decoding = false;            // a decoding pass is active
     bool AfterSectionHeader = false;  // a section header and no begin line yet: "table" is acceptable

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "state/GrowableArray.h"
 #include "state/HashIndexData.h"
+#include "state/ReportData.h"
 #include "text/FixedText.h"
 
 struct SectionEntry {
@@ -41,6 +42,11 @@ struct FileEntry {
     SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
     uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
     bool Unwritten;         // its joined file could not be created: nothing to check it against
+    FileForm Form;          // sections with headers, or parts numbered in their Subject lines
+    NameText InputName;     // the name the input gives it: the header's, or the Subject's
+    bool SectionSums;       // some section was checked against its "sum -r/size" line
+    bool SectionSumBad;     // and some section's checksum differed
+    bool SectionSizeBad;    // or its size
 
     // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
     uint32_t InRangeCount;

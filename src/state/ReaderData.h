@@ -29,8 +29,11 @@ using LineEndMarker = void (*)(const char* From, size_t Words, uint64_t* Bits);
 // no input is left.
 using NextInputHandler = bool (*)(void* Context, int Error, FileHandle& File);
 
+struct ProgressMeter;
+
 struct LineReader {
     Platform* System = nullptr;
+    ProgressMeter* Progress = nullptr;  // told of every block read; null: no status line
     FileHandle File;
     NextInputHandler NextInput = nullptr;  // null: the one input is all there is
     void* Context = nullptr;

@@ -82,7 +82,7 @@ bool TakeXxEncoding(DecoderState& State)
 {
     if (!State.HaveName || State.SectionMode || State.Decoding || !IsXxDataLine(State.Line.Data, State.Line.Length))
         return false;
-    bool Open = StartFormOutput(State, State.BeginName.View(), State.BeginMode);
+    bool Open = StartFormOutput(State, State.BeginName.View(), State.BeginMode, FileForm::Xx);
     FormEnding Ending = FormEnding::NotTerminated;
     bool Damage = false;
     uint8_t Bytes[64];

@@ -127,33 +127,37 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
 
 void TakeSingle(DecoderState& State, const YencFields& Head)
 {
-    bool Open = StartFormOutput(State, Head.Name, -1);
+    bool Open = StartFormOutput(State, Head.Name, -1, FileForm::Yenc);
     Body Part;
     ReadBody(State, Open, Part);
     if (!Open)
         return;
     std::string_view Name = State.OutName.View();
-    bool Mismatch = false;
+    bool Mismatch = false, SizeBad = false, CrcBad = false;
     // The size is that of =ybegin and of =yend; a single-part file may give its CRC as pcrc32.
     if (Part.Ended) {
         bool HeadDiffers = Head.HasSize && Head.Size != State.DecodedSize;
         if (HeadDiffers || (Part.Tail.HasSize && Part.Tail.Size != State.DecodedSize)) {
             ReportFileSizeMismatch(State, Name, HeadDiffers ? Head.Size : Part.Tail.Size, State.DecodedSize);
-            Mismatch = true;
+            Mismatch = SizeBad = true;
         }
     }
     bool HasCrc = Part.Tail.HasCrc || Part.Tail.HasPartCrc;
     uint32_t ListedCrc = Part.Tail.HasCrc ? Part.Tail.Crc : Part.Tail.PartCrc;
     if (Part.Ended && HasCrc && ListedCrc != Part.Crc) {
         ReportFileCrcMismatch(State, Name, ListedCrc, Part.Crc);
-        Mismatch = true;
+        Mismatch = CrcBad = true;
     }
     FormEnding Ending = !Part.Ended ? FormEnding::NotTerminated
                       : Mismatch ? FormEnding::Mismatched
                       // A =ybegin line without the size it must give is no sound header.
                       : Part.Cut || !Head.HasSize ? FormEnding::Damaged
                       : FormEnding::Whole;
-    EndFormOutput(State, Ending, "");
+    FormCheck Checks[] = {{CheckKind::Size, !Head.HasSize ? CheckResult::Absent
+                                            : SizeBad ? CheckResult::Mismatch : CheckResult::Ok},
+                          {CheckKind::Crc32, !HasCrc ? CheckResult::Absent
+                                             : CrcBad ? CheckResult::Mismatch : CheckResult::Ok}};
+    EndFormOutput(State, Ending, "", Checks, 2);
 }
 
 YencFileEntry& YencEntryOf(DecoderState& State, FileEntry& File)
@@ -223,6 +227,9 @@ void TakePart(DecoderState& State, const YencFields& Head)
         ReadBody(State, Write, Part);
     if (Write && State.CurrentFile != NoEntry) {
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+        File.Form = FileForm::Yenc;
+        if (!Head.Name.empty())
+            Assign(File.InputName, Head.Name);
         YencFileEntry& Entry = YencEntryOf(State, File);
         uint32_t At = GrowByOne(*State.System, Entry.Parts);
         Entry.Parts.Items[At] = YencPartEntry{Head.Part, Place.HasBegin ? Place.Begin : 0,

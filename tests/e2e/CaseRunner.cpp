@@ -368,13 +368,15 @@ bool Utf8Locale(const std::vector<std::string>& Environment)
 
 // What the launcher needs besides the case's environment. The locale does not choose
 // anything on Windows; under Wine it decides how names are written to the disk, so it is UTF-8.
+// TMPDIR is POSIX's (a case's relative one would lead Wine's own server astray): a Windows
+// build makes its private folder of -t in the system's temporary folder.
 std::vector<std::string> TargetEnvironment(const std::vector<std::string>& Case)
 {
     if (!TheTarget().Windows)
         return Case;
     std::vector<std::string> Out;
     for (const std::string& Entry : Case)
-        if (Entry.rfind("LC_", 0) != 0 && Entry.rfind("LANG=", 0) != 0)
+        if (Entry.rfind("LC_", 0) != 0 && Entry.rfind("LANG=", 0) != 0 && Entry.rfind("TMPDIR=", 0) != 0)
             Out.push_back(Entry);
     Out.push_back("LC_ALL=C.UTF-8");
     for (const char* Name : {"PATH", "HOME", "USER", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "WINESERVER",

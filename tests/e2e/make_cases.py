@@ -14,6 +14,7 @@ Run it from anywhere: python3 tests/e2e/make_cases.py
 
 import binascii
 import calendar
+import json
 import os
 import random
 import re
@@ -294,6 +295,7 @@ def WriteTree(Root, Files):
             os.makedirs(Path, exist_ok=True)
             open(os.path.join(Path, ".keep"), "wb").close()
             continue
+        os.makedirs(os.path.dirname(Path), exist_ok=True)
         with open(Path, "wb") as Stream:
             Stream.write(Content)
 
@@ -439,6 +441,11 @@ def SingleCases():
                "UNKNOWN.050": FOLDER},
         Expected={"UNKNOWN.008": One, "UNKNOWN.009": Two},
         Stdout=Run([Ok(b"UNKNOWN.008"), NotTerminated(b"UNKNOWN.009")])))
+    # The whole extension counts: after UNKNOWN.1000 comes UNKNOWN.1001, shown as 8.3.
+    Cases.append(Case(
+        "SingleUnknownNumberingPast999",
+        Input={"IN.UUE": Join(DataLines(One) + [b"`", b"end"]), "UNKNOWN.1000": b"k"},
+        Expected={"UNKNOWN.1001": One}, Stdout=Run([b" \xfe unknown  100"])))
 
     Mail = Payload(8, 200)
     Cases.append(Case(
@@ -822,6 +829,12 @@ def MultiCases():
         Input={"IN.UUE": Join(SO[0] + SO[1]), "OUT.ZIP": FOLDER},
         Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
         Stdout=Run([Err(b"Can not create OUT.ZIP")])))
+    # Its whole-file line, even a wrong one, then has nothing to be checked against.
+    Cases.append(Case(
+        "MultiOutputIsFolderEntireLine", Glob=True,
+        Input={"IN.UUE": Join(SO[0] + SO[1] + [EntireLine(O, SumDelta=1, SizeDelta=3)]), "OUT.ZIP": FOLDER},
+        Expected={TMP: PO[0], b"????????*.TMP": PO[1]},
+        Stdout=Run([Err(b"Can not create OUT.ZIP")])))
     Cases.append(SelfOverwriteCase())
     Cases.append(EmptyLastSectionCase())
     Cases.append(StrayTerminatorCase())
@@ -991,8 +1004,9 @@ def CommandLineCases():
     Cases.append(Case(
         "CliHelp", Args=[b"--help"], Glob=True, Exit=0,
         Stdout=HELP_FIRST + b"\nExtract every file carried inside encoded text: UU*\n*\n*xxencode; begin-base64; MIME*\n"
-               b"*message/partial); yEnc*\n*BinHex 4.0*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n  -l, --long-names*\n"
-               b"  -q, --quiet*\n  -c, --stdout*\n *\n  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
+               b"*message/partial); yEnc*\n*BinHex 4.0*\n*\n*\n*\n  -d, --directory=DIR*\n  -n, --no-clobber*\n"
+               b"  -l, --long-names*\n  -q, --quiet*\n  -c, --stdout*\n *\n  -t, --test*\n *\n      --report=FILE*\n *\n"
+               b"  -h, --help*\n  -V, --version*\n*\n*\n*\n*\n"))
     Cases.append(Case(
         "CliVersion", Args=[b"-V"], Exit=0, Stdout=b"uuvorn " + VERSION + b"\n"))
 
@@ -1423,13 +1437,140 @@ def PostCases():
     return Cases
 
 
+def ExampleCases():
+    """The examples and recipes of the README and the manual page, run as they are written."""
+    Cases = []
+    Real = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Pieces = [PartBytes(M) for M in Real]
+    # "uuvorn -q spool": parts 1, 2, 4 and 5 of holiday.zip, shuffled.
+    Cases.append(Case(
+        "ExampleSpoolQuiet", Args=[b"-q", b"spool"], Input={"spool": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])},
+        Expected={"HOLIDAY.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
+        Stdout=Quiet([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                      Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    # The README's report of that spool, and its recipe for checking an archive.
+    def ReportLine(Name, InputName, Form, Size, Found, Missing, Checks, Status):
+        Text = json.dumps({"name": Name, "input_name": InputName, "form": Form, "size": Size,
+                           "parts_found": Found, "parts_missing": Missing,
+                           "checks": [{"check": C, "result": R} for C, R in Checks], "status": Status},
+                          separators=(",", ":"))
+        return Text.encode() + b"\n"
+
+    def Summary(Files, Whole, Incomplete, Failed, Exit):
+        return json.dumps({"summary": True, "files": Files, "whole": Whole, "incomplete": Incomplete,
+                           "failed": Failed, "exit_status": Exit}, separators=(",", ":")).encode() + b"\n"
+    Partial = b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])
+    Cases.append(Case(
+        "ExampleSpoolReport", Args=[b"-q", b"--report=-", b"spool"],
+        Input={"spool": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])}, Expected={"HOLIDAY.ZIP": Partial}, Exit=1,
+        StdoutBytes=ReportLine("HOLIDAY.ZIP", "holiday.zip", "numbered-posts", len(Partial), 4, [3],
+                               [("terminator", "ok")], "incomplete") + Summary(1, 0, 1, 0, 1),
+        Stderr=Quiet([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+                      Err(b"Failed to decode completely HOLIDAY.ZIP")])))
+    Kept = Payload(524, 700)
+    Sections, _ = MultiPart(b"disk2.img", Kept, 3)
+    Checked = Join(SinglePart(b"disk1.img", Kept) + Flat(Sections, [3, 1, 2]))
+    Cases.append(Case(
+        "ExampleCheckAnArchive", Args=[b"-t", b"--report=check.jsonl", b"archive.uue"],
+        Input={"archive.uue": Checked, "DISK1.IMG": b"an older disk1\n", "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"],
+        Expected={"check.jsonl": ReportLine("DISK1.IMG", "disk1.img", "single-part", len(Kept), 1, [],
+                                            [("terminator", "ok")], "whole")
+                  + ReportLine("DISK2.IMG", "disk2.img", "sections", len(Kept), 3, [],
+                               [("terminator", "ok"), ("section-checksum", "ok"), ("section-size", "ok")], "whole")
+                  + Summary(2, 2, 0, 0, 0)},
+        Stdout=Run([Ok(b"DISK1.IMG"), Ok(b"DISK2.IMG", 3)])))
+    # "zcat archive.uue.gz | uuvorn -d out", and the manual's form with "-".
+    Archive = Payload(520, 4000)
+    Piped = Join(SinglePart(b"archive.tar", Archive), b"\n")
+    for Name, Args in (("ExampleZcatIntoAFolder", [b"-d", b"out"]), ("ExampleZcatIntoAFolderDash", [b"-d", b"out", b"-"])):
+        Cases.append(Case(
+            Name, Args=Args, StdinPipe=Piped, Input={"out": FOLDER},
+            Expected={"out/.keep": b"", "out/ARCHIVE.TAR": Archive}, Stdout=Run([Ok(b"ARCHIVE.TAR")])))
+    # "uuvorn -qln ~/mail/inbox": quiet, long names, existing files kept.
+    Kept, Photo, Letter = b"mine, not the mail's\n", Payload(521, 2000), Payload(522, 300)
+    Inbox = Mailbox([b"Subject: holiday photo\n\n" + Join(SinglePart(b"Holiday Photo.jpg", Photo), b"\n"),
+                     b"Subject: the letter again\n\n" + Join(SinglePart(b"letter.txt", Letter), b"\n")])
+    Cases.append(Case(
+        "ExampleMailboxQuietLongNoClobber", Args=[b"-qln", b"inbox"], Input={"inbox": Inbox, "letter.txt": Kept},
+        Expected={"Holiday Photo.jpg": Photo}, Stdout=Quiet([Err(b"Can not create letter.txt")])))
+    # A begin line's path and long name: reduced to an upper-case 8.3 name, kept whole by -l.
+    Tarball = Payload(523, 500)
+    Long = Join(SinglePart(b"c:\\tmp\\Long_Name.tar.gz", Tarball))
+    # Names of the program's own temporary entries are never an output's.
+    Cases.append(Case(
+        "ExampleOwnEntryNameRefused", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b".uuvorn-00000001.part", Tarball) + SinglePart(b"fine.bin", Tarball))},
+        Expected={"fine.bin": Tarball},
+        Stdout=Run([Err(b"Can not create .uuvorn-00000001.part"), b" \xfe fine.bin"])))
+    Cases.append(Case(
+        "ExampleNameReducedTo83", Input={"IN.UUE": Long}, Expected={"LONG_NAM.TAR": Tarball},
+        Stdout=Run([Ok(b"LONG_NAM.TAR")])))
+    Cases.append(Case(
+        "ExampleNameKeptWithLongNames", Args=[b"-l", b"IN.UUE"], Input={"IN.UUE": Long},
+        Expected={"Long_Name.tar.gz": Tarball}, Stdout=Run([b" \xfe Long_Name.tar.gz"])))
+    # A folder of saved posts, one article per file: "uuvorn saved/*", as the shell expands it.
+    Saved = {"saved/%s.eml" % Name: Real[N - 1] for N, Name in ((3, "c"), (1, "a"), (5, "e"), (2, "b"), (4, "d"))}
+    Cases.append(Case(
+        "ExampleFolderOfSavedPosts", Args=[b"saved/%s.eml" % C for C in (b"a", b"b", b"c", b"d", b"e")],
+        Input=Saved, Expected={"HOLIDAY.ZIP": b"".join(Pieces)}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5)])))
+    return Cases
+
+
+def TestModeCases():
+    """-t against the same run without it: the same console and exit status, and the folder
+    exactly as before, with a private folder made in TMPDIR (here tmp/, inside the scratch
+    folder, so a private folder left behind is a stray entry). Each scenario is written twice
+    from one set of expectations: the real run's files, and the test run's untouched folder."""
+    Cases = []
+    Old, Notes = b"the notes of last year\n", Payload(500, 300)
+    Data = Payload(501, 45 * 9)
+    SD, PD = MultiPart(b"data.zip", Data, 3)
+    R23, R24 = Payload(502, 120), Payload(503, 130)
+    Input = {"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])
+                            + SinglePart(b"report-2023-final.txt", R23) + SinglePart(b"report-2024-final.txt", R24)
+                            + SinglePart(b"cut.bin", Notes)[:-3]),
+             "NOTES.TXT": Old, "DATA.ZIP": Old, "CUT.BIN": Old}
+    # The join of a file with a section absent comes at the end of the input.
+    Lines = [Ok(b"NOTES.TXT"), Ok(b"REPORT-2.TXT"), Ok(b"REPORT~1.TXT"), NotTerminated(b"CUT~1.BIN"),
+             Err(b"Section 2 of file DATA.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
+    RealFiles = {"NOTES.TXT": Notes, "DATA~1.ZIP": PD[0] + PD[2], "REPORT-2.TXT": R23, "REPORT~1.TXT": R24,
+                 "CUT~1.BIN": Notes[:45 * 6]}
+    for Name, Test in (("CliTestRealRunTwin", False), ("CliTestLeavesTheFolderAlone", True)):
+        Cases.append(Case(
+            Name, Args=([b"-t"] if Test else []) + [b"IN.UUE"], Input=dict(Input, tmp=FOLDER),
+            Env=[b"LC_ALL=C", b"TMPDIR=tmp"], Expected={} if Test else RealFiles,
+            Stdout=Run(Lines), Exit=1))
+    # Under -n nothing is replaced, and the join that cannot be made keeps its temporary files:
+    # a real run in the folder, a test run in the private folder, removed with it.
+    NoClobberInput = {"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])), "NOTES.TXT": Old,
+                      "DATA.ZIP": Old}
+    Cases.append(Case(
+        "CliNoClobberKeepsTheSections", Args=[b"-n", b"IN.UUE"], Input=NoClobberInput, Glob=True,
+        Expected={TMP: PD[0], b"????????*.TMP": PD[2]},
+        Stdout=Run([Err(b"Can not create NOTES.TXT"), Err(b"Can not create DATA.ZIP")]), Exit=1))
+    NoClobber = [Err(b"Can not create NOTES.TXT"), Err(b"Can not create DATA.ZIP")]
+    Cases.append(Case(
+        "CliTestNoClobber", Args=[b"-tn", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [1, 3])), "NOTES.TXT": Old,
+               "DATA.ZIP": Old, "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"], Stdout=Run(NoClobber), Exit=1))
+    # With -c the bytes still go to standard output, a joined file's too.
+    Cases.append(Case(
+        "CliTestToStandardOutput", Args=[b"-t", b"-c", b"-q", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", Notes) + Flat(SD, [2, 1, 3])), "NOTES.TXT": Old,
+               "tmp": FOLDER},
+        Env=[b"LC_ALL=C", b"TMPDIR=tmp"], StdoutBytes=Notes + Data, Exit=0))
+    return Cases
+
+
 def Main():
     CheckBsdSumAgainstCoreutils()
     if os.path.isdir(CASES):
         shutil.rmtree(CASES)
     os.makedirs(CASES)
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
-    Cases += NumberCases() + NameCases()
+    Cases += NumberCases() + NameCases() + TestModeCases() + ExampleCases()
     Cases += form_cases.FormCases(sys.modules[__name__])
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:

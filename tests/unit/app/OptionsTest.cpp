@@ -33,6 +33,8 @@ TEST(ParseOptions, CommandLines)
         bool NoClobber = false;
         bool LongNames = false;
         bool Quiet = false;
+        bool TestRun = false;
+        const char* Report = nullptr;         // null: no --report
         std::string Problem = "";             // for a usage error
     };
     const Row Rows[] = {
@@ -107,6 +109,22 @@ TEST(ParseOptions, CommandLines)
         {.Name = "VersionShort", .Arguments = {"-V"}, .Outcome = ParseOutcome::Version},
         {.Name = "VersionWinsOverNames", .Arguments = {"in", "-V", "other"}, .Outcome = ParseOutcome::Version},
         {.Name = "HelpAfterDoubleDashIsAName", .Arguments = {"--", "--help"}, .Names = {"--help"}},
+        {.Name = "TestShort", .Arguments = {"-t", "in"}, .Names = {"in"}, .TestRun = true},
+        {.Name = "TestLongCombinedWithQuiet", .Arguments = {"--test", "-qt", "in"}, .Names = {"in"},
+         .Quiet = true, .TestRun = true},
+        {.Name = "ReportWithEquals", .Arguments = {"--report=r.jsonl", "in"}, .Names = {"in"}, .Report = "r.jsonl"},
+        {.Name = "ReportSeparate", .Arguments = {"in", "--report", "r.jsonl"}, .Names = {"in"}, .Report = "r.jsonl"},
+        {.Name = "ReportToStandardOutput", .Arguments = {"--report=-", "-t", "in"}, .Names = {"in"},
+         .TestRun = true, .Report = "-"},
+        {.Name = "ReportToStandardOutputWithStdout", .Arguments = {"-c", "--report=-", "in"},
+         .Outcome = ParseOutcome::UsageError, .Problem = "--report=- and -c cannot share standard output"},
+        {.Name = "ReportFileWithStdout", .Arguments = {"-c", "--report=r", "in"}, .Names = {"in"}, .Report = "r"},
+        {.Name = "ReportEmpty", .Arguments = {"--report=", "in"}, .Outcome = ParseOutcome::UsageError,
+         .Problem = "option '--report' needs a file name"},
+        {.Name = "ReportMissingArgument", .Arguments = {"in", "--report"}, .Outcome = ParseOutcome::UsageError,
+         .Problem = "option '--report' requires an argument"},
+        {.Name = "ReportHasNoShortForm", .Arguments = {"-r", "x", "in"}, .Outcome = ParseOutcome::UsageError,
+         .Problem = "invalid option -- 'r'"},
     };
     for (const Row& R : Rows) {
         SCOPED_TRACE(R.Name);
@@ -137,6 +155,12 @@ TEST(ParseOptions, CommandLines)
         EXPECT_EQ(Options.NoClobber, R.NoClobber);
         EXPECT_EQ(Options.LongNames, R.LongNames);
         EXPECT_EQ(Options.Quiet, R.Quiet);
+        EXPECT_EQ(Options.TestRun, R.TestRun);
+        if (R.Report == nullptr) {
+            EXPECT_EQ(Options.ReportName, nullptr);
+        } else {
+            EXPECT_STREQ(Options.ReportName, R.Report);
+        }
     }
 }
 
