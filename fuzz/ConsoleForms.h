@@ -50,12 +50,25 @@ inline bool SectionTail(std::string_view Rest)
     return SplitLast(Rest, ", Section ", Name, Number) && AllDigits(Number);
 }
 
-// "NAME, Listed=A, Calculated=B", the tail of the whole-file reports.
-inline bool MismatchTail(std::string_view Rest)
+// Eight upper-case hexadecimal digits: a CRC-32 as a form that carries one (yEnc) reports it.
+inline bool Crc32Digits(std::string_view Text)
+{
+    if (Text.size() != 8)
+        return false;
+    for (char C : Text)
+        if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')))
+            return false;
+    return true;
+}
+
+// "NAME, Listed=A, Calculated=B", the tail of the whole-file reports; Crc the CRC form, whose
+// values are a sum -r in decimal or a CRC-32 in hexadecimal.
+inline bool MismatchTail(std::string_view Rest, bool Crc = false)
 {
     std::string_view Head, Calculated, Name, Listed;
-    return SplitLast(Rest, ", Calculated=", Head, Calculated) && IsInteger(Calculated)
-        && SplitLast(Head, ", Listed=", Name, Listed) && IsInteger(Listed);
+    auto Value = [Crc](std::string_view Text) { return IsInteger(Text) || (Crc && Crc32Digits(Text)); };
+    return SplitLast(Rest, ", Calculated=", Head, Calculated) && Value(Calculated)
+        && SplitLast(Head, ", Listed=", Name, Listed) && Value(Listed);
 }
 
 // "Section 3 of file NAME (5) is absent" / "Sections 2, 4-6 of file NAME (9) are absent".
@@ -111,8 +124,15 @@ inline bool ErrorText(std::string_view Text)
     if (TakePrefix(Rest, "CRC error \xC4 ") || TakePrefix(Rest, "Size mismatch \xC4 "))
         return SectionTail(Rest);
     Rest = Text;
-    if (TakePrefix(Rest, "Size mismatch of file ") || TakePrefix(Rest, "CRC mismatch of file "))
+    if (TakePrefix(Rest, "Size mismatch of file "))
         return MismatchTail(Rest);
+    Rest = Text;
+    if (TakePrefix(Rest, "CRC mismatch of file "))
+        return MismatchTail(Rest, true);
+    Rest = Text;
+    // A BinHex file's resource fork, which the decoder does not write.
+    if (TakePrefix(Rest, "Resource fork not written "))
+        return !Rest.empty();
     Rest = Text;
     if (TakePrefix(Rest, "File is not terminated ("))
         return !Rest.empty() && Rest.back() == ')';

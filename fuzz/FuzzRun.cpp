@@ -416,11 +416,33 @@ void CheckExitStatus(const WatchedPlatform& System, int Exit)
         FUZZ_CHECK(Exit == 0, "exit status 1 with no failure, after decoding");
 }
 
-// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read.
+constexpr std::string_view NothingFound = ": no encoded file found";
+
+bool NothingFoundLine(std::string_view Line)
+{
+    return Line.size() >= NothingFound.size() && Line.substr(Line.size() - NothingFound.size()) == NothingFound;
+}
+
+// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, and a
+// run that met no encoding at all says so for each of its inputs, in their order, with nothing
+// created and no success line.
 void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInput>& Inputs)
 {
+    size_t Nothing = 0;
+    for (const std::string& Line : System.ErrorLines)
+        Nothing += NothingFoundLine(Line) ? 1 : 0;
+    if (Nothing > 0) {
+        FUZZ_CHECK(Nothing == Inputs.size(), "\"no encoded file found\" not for every input");
+        for (size_t I = 0; I < Inputs.size(); ++I)
+            FUZZ_CHECK(System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]
+                           == "uuvorn: " + Inputs[I].Name + std::string(NothingFound),
+                       System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]);
+        FUZZ_CHECK(System.Created.empty(), "\"no encoded file found\" after creating " + *System.Created.begin());
+        for (const std::string& Line : System.Console)
+            FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
+    }
     if (!FUZZ_RUN_FAULTS)
-        FUZZ_CHECK(System.ErrorLines.empty(), "standard error: " + System.ErrorLines.front());
+        FUZZ_CHECK(System.ErrorLines.size() == Nothing, "standard error: " + System.ErrorLines.front());
     for (const std::string& Line : System.ErrorLines) {
         bool Known = false;
         for (const RunInput& Input : Inputs)
@@ -488,7 +510,21 @@ void CheckSameOutcome(const WatchedPlatform& Plain, int PlainExit, const Watched
     FUZZ_CHECK(Plain.Console.size() == Changed.Console.size(), "a different number of console lines");
     for (size_t I = 0; I < Plain.Console.size(); ++I)
         FUZZ_CHECK(Plain.Console[I] == Changed.Console[I], "console line differs: " + Plain.Console[I] + " / " + Changed.Console[I]);
-    FUZZ_CHECK(Plain.ErrorLines == Changed.ErrorLines, "standard error differs");
+    // A run that found nothing names each of its inputs, which the split run has more of.
+    auto Problems = [](const WatchedPlatform& System, bool& Nothing) {
+        std::vector<std::string> Lines;
+        Nothing = false;
+        for (const std::string& Line : System.ErrorLines) {
+            if (NothingFoundLine(Line))
+                Nothing = true;
+            else
+                Lines.push_back(Line);
+        }
+        return Lines;
+    };
+    bool PlainNothing, ChangedNothing;
+    FUZZ_CHECK(Problems(Plain, PlainNothing) == Problems(Changed, ChangedNothing), "standard error differs");
+    FUZZ_CHECK(PlainNothing == ChangedNothing, "\"no encoded file found\" in one run only");
     FUZZ_CHECK(PlainExit == ChangedExit, "exit status differs: " + std::to_string(PlainExit) + " / " + std::to_string(ChangedExit));
     std::map<std::string, MemoryPlatform::File> A = Outputs(Plain), B = Outputs(Changed);
     auto From = A.begin(), To = B.begin();
@@ -526,6 +562,19 @@ std::string JoinedStream(const std::vector<RunInput>& Parts)
     return Joined;
 }
 
+// Whether Text may hold lines read raw: a yEnc keyword line, or a transfer encoding of 8bit or
+// binary (matched in any case, wherever it stands).
+bool MayHoldRawLines(std::string_view Text)
+{
+    if (Text.find("=y") != std::string_view::npos)
+        return true;
+    std::string Lower(Text);
+    for (char& C : Lower)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Lower.find("8bit") != std::string::npos || Lower.find("binary") != std::string::npos;
+}
+
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
 // the first, then the bytes the inputs share out.
 //   bits 0-1  inputs, less one
@@ -557,6 +606,18 @@ void RunSplit(const uint8_t* Data, size_t Size)
         Parts.push_back(RunInput{I == Standard ? "-" : "in/" + std::to_string(I + 1),
                                  std::string(Body.substr(Cuts[I], Cuts[I + 1] - Cuts[I]))});
 
+    // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
+    // knows where those lines lie: with both, the joined stream is not known, so the split run is
+    // only checked on its own.
+    bool CtrlZ = false;
+    for (const RunInput& Part : Parts)
+        CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
+    if (CtrlZ && MayHoldRawLines(Body)) {
+        WatchedPlatform Split;
+        Split.ReadCap = ReadCaps[Choices >> 5];
+        RunChecked(Split, Parts);
+        return;
+    }
     WatchedPlatform Joined, Split;
     int JoinedExit = RunChecked(Joined, {RunInput{"in/0", JoinedStream(Parts)}});
     Split.ReadCap = ReadCaps[Choices >> 5];

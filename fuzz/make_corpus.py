@@ -7,6 +7,16 @@ the files it writes are committed.
 """
 import binascii
 import os
+import shutil
+import subprocess
+import tempfile
+import zlib
+from email import encoders, policy
+from email.mime.application import MIMEApplication
+from email.mime.base import MIMEBase
+from email.mime.message import MIMEMessage
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -177,6 +187,244 @@ def plain_fast_seeds(e2e, binary, text):
                                                                    long_names=True))
 
 
+XX_ALPHABET = b"+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+def xx_lines(payload):
+    """xxencode from its definition: uuencode's 6-bit values, each written through the xx
+    alphabet instead of plus 32, the length character too."""
+    lines = []
+    for i in range(0, len(payload), 45):
+        chunk = payload[i:i + 45]
+        padded = chunk + bytes(-len(chunk) % 3)
+        line = bytes([XX_ALPHABET[len(chunk)]])
+        for j in range(0, len(padded), 3):
+            n = padded[j] << 16 | padded[j + 1] << 8 | padded[j + 2]
+            line += bytes(XX_ALPHABET[(n >> s) & 63] for s in (18, 12, 6, 0))
+        lines.append(line)
+    return lines
+
+
+def xx_file(name, payload):
+    return b"\n".join([b"begin 644 " + name] + xx_lines(payload) + [b"+", b"end"]) + b"\n"
+
+
+def tool_output(args, payload, name):
+    """The output of an encoder tool run on payload saved as name, or None without the tool."""
+    if shutil.which(args[0]) is None:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(payload)
+        return subprocess.run(args + [name], cwd=folder, check=True, stdout=subprocess.PIPE).stdout
+
+
+def base64_file(name, payload, width=60, eol=b"\n", terminator=b"===="):
+    data = binascii.b2a_base64(payload, newline=False)
+    lines = [b"begin-base64 644 " + name] + [data[i:i + width] for i in range(0, len(data), width)]
+    if terminator is not None:
+        lines.append(terminator)
+    return eol.join(lines) + eol
+
+
+def yenc_single(name, payload, width=128, crc=None):
+    crc = zlib.crc32(payload) if crc is None else crc
+    return (b"=ybegin line=%d size=%d name=%s\n" % (width, len(payload), name)
+            + b"".join(line + b"\n" for line in yenc_lines(payload, width))
+            + b"=yend size=%d crc32=%08x\n" % (len(payload), crc))
+
+
+def yenc_parts(name, payload, total, width=64, pcrc=True):
+    """A yEnc multi-part file written from the format: =ybegin with part and total, =ypart with
+    the 1-based begin and end offsets, =yend with the part's size and CRC (and the file's on the
+    last part)."""
+    per = -(-len(payload) // total)
+    parts = []
+    for number in range(1, total + 1):
+        chunk = payload[(number - 1) * per:number * per]
+        end = b"=yend size=%d part=%d" % (len(chunk), number)
+        if pcrc:
+            end += b" pcrc32=%08x" % zlib.crc32(chunk)
+        if number == total:
+            end += b" crc32=%08x" % zlib.crc32(payload)
+        parts.append(b"=ybegin part=%d total=%d line=%d size=%d name=%s\n" % (number, total, width, len(payload), name)
+                     + b"=ypart begin=%d end=%d\n" % ((number - 1) * per + 1, (number - 1) * per + len(chunk))
+                     + b"".join(line + b"\n" for line in yenc_lines(chunk, width)) + end + b"\n")
+    return parts
+
+
+def article(subject, body, headers=b""):
+    return b"From poster Mon Jan  1 00:00:00 2001\nFrom: poster@example.org\nSubject: " + subject + b"\n" \
+        + headers + b"\n" + body + b"\n"
+
+
+def mime_seeds(text, binary):
+    """MIME mail made by Python's email package, boundaries fixed so the seeds stay the same."""
+    seeds = {}
+
+    def mixed(boundary, *parts, subject="files"):
+        msg = MIMEMultipart("mixed", boundary=boundary)
+        msg["From"] = "a@example.org"
+        msg["Subject"] = subject
+        for part in parts:
+            msg.attach(part)
+        return msg
+
+    def attachment(payload, filename, maintype="application", subtype="octet-stream", encode=encoders.encode_base64,
+                   disposition=True):
+        part = MIMEBase(maintype, subtype, name=filename if isinstance(filename, str) else None)
+        part.set_payload(payload)
+        encode(part)
+        if disposition:
+            part.add_header("Content-Disposition", "attachment", filename=filename)
+        return part
+
+    msg = mixed("==seed==", MIMEText("See the attachments.\n"), attachment(binary[:300], "data.bin"),
+                attachment(text, "notes.txt", "text", "plain", encoders.encode_quopri))
+    seeds["mime_mixed_base64_qp"] = msg.as_bytes()
+    seeds["mime_mixed_crlf"] = msg.as_bytes(policy=policy.SMTP)
+
+    qp = attachment("caf\u00e9 = \u00fcber\t \n".encode() * 4 + b"x" * 90 + b"\n", "utf8.txt", "text", "plain",
+                    encoders.encode_quopri)
+    seeds["mime_qp_soft_breaks"] = mixed("b-qp", qp).as_bytes()
+    seeds["mime_7bit_8bit"] = mixed("b-78", attachment(b"seven bit text\n" * 3, "seven.txt", "text", "plain",
+                                                       encoders.encode_7or8bit),
+                                    attachment(bytes(range(128, 200)) + b"\n", "eight.txt", "text", "plain",
+                                               encoders.encode_7or8bit)).as_bytes()
+    seeds["mime_rfc2231_name"] = mixed("b-2231", attachment(binary[:120], ("utf-8", "", "na\u00efve r\u00e9sum\u00e9.bin"))
+                                       ).as_bytes()
+    named = attachment(binary[:90], "x", disposition=False)
+    del named["Content-Type"]
+    named["Content-Type"] = 'application/octet-stream; name="=?UTF-8?Q?caf=C3=A9_menu.bin?="'
+    seeds["mime_encoded_word_name"] = mixed("b-ew", named).as_bytes()
+    nameless = attachment(binary[:60], "unused", disposition=False)
+    del nameless["Content-Type"]
+    nameless["Content-Type"] = "application/octet-stream"
+    seeds["mime_nameless_part"] = mixed("b-nn", nameless).as_bytes()
+
+    inner = mixed("==inner==", MIMEText("inner text\n"), attachment(binary[:200], "inner.bin"), subject="inner")
+    alternative = MIMEMultipart("alternative", boundary="==alt==")
+    alternative.attach(MIMEText("plain\n"))
+    alternative.attach(MIMEText("<p>html</p>\n", "html"))
+    seeds["mime_nested_rfc822"] = mixed("==outer==", alternative, MIMEMessage(inner),
+                                        attachment(text[:80], "outer.txt", "text", "plain")).as_bytes()
+
+    # A UU, a yEnc and a begin-base64 encoding inside text parts, as mail readers send them.
+    seeds["mime_encodings_in_text_parts"] = mixed(
+        "b-in", MIMEText(single(b"uu.txt", text[:60]).decode()), MIMEText(base64_file(b"b64.bin", binary[:50]).decode()),
+        attachment(yenc_single(b"y.bin", binary[:80]), "y.txt", "text", "plain", encoders.encode_7or8bit,
+                   disposition=False)).as_bytes()
+
+    # A single-part message, and a damaged one: base64 with bad characters and padding in the
+    # middle, a part cut before its closing boundary, a boundary with a blank after it.
+    single_part = MIMEApplication(binary[:150], name="solo.bin")
+    single_part["Subject"] = "solo"
+    seeds["mime_single_part"] = single_part.as_bytes()
+    damaged = mixed("cut", attachment(binary[:200], "cut.bin")).as_bytes()
+    seeds["mime_cut_before_boundary"] = damaged[:damaged.rindex(b"--cut--") - 40]
+    bad = mixed("bad", attachment(binary[:100], "bad.bin"), attachment(binary[:30], "pad.bin")).as_bytes()
+    bad = bad.replace(b"\n--bad\n", b"\n--bad  \n", 1)
+    at = bad.index(b"filename=\"bad.bin\"\n\n") + 20
+    bad = bad[:at + 10] + b"*!~" + bad[at + 10:at + 30] + b"==" + bad[at + 30:]
+    seeds["mime_bad_base64"] = bad
+
+    # message/partial: one message sent in two mails, joined by id and number.
+    whole = mixed("b-whole", attachment(binary[:180], "partial.bin")).as_bytes()
+    half = len(whole) // 2
+    seeds["mime_message_partial"] = b"".join(
+        article(b"partial %d/2" % number, piece,
+                b"MIME-Version: 1.0\nContent-Type: message/partial; id=\"seed@example.org\"; number=%d; total=2\n" % number)
+        for number, piece in ((2, whole[half:]), (1, whole[:half])))
+    seeds["mime_folded_headers"] = (
+        b"From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n\tboundary=\"fold\"\n\n"
+        b"--fold\nContent-Type: application/octet-stream;\n name=\"folded\n name.bin\"\nContent-Transfer-Encoding:\n  base64\n"
+        b"Content-Disposition: attachment;\n filename*0=\"long-\";\n filename*1=\"name.bin\"\n\n"
+        + binascii.b2a_base64(binary[:100]) + b"--fold--\n")
+    return seeds
+
+
+def form_seeds(text, binary):
+    """Inputs of the newer forms, each under 4 KiB: yEnc, xxencode, begin-base64, BinHex and
+    MIME mail, whole, damaged and mixed with one another."""
+    seeds = {}
+    seeds["yenc_single"] = yenc_single(b"single.bin", binary[:300])
+    seeds["yenc_all_bytes_crlf"] = yenc_single(b"all.bin", bytes(range(256)), width=61).replace(b"\n", b"\r\n")
+    seeds["yenc_bad_crc"] = yenc_single(b"bad.bin", binary[:100], crc=0x12345678)
+    seeds["yenc_no_size"] = yenc_single(b"nosize.bin", text).replace(b" size=%d name" % len(text), b" name", 1)
+    parts = yenc_parts(b"parts.bin", binary, 3)
+    seeds["yenc_parts_in_order"] = b"".join(parts)
+    seeds["yenc_parts_shuffled_mail"] = b"".join(article(b"parts.bin yEnc (%d/3)" % n, parts[n - 1]) for n in (2, 3, 1))
+    seeds["yenc_part_missing"] = parts[0] + parts[2]
+    seeds["yenc_part_cut"] = parts[0] + parts[1][:len(parts[1]) // 2] + b"\n" + parts[2]
+    seeds["yenc_parts_no_pcrc"] = b"".join(yenc_parts(b"nopcrc.bin", binary[:200], 2, pcrc=False))
+    overlap = yenc_parts(b"over.bin", binary[:200], 2)
+    seeds["yenc_parts_overlap"] = overlap[0] + overlap[1].replace(b"=ypart begin=101", b"=ypart begin=90", 1)
+    seeds["yenc_dots_ctrl_z"] = yenc_single(b"dots.bin", b"\x04" * 40 + b"\xf0" * 20, width=16) + b"\x1a" + b"tail\n"
+    uuen_y = tool_output(["uuenview", "-y"], binary[:200], "tool.bin")
+    if uuen_y:
+        seeds["yenc_uuenview"] = uuen_y
+
+    seeds["xx_single"] = xx_file(b"single.xx", binary[:200])
+    seeds["xx_text_mail"] = article(b"xx file", xx_file(b"notes.txt", text))
+    seeds["xx_damaged_line"] = xx_file(b"dmg.bin", binary[:150]).replace(b"\nh", b"\nh~~", 1)
+    seeds["xx_cut_short"] = xx_file(b"short.bin", binary[:150])[:-12]
+    seeds["xx_then_uu"] = xx_file(b"first.xx", text[:50]) + single(b"second.uu", text[:50])
+    uuen_x = tool_output(["uuenview", "-x"], binary[:300], "tool.xx")
+    if uuen_x:
+        seeds["xx_uuenview"] = uuen_x
+
+    seeds["b64_python"] = base64_file(b"py.bin", binary[:300])
+    seeds["b64_width76_crlf"] = base64_file(b"crlf.bin", binary[:200], width=76, eol=b"\r\n")
+    seeds["b64_no_terminator"] = base64_file(b"open.bin", binary[:100], terminator=None) + b"prose after it\n"
+    seeds["b64_padding_inside"] = base64_file(b"pad.bin", binary[:50]).replace(b"\n", b"=\n", 1)
+    seeds["b64_bad_characters"] = base64_file(b"bad.bin", binary[:120]).replace(b"A", b"A*", 2)
+    seeds["b64_empty"] = b"begin-base64 600 empty\n====\n"
+    uuen_m = tool_output(["uuencode", "-m"], binary[:300], "tool.b64")
+    if uuen_m:
+        seeds["b64_uuencode_m"] = uuen_m
+
+    fixtures = os.path.join(HERE, "..", "tests", "unit", "binhex", "fixtures")
+    hqx = {}
+    for name in sorted(f for f in os.listdir(fixtures) if f.endswith(".hqx")):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            hqx[name[:-4]] = f.read()
+    for name, data in hqx.items():
+        if len(data) < 4096:
+            seeds["binhex_" + name] = data
+    small = min(hqx.values(), key=len)
+    seeds["binhex_in_mail_crlf"] = article(b"a mac file", small).replace(b"\n", b"\r\n")
+    seeds["binhex_cut_short"] = small[:len(small) * 2 // 3] + b"\n"
+    flipped = bytearray(small)
+    at = small.index(b":", small.index(b":") + 1) - 20 if small.count(b":") > 1 else len(small) // 2
+    flipped[at] = ord(b"!") if flipped[at] != ord(b"!") else ord(b"#")
+    seeds["binhex_bad_crc"] = bytes(flipped)
+    seeds["binhex_twice"] = small + b"\nbetween\n" + small
+
+    seeds.update(mime_seeds(text, binary))
+
+    seeds["mixed_every_form"] = (article(b"uu", single(b"m.uu", text[:40])) + article(b"yenc", yenc_single(b"m.y", binary[:60]))
+                                 + article(b"xx", xx_file(b"m.xx", binary[:60]))
+                                 + article(b"b64", base64_file(b"m.b64", binary[:60]))
+                                 + article(b"hqx", small)
+                                 + seeds["mime_single_part"])
+    return seeds
+
+
+def write_form_seeds(text, binary):
+    faults = [(0, 0), (1, 0), (1, 1), (2, 3), (3, 0), (4, 5), (0x84, 5), (5, 0), (6, 1), (7, 3), (8, 0)]
+    for i, (name, data) in enumerate(sorted(form_seeds(text, binary).items())):
+        assert len(data) < 4096, name
+        write("FuzzRun", "form_" + name, run_data([data]))
+        kind, where = faults[i % len(faults)]
+        write("FuzzRunFaults", "form_%s_fault%02x_%d" % (name, kind, where), bytes([kind, where]) + data)
+        write("FuzzPlainFast", "form_" + name, plain_fast_data([data], cap=(0, 2, 5, 6, 7)[i % 5]))
+        # Cut in two inside a line, read a few bytes at a time: the form's state crosses inputs.
+        cut = len(data) * 2 // 5
+        write("FuzzRun", "form_%s_cut" % name, run_data([data[:cut], data[cut:]], cap=5 + i % 3))
+        write("FuzzPlainFast", "form_%s_cut" % name, plain_fast_data([data[:cut], data[cut:]], cap=(3, 4, 6)[i % 3]))
+
+
 def main():
     text = b"The quick brown fox jumps over the lazy dog.\n" * 3
     binary = bytes((i * 37 + 11) & 0xFF for i in range(500))
@@ -291,6 +539,7 @@ def main():
         write("FuzzDataLine", "line%d" % i, line)
 
     plain_fast_seeds(e2e, binary, text)
+    write_form_seeds(text, binary)
 
     for i, subject in enumerate([b"holiday.zip (2/3)", b"\"my photos.zip\" [01/10]", b"Re: x.bin - part 3 of 4",
                                  b"meeting 10/12", b"(0/5) (6/5) (1/1)", b"a.b 2 of 3 (1/2)"]):
