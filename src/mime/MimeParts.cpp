@@ -344,6 +344,11 @@ bool TakeMimeHeaderLine(DecoderState& State)
 {
     MimeData& Mime = State.Mime;
     std::string_view Line = State.Line.View();
+    // An encoding being decoded (its first lines taken for fields) has ended the block.
+    if (State.Decoding) {
+        Mime.HeaderOpen = false;
+        return false;
+    }
     if (Line.empty()) {
         StartBody(State);
         return true;

@@ -7,6 +7,8 @@
 
 namespace {
 
+size_t FindRawLineEnd(const char* Buffer, size_t From, size_t To);
+
 // Moves on to the next input once the one being read is done; false when none is left.
 bool NextInput(LineReader& Reader)
 {
@@ -28,7 +30,7 @@ bool NextInput(LineReader& Reader)
 // being read run on into it. So every line of an input is handled before the next input is
 // opened (and, if missing, reported), and every Ctrl-Z in the buffer lies in the input being
 // read.
-bool Refill(LineReader& Reader)
+bool Refill(LineReader& Reader, bool Raw = false)
 {
     if (Reader.Stopped)
         return false;
@@ -39,7 +41,9 @@ bool Refill(LineReader& Reader)
     Reader.End = Kept;
     for (;;) {
         if (Reader.FileDone) {
-            if (FindLineEnd(Reader.Buffer, 0, Kept) < Kept || !NextInput(Reader))
+            // A raw line takes a Ctrl-Z as data: only its line ends keep the next input closed.
+            size_t End = Raw ? FindRawLineEnd(Reader.Buffer, 0, Kept) : FindLineEnd(Reader.Buffer, 0, Kept);
+            if (End < Kept || !NextInput(Reader))
                 return false;
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
@@ -255,7 +259,7 @@ bool ReadRawLine(LineReader& Reader, TextSpan& Line, bool& Cut)
         if (Reader.Start < Reader.End && !Reader.SkipLineFeed)
             break;
         ForgetLineEnds(Reader);
-        if (!Refill(Reader))
+        if (!Refill(Reader, true))
             return false;
     }
     for (;;) {
@@ -282,13 +286,13 @@ bool ReadRawLine(LineReader& Reader, TextSpan& Line, bool& Cut)
                     break;
                 }
                 Reader.Start = Reader.End;
-                if (!Refill(Reader))
+                if (!Refill(Reader, true))
                     break;
             }
             Line = TextSpan{Reader.RawLine, static_cast<uint32_t>(RawLineLength)};
             return true;
         }
-        if (!Refill(Reader)) {
+        if (!Refill(Reader, true)) {
             Line = TextSpan{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
             Reader.Start = Reader.End;
             return true;
