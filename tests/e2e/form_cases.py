@@ -310,12 +310,21 @@ def YencCases(M):
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
     # Inputs join as cat joins them: a yEnc line whose input ends in a raw Ctrl-Z without its
-    # line end runs on into the next input.
-    Tiny = bytes([ord("a") - 42, ord("b") - 42, 26 - 42 & 255])
+    # line end runs on into the next input, here into the =yend line, which is then data.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
-    Second = b"\n=yend size=3 crc32=%08x\n" % zlib.crc32(Tiny)
+    Second = b"=yend size=3\n"
+
+    def YencDecode(Text):
+        Out, Escape = bytearray(), False
+        for C in Text:
+            if C == 61 and not Escape:
+                Escape = True
+                continue
+            Out.append((C - (106 if Escape else 42)) & 255)
+            Escape = False
+        return bytes(Out)
     Cases.append(M.Case("YencLineRunsIntoNextInput", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
-                        Expected={"Z.BIN": Tiny}, Stdout=M.Run([M.Ok(b"Z.BIN")])))
+                        Expected={"Z.BIN": YencDecode(b"ab\x1a=yend size=3")}, Stdout=M.Run([M.NotTerminated(b"Z.BIN")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
     Big = Data(50000)
     P = YencParts(b"big.bin", Big, 5)
