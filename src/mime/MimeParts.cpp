@@ -222,14 +222,7 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
     Append(Key, Type.PartialId.View());
     State.FileName = Key;
     Assign(State.OutputName, Type.PartialId.View());
-    State.SectionMode = true;
-    State.SectionNumber = Type.PartialNumber;
-    State.HaveMax = Type.HasTotal;
-    State.MaxSection = Type.HasTotal ? Type.PartialTotal : 0;
-    State.HaveFiletime = false;
-    State.Skipping = false;
-    AdoptLateTotal(State);
-    RegisterSection(State);
+    RegisterFormPart(State, Type.PartialNumber, Type.HasTotal, Type.PartialTotal);
     // Only what the joined message holds is an encoding.
     bool Saw = State.SawEncoding;
     StartOutput(State);

@@ -115,6 +115,9 @@ void CheckMaxSection(DecoderState& State, FileEntry& File)
         File.MaxSection = State.SectionNumber;
 }
 
+namespace {
+
+// A total that comes after parts without one becomes the known file's, where it can be.
 void AdoptLateTotal(DecoderState& State)
 {
     int32_t Found = FindFile(State.Files, State.FileName.View());
@@ -125,6 +128,20 @@ void AdoptLateTotal(DecoderState& State)
         File.HasMax = true;
         File.MaxSection = State.MaxSection;
     }
+}
+
+}  // namespace
+
+void RegisterFormPart(DecoderState& State, uint32_t Number, bool HasTotal, uint32_t Total)
+{
+    State.SectionMode = true;
+    State.SectionNumber = Number;
+    State.HaveMax = HasTotal;
+    State.MaxSection = HasTotal ? Total : 0;
+    State.HaveFiletime = false;
+    State.Skipping = false;
+    AdoptLateTotal(State);
+    RegisterSection(State);
 }
 
 void RegisterSection(DecoderState& State)

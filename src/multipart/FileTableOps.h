@@ -16,9 +16,9 @@ struct SectionEntry;
 
 // Finds or creates the entry of FileName and adds the section, or sets Skipping.
 void RegisterSection(DecoderState& State);
-// For forms whose parts may name their total in some parts only (message/partial, yEnc): a
-// total that comes after parts without one becomes the known file's, where it can be.
-void AdoptLateTotal(DecoderState& State);
+// A part Number of a form's own file in parts (message/partial, yEnc), FileName its key:
+// registered as a section, the total (HasTotal) taken even when earlier parts gave none.
+void RegisterFormPart(DecoderState& State, uint32_t Number, bool HasTotal, uint32_t Total);
 // Records which file the open temporary File of Section is; IsSameTemp tells whether Id is it.
 void NoteTempIdentity(DecoderState& State, SectionEntry& Section, FileHandle File);
 bool IsSameTemp(const DecoderState& State, const SectionEntry& Section, const FileIdentity& Id);

@@ -191,14 +191,7 @@ void TakePart(DecoderState& State, const YencFields& Head)
 {
     TakeFormName(State, Head.Name);
     SetYencKey(State, Head);
-    State.SectionMode = true;
-    State.SectionNumber = Head.Part;
-    State.HaveMax = Head.HasTotal;
-    State.MaxSection = Head.HasTotal ? Head.Total : 0;
-    State.HaveFiletime = false;
-    State.Skipping = false;
-    AdoptLateTotal(State);
-    RegisterSection(State);
+    RegisterFormPart(State, Head.Part, Head.HasTotal, Head.Total);
     StartOutput(State);
     // The =ypart line places the part's bytes in the file.
     YencFields Place;
