@@ -201,15 +201,14 @@ size_t DecodeBlock(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t 
         if ((A | B | C | D) & 0x80u)
             break;
         uint32_t Group = A << 18 | B << 12 | C << 6 | D;
-        uint8_t First = static_cast<uint8_t>(Group >> 16);
-        uint8_t Second = static_cast<uint8_t>(Group >> 8);
-        uint8_t Third = static_cast<uint8_t>(Group);
-        if (First == RunMarker || Second == RunMarker || Third == RunMarker)
+        // Any of the three bytes a run marker: one of them zero after the xor.
+        uint32_t Marked = Group ^ 0x909090u;
+        if ((Marked - 0x010101u) & ~Marked & 0x808080u)
             break;
         uint8_t* At = Out + 3 * Done;
-        At[0] = First;
-        At[1] = Second;
-        At[2] = Third;
+        At[0] = static_cast<uint8_t>(Group >> 16);
+        At[1] = static_cast<uint8_t>(Group >> 8);
+        At[2] = static_cast<uint8_t>(Group);
     }
     size_t Count = 3 * Done;
     if (Count == 0)

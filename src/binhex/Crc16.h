@@ -11,6 +11,6 @@ uint16_t Crc16Step(uint16_t Crc, uint8_t Byte);
 // Crc advanced by Count bytes in order, bit by bit.
 uint16_t Crc16Bytes(uint16_t Crc, const uint8_t* Bytes, size_t Count);
 
-// The same as Crc16Bytes through a table of the 256 values of a byte (a byte a step), for the
-// fast decoder.
+// The same as Crc16Bytes through tables built at compile time, eight bytes a step, for the fast
+// decoder.
 uint16_t Crc16Table(uint16_t Crc, const uint8_t* Bytes, size_t Count);
