@@ -4,6 +4,7 @@
 // lines at line feeds. On every line both give the same verdict, the same bytes and, on a line
 // turned down, the count the first character asks for; the fast one stays inside the line and
 // its 63 bytes of room.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         At = End + 1;
         // The line alone in a heap block and the room at its end, so ASan sees a step outside.
         std::vector<char> In(Shift + Line.size());
-        std::memcpy(In.data() + Shift, Line.data(), Line.size());
+        std::copy(Line.begin(), Line.end(), In.begin() + static_cast<std::ptrdiff_t>(Shift));
         std::vector<uint8_t> Room(63);
         size_t Count = 0;
         bool Fast = DecodeXxLineFast(In.data() + Shift, Line.size(), Room.data(), Count);
