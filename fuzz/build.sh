@@ -56,7 +56,7 @@ for i in "${!sources[@]}"; do
   printf '%s\0%s\0' "${sources[$i]}" "${objects[$i]}"
 done | xargs -0 -n 2 -P "$JOBS" bash -c 'compile "$1" "$2" '"$CXX ${FLAGS[*]}" _
 
-targets=(FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader)
+targets=(FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader FuzzXx)
 for target in "${targets[@]}"; do
   "$CXX" "${FLAGS[@]}" "fuzz/$target.cpp" fuzz/FuzzOptions.cpp "${objects[@]}" -ldeflate -o "$OUT/$target" &
 done

@@ -52,6 +52,22 @@ def yenc_lines(payload, width):
     return lines
 
 
+def xx_encode(payload):
+    """xxencode lines of 45 bytes: a count character, then each group of three bytes (the last
+    padded with zeros) as four characters of 6 bits, from "+-0-9A-Za-z"."""
+    alphabet = b"+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    lines = []
+    for i in range(0, len(payload), 45):
+        chunk = payload[i:i + 45]
+        line = bytes([alphabet[len(chunk)]])
+        padded = chunk + bytes(-len(chunk) % 3)
+        for j in range(0, len(padded), 3):
+            group = int.from_bytes(padded[j:j + 3], "big")
+            line += bytes(alphabet[(group >> s) & 63] for s in (18, 12, 6, 0))
+        lines.append(line)
+    return lines
+
+
 def text_sum(lines):
     """sum -r and size of lines, each followed by a line feed."""
     data = b"".join(line + b"\n" for line in lines)
@@ -581,6 +597,13 @@ def main():
         write("FuzzBinHex", name[:-4], bytes([2 * i, 7]) + hqx[hqx.index(b"\n") + 1:])
     write("FuzzBinHex", "encode_runs", b"\x03\x3f\x05name!\x80" + b"\x90" * 300 + b"A" * 20 + b"\x00" * 9)
     write("FuzzBinHex", "encode_plain", b"\x01\x00\x00x\x40" + text[:200])
+    # xx lines: mode and alignment (bit 0: the bytes as they are), then lines from an encoder
+    # written from the format, with one cut short, one padded and one with a foreign character;
+    # and raw bytes to be mapped onto the alphabet.
+    xx_lines = xx_encode(binary[:450])
+    write("FuzzXx", "seed0", b"\x00" + b"\n".join(xx_lines))
+    write("FuzzXx", "seed1", b"\x0a" + b"\n".join([xx_lines[0][:-3], xx_lines[1] + b"+", xx_lines[2][:20] + b"*" + xx_lines[2][21:], b"+", b""]))
+    write("FuzzXx", "seed2", b"\x01" + b"\n".join(binary[i:i + 61] for i in range(0, 300, 61)))
     # Mode (0: the bytes as they are), cut seed (0x4b: lines of up to 76 characters), text: a
     # body, padded with one '=', cut short of its padding, with junk and blanks among its groups;
     # then raw bytes mapped onto the alphabet.

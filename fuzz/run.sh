@@ -18,7 +18,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
-TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader})
+TARGETS=(${FUZZ_TARGETS:-FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader FuzzXx})
 OUT=${FUZZ_OUT:-build-fuzz}
 
 fuzz/build.sh || exit 1
@@ -26,7 +26,7 @@ if [ "${FUZZ_SUPPRESS_KNOWN:-0}" = 1 ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/known-faults.supp"
 fi
 
-declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzPlainFast]=16384 [FuzzSubject]=1024 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300 [FuzzCommandLine]=256 [FuzzFold]=4096 [FuzzYenc]=4096 [FuzzBinHex]=8192 [FuzzBase64]=4096 [FuzzMimeHeader]=1024)
+declare -A MAX_LEN=([FuzzRun]=16384 [FuzzRunFaults]=16384 [FuzzPlainFast]=16384 [FuzzSubject]=1024 [FuzzHeaders]=512 [FuzzChecksumLine]=512 [FuzzDataLine]=300 [FuzzCommandLine]=256 [FuzzFold]=4096 [FuzzYenc]=4096 [FuzzBinHex]=8192 [FuzzBase64]=4096 [FuzzMimeHeader]=1024 [FuzzXx]=1024)
 
 run_target() {
   local target=$1

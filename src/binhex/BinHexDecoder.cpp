@@ -1,3 +1,6 @@
+// The fast BinHex decoder: the data fork's plain stretches (no run marker, no blank) go four
+// characters to three bytes straight into Out, with the table CRC over each block; runs are
+// set in Out at once. The plain twin is BinHexPlain.cpp.
 #include "binhex/BinHexDecoder.h"
 
 #include <cstring>
@@ -9,6 +12,7 @@ namespace {
 constexpr char Alphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
 static_assert(sizeof(Alphabet) == 64 + 1, "the alphabet carries 6 bits a character");
 
+// Outside the alphabet: the top bit set, so that one OR over a group tells.
 constexpr uint8_t NotInAlphabet = 0xFF;
 constexpr uint8_t RunMarker = 0x90;
 
@@ -64,7 +68,7 @@ void FinishHeader(BinHexDecoder& Decoder)
     uint32_t Fields = 1 + NameLength;  // the version byte follows the name
     uint32_t CrcAt = Fields + 19;
     uint16_t Stored = static_cast<uint16_t>(Bytes[CrcAt] << 8 | Bytes[CrcAt + 1]);
-    if (Crc16Bytes(0, Bytes, CrcAt) != Stored) {
+    if (Crc16Table(0, Bytes, CrcAt) != Stored) {
         Fail(Decoder, BinHexFault::HeaderCrc);
         return;
     }
@@ -114,7 +118,7 @@ void TakeByte(BinHexDecoder& Decoder, uint8_t Byte)
         return;
     }
     case BinHexStage::ResourceFork:
-        Decoder.Crc = Crc16Step(Decoder.Crc, Byte);
+        Decoder.Crc = Crc16Table(Decoder.Crc, &Byte, 1);
         if (--Decoder.SectionLeft == 0)
             Decoder.Stage = BinHexStage::ResourceCrc;
         return;
@@ -140,8 +144,7 @@ bool DrainRun(BinHexDecoder& Decoder, uint8_t* Out, size_t Room, size_t& Written
             if (Count == 0)
                 return false;
             std::memset(Out + Written, Decoder.RunByte, Count);
-            for (size_t I = 0; I < Count; ++I)
-                Decoder.Crc = Crc16Step(Decoder.Crc, Decoder.RunByte);
+            Decoder.Crc = Crc16Table(Decoder.Crc, Out + Written, Count);
             Written += Count;
             Decoder.DataWritten += static_cast<uint32_t>(Count);
             Decoder.RunLeft -= static_cast<uint32_t>(Count);
@@ -180,6 +183,47 @@ void UnpackByte(BinHexDecoder& Decoder, uint8_t Byte)
     }
 }
 
+// The data fork's common case, at a character boundary that is also a byte boundary, no run
+// held or marker pending: whole groups of four characters become three bytes in Out, until a
+// character outside the alphabet (a blank, a ':', a fault), a run marker among the bytes, the
+// end of the section, of Out or of Line. The stopping group is left for the character loop.
+size_t DecodeBlock(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t Room)
+{
+    size_t Limit = Room < Decoder.SectionLeft ? Room : Decoder.SectionLeft;
+    size_t Groups = Line.Length / 4;
+    if (Groups > Limit / 3)
+        Groups = Limit / 3;
+    const uint8_t* In = reinterpret_cast<const uint8_t*>(Line.Data);
+    const uint8_t* Values = Digits.Values;
+    size_t Done = 0;
+    for (; Done < Groups; ++Done, In += 4) {
+        uint32_t A = Values[In[0]], B = Values[In[1]], C = Values[In[2]], D = Values[In[3]];
+        if ((A | B | C | D) & 0x80u)
+            break;
+        uint32_t Group = A << 18 | B << 12 | C << 6 | D;
+        // Any of the three bytes a run marker: one of them zero after the xor.
+        uint32_t Marked = Group ^ 0x909090u;
+        if ((Marked - 0x010101u) & ~Marked & 0x808080u)
+            break;
+        uint8_t* At = Out + 3 * Done;
+        At[0] = static_cast<uint8_t>(Group >> 16);
+        At[1] = static_cast<uint8_t>(Group >> 8);
+        At[2] = static_cast<uint8_t>(Group);
+    }
+    size_t Count = 3 * Done;
+    if (Count == 0)
+        return 0;
+    Decoder.Crc = Crc16Table(Decoder.Crc, Out, Count);
+    Decoder.Previous = Out[Count - 1];
+    Decoder.DataWritten += static_cast<uint32_t>(Count);
+    Decoder.SectionLeft -= static_cast<uint32_t>(Count);
+    if (Decoder.SectionLeft == 0)
+        Decoder.Stage = BinHexStage::DataCrc;
+    Line.Data += 4 * Done;
+    Line.Length -= static_cast<uint32_t>(4 * Done);
+    return Count;
+}
+
 // Before the data: a blank line is passed over, a ':' starts the data, anything else is no
 // BinHex at all and stays for the caller.
 void ReadPreamble(BinHexDecoder& Decoder, TextSpan& Line)
@@ -215,6 +259,11 @@ size_t FeedBinHex(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t R
     while (BinHexNeedsMore(Decoder) && Decoder.Stage != BinHexStage::Preamble) {
         if (!DrainRun(Decoder, Out, Room, Written))
             break;
+        if (Decoder.Stage == BinHexStage::DataFork && Decoder.BitCount == 0 && !Decoder.MarkerPending) {
+            Written += DecodeBlock(Decoder, Line, Out + Written, Room - Written);
+            if (Decoder.Stage != BinHexStage::DataFork)
+                continue;
+        }
         if (Line.Length == 0)
             break;
         char C = Line.Data[0];

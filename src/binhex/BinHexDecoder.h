@@ -103,7 +103,13 @@ void StartBinHex(BinHexDecoder& Decoder);
 // Data bytes come out only once HeaderReady is true. A data fork's bad CRC sets DataCrcOk false
 // and the decoding goes on; the resource fork's likewise. Once Done or Failed, a call does
 // nothing and returns 0.
+//
+// FeedBinHex is the fast decoder; FeedBinHexPlain its plain twin, a character at a time with
+// the bitwise CRC, which the plain build runs. Either may be used for a whole encoding (not
+// both on one decoder), and the two give the same bytes, stages, faults and CRC results.
 size_t FeedBinHex(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t Room);
+size_t FeedBinHexPlain(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t Room);
+using BinHexFeed = size_t (*)(BinHexDecoder& Decoder, TextSpan& Line, uint8_t* Out, size_t Room);
 
 // The input ended: a decoder still short of Done becomes Failed with EndedEarly.
 void FinishBinHex(BinHexDecoder& Decoder);

@@ -38,6 +38,7 @@ void TakeBinHexEncoding(DecoderState& State)
     FinishIfDecoding(State);
     BinHexDecoder Decoder;
     StartBinHex(Decoder);
+    BinHexFeed Feed = State.PlainPaths ? FeedBinHexPlain : FeedBinHex;
     bool Started = false;
     bool Open = false;
     uint8_t Bytes[Room];
@@ -50,7 +51,7 @@ void TakeBinHexEncoding(DecoderState& State)
         TextSpan Line = State.Line;
         size_t Count;
         do {
-            Count = FeedBinHex(Decoder, Line, Bytes, Room);
+            Count = Feed(Decoder, Line, Bytes, Room);
             if (Decoder.HeaderReady && !Started) {
                 // The file is made once its header is known to be sound.
                 Started = true;

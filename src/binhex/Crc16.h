@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Crc advanced by one byte, bit by bit as the polynomial division reads.
+// The plain twin. Crc advanced by one byte, bit by bit as the polynomial division reads.
 uint16_t Crc16Step(uint16_t Crc, uint8_t Byte);
-// Crc advanced by Count bytes in order.
+// Crc advanced by Count bytes in order, bit by bit.
 uint16_t Crc16Bytes(uint16_t Crc, const uint8_t* Bytes, size_t Count);
+
+// The same as Crc16Bytes through tables built at compile time, eight bytes a step, for the fast
+// decoder.
+uint16_t Crc16Table(uint16_t Crc, const uint8_t* Bytes, size_t Count);
