@@ -1,3 +1,5 @@
+// The plain twin of the quoted-printable line decoder: one byte at a time, nothing shared with
+// the fast one, so that each checks the other.
 #include "mime/QuotedPrintable.h"
 
 namespace {
@@ -15,7 +17,7 @@ int HexDigit(char C)
 
 }  // namespace
 
-size_t DecodeQuotedPrintableLine(const char* In, size_t Length, uint8_t* Out, bool& SoftBreak, bool& Malformed)
+size_t DecodeQuotedPrintableLinePlain(const char* In, size_t Length, uint8_t* Out, bool& SoftBreak, bool& Malformed)
 {
     while (Length > 0 && (In[Length - 1] == ' ' || In[Length - 1] == '\t'))
         --Length;
