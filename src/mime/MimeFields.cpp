@@ -46,13 +46,20 @@ int HexValue(char C)
     return -1;
 }
 
-// RFC 2045 token: US-ASCII but controls, space and tspecials.
+// RFC 2045 token: US-ASCII but controls, space and tspecials. A switch, not a search of the
+// tspecials, as it is asked for every byte of every token.
 bool IsTokenChar(char C)
 {
     uint8_t Byte = static_cast<uint8_t>(C);
     if (Byte <= 32 || Byte >= 127)
         return false;
-    return std::string_view("()<>@,;:\\\"/[]?=").find(C) == std::string_view::npos;
+    switch (C) {
+    case '(': case ')': case '<': case '>': case '@': case ',': case ';': case ':': case '\\':
+    case '"': case '/': case '[': case ']': case '?': case '=':
+        return false;
+    default:
+        return true;
+    }
 }
 
 // At is on "("; comments nest and may quote any character with a backslash. An unclosed one
@@ -582,9 +589,11 @@ TransferEncoding ParseTransferEncoding(std::string_view Value)
 
 void ParseContentType(std::string_view Value, ContentType& Out)
 {
-    Out = ContentType{};
+    // Field by field: clearing the whole record, texts' bytes and all, cost as much as reading
+    // the parameters of a short field.
     Assign(Out.Type, "text");
     Assign(Out.Subtype, "plain");
+    Out.Boundary.Length = Out.Name.Length = Out.PartialId.Length = Out.Charset.Length = 0;
     Out.PartialNumber = Out.PartialTotal = 0;
     Out.HasNumber = Out.HasTotal = false;
 
@@ -626,7 +635,8 @@ void ParseContentType(std::string_view Value, ContentType& Out)
 
 void ParseContentDisposition(std::string_view Value, ContentDisposition& Out)
 {
-    Out = ContentDisposition{};
+    Out.Attachment = Out.Inline = Out.HasFileName = false;
+    Out.FileName.Length = 0;
     size_t At = 0;
     SkipCfws(Value, At);
     size_t TypeStart = At;

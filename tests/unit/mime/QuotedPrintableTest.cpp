@@ -146,7 +146,7 @@ TEST(QuotedPrintable, FastMatchesPlain)
     for (size_t Length = 0; Length <= 300; ++Length)
         for (size_t Align = 0; Align < 64; ++Align)
             ExpectSame(RandomQpText(Random, Length), Align, (Align * 37 + Length) % 64, Align % 2 == 1);
-    const char* Features[] = {"=3D", "=e9", "=Fa", "=G1", "=4", "=", "=\r", "=\xff" "0"};
+    const char* Features[] = {"=3D", "=e9", "=Fa", "=G1", "=4", "=", "=\r", "=\xff\x30"};
     for (size_t Length = 0; Length <= 200; ++Length) {
         for (size_t At = 0; At <= Length; ++At) {
             std::string Head = RandomQpText(Random, At);
