@@ -1,9 +1,11 @@
-// The MIME header parsers and the quoted-printable line decoder on arbitrary bytes: every
+// The MIME header parsers and the quoted-printable line decoders on arbitrary bytes: every
 // text stays within its capacity (the records lie on the heap whole, so a length past a field
-// would not show to AddressSanitizer: it is checked here), views stay inside the line, and
-// quoted-printable output within the room its caller gives. The bytes are also put into
-// RFC 2231 values and encoded words, encoded here, which must give them back, cut at a
-// character boundary: as UTF-8 when they are, as Latin-1 always.
+// would not show to AddressSanitizer: it is checked here), views stay inside the line,
+// quoted-printable output within the room its caller gives, and the fast decoder gives what
+// its plain twin gives. The bytes are also put into RFC 2231 values and encoded words, encoded
+// here, which must give them back, cut at a character boundary: as UTF-8 when they are, as
+// Latin-1 always.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,10 +121,12 @@ void CheckLine(const std::string& Text)
 
 void CheckQuotedPrintable(const std::string& Text)
 {
-    // Exactly the room the contract gives, on the heap, so that a byte more shows.
+    // Exactly the line and the room the contract gives, on the heap, so that a byte more read
+    // or written shows (a string's buffer has room past its end).
+    std::vector<char> Line(Text.begin(), Text.end());
     std::vector<uint8_t> Out(Text.size() + 2);
     bool SoftBreak = false, Malformed = false;
-    size_t Written = DecodeQuotedPrintableLine(Text.data(), Text.size(), Out.data(), SoftBreak, Malformed);
+    size_t Written = DecodeQuotedPrintableLine(Line.data(), Line.size(), Out.data(), SoftBreak, Malformed);
     FUZZ_CHECK(Written <= Text.size() + 2, Text);
     bool LineEnd = Written >= 2 && Out[Written - 2] == '\r' && Out[Written - 1] == '\n';
     FUZZ_CHECK(SoftBreak ? Written + 1 <= Text.size() : LineEnd, Text);
@@ -131,6 +135,20 @@ void CheckQuotedPrintable(const std::string& Text)
         std::string Expected = (End == std::string::npos ? std::string() : Text.substr(0, End + 1)) + "\r\n";
         FUZZ_CHECK(!Malformed && std::string(Out.begin(), Out.begin() + static_cast<long>(Written)) == Expected, Text);
     }
+
+    // The plain twin gives the same, from an input and into an output moved off the alignment
+    // of the first, again in exactly the room given.
+    size_t Shift = Text.empty() ? 0 : static_cast<uint8_t>(Text[0]) % 64;
+    std::vector<char> In(Shift + Text.size());
+    std::copy(Text.begin(), Text.end(), In.begin() + static_cast<long>(Shift));
+    std::vector<uint8_t> PlainOut(Shift / 2 + Text.size() + 2);
+    bool PlainSoftBreak = true, PlainMalformed = false;
+    size_t PlainWritten = DecodeQuotedPrintableLinePlain(In.data() + Shift, Text.size(), PlainOut.data() + Shift / 2,
+                                                         PlainSoftBreak, PlainMalformed);
+    FUZZ_CHECK(PlainWritten == Written && PlainSoftBreak == SoftBreak && PlainMalformed == Malformed, Text);
+    FUZZ_CHECK(std::equal(Out.begin(), Out.begin() + static_cast<long>(Written),
+                          PlainOut.begin() + static_cast<long>(Shift / 2)),
+               Text);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mime/MimeFields.h"
 
+#include <bit>
+
 #include "mime/MimeCharsets.h"
 #include "text/TextOps.h"
 
@@ -44,13 +46,20 @@ int HexValue(char C)
     return -1;
 }
 
-// RFC 2045 token: US-ASCII but controls, space and tspecials.
+// RFC 2045 token: US-ASCII but controls, space and tspecials. A switch, not a search of the
+// tspecials, as it is asked for every byte of every token.
 bool IsTokenChar(char C)
 {
     uint8_t Byte = static_cast<uint8_t>(C);
     if (Byte <= 32 || Byte >= 127)
         return false;
-    return std::string_view("()<>@,;:\\\"/[]?=").find(C) == std::string_view::npos;
+    switch (C) {
+    case '(': case ')': case '<': case '>': case '@': case ',': case ';': case ':': case '\\':
+    case '"': case '/': case '[': case ']': case '?': case '=':
+        return false;
+    default:
+        return true;
+    }
 }
 
 // At is on "("; comments nest and may quote any character with a backslash. An unclosed one
@@ -195,19 +204,36 @@ bool NextParameter(std::string_view Text, size_t& At, Parameter& Out)
     }
 }
 
+// One form of a parameter, as a view into the field. Plain data without initializers, so that
+// the forms of a parameter cost nothing until a section is seen.
 struct Section {
-    std::string_view Value;
+    const char* Data;
+    size_t Length;
     bool Quoted;
     bool Encoded;  // RFC 2231 "*": charset'language' (first section only) and %XX
-    bool Present;
+
+    std::string_view Value() const { return std::string_view(Data, Length); }
 };
 
-// Every form of one parameter found in a field.
+// Every form of one parameter found in a field. Only what the flags and the mask name is set:
+// a field names a section or two, and clearing all of them for each parameter cost more than
+// the walk over the field.
 struct ParameterForms {
-    Section Plain;     // name=
-    Section Extended;  // name*=
+    bool HasPlain;
+    bool HasExtended;
+    uint64_t SectionsSeen;          // bit N: Sections[N] is set
+    Section Plain;                  // name=
+    Section Extended;               // name*=
     Section Sections[MaxSections];  // name*N= and name*N*=
 };
+
+static_assert(MaxSections <= 64, "one bit of SectionsSeen for each section");
+
+void ClearForms(ParameterForms& Forms)
+{
+    Forms.HasPlain = Forms.HasExtended = false;
+    Forms.SectionsSeen = 0;
+}
 
 // "0", or digits without a leading zero (RFC 2231 section 7), below MaxSections.
 bool ParseSectionNumber(std::string_view Text, uint32_t& Number)
@@ -223,36 +249,54 @@ bool ParseSectionNumber(std::string_view Text, uint32_t& Number)
     return Number < MaxSections;
 }
 
-// Name in lower case. The first of each form counts.
-void CollectForms(std::string_view Text, size_t From, std::string_view Name, ParameterForms& Forms)
+// The forms of each of Names (lower case) into the Forms of the same index, in one walk over
+// the field. The first of each form counts. An attribute is a name, then "*", "*N" or "*N*" or
+// nothing, and a name holds no "*": what comes before the first "*" is the name.
+void CollectForms(std::string_view Text, size_t From, const std::string_view* Names, size_t Count,
+                  ParameterForms* Forms)
 {
-    Forms = ParameterForms{};
+    for (size_t I = 0; I < Count; ++I)
+        ClearForms(Forms[I]);
     size_t At = From;
     Parameter Found;
     while (NextParameter(Text, At, Found)) {
         std::string_view Attribute = Found.Attribute;
-        if (Attribute.size() < Name.size() || !SameLower(Attribute.substr(0, Name.size()), Name))
+        size_t Star = Attribute.find('*');
+        std::string_view Base = Attribute.substr(0, Star);
+        size_t Which = 0;
+        while (Which < Count && !SameLower(Base, Names[Which]))
+            ++Which;
+        if (Which == Count)
             continue;
-        std::string_view Rest = Attribute.substr(Name.size());
-        Section Value{Found.Value, Found.Quoted, false, true};
-        Section* Slot = nullptr;
+        ParameterForms& Into = Forms[Which];
+        std::string_view Rest = Attribute.substr(Base.size());
+        Section Value{Found.Value.data(), Found.Value.size(), Found.Quoted, false};
         if (Rest.empty()) {
-            Slot = &Forms.Plain;
+            if (!Into.HasPlain) {
+                Into.Plain = Value;
+                Into.HasPlain = true;
+            }
         } else if (Rest == "*") {
-            Value.Encoded = true;
-            Slot = &Forms.Extended;
-        } else if (Rest[0] == '*') {
+            if (!Into.HasExtended) {
+                Value.Encoded = true;
+                Into.Extended = Value;
+                Into.HasExtended = true;
+            }
+        } else {
             Rest.remove_prefix(1);
             if (Rest.back() == '*') {
                 Value.Encoded = true;
                 Rest.remove_suffix(1);
             }
             uint32_t Number;
+            uint64_t Bit = 0;
             if (ParseSectionNumber(Rest, Number))
-                Slot = &Forms.Sections[Number];
+                Bit = uint64_t{1} << Number;
+            if (Bit != 0 && (Into.SectionsSeen & Bit) == 0) {
+                Into.Sections[Number] = Value;
+                Into.SectionsSeen |= Bit;
+            }
         }
-        if (Slot != nullptr && !Slot->Present)
-            *Slot = Value;
     }
 }
 
@@ -301,22 +345,22 @@ void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
     Out.Present = false;
     const Section* Parts = nullptr;
     uint32_t Count = 0;
-    if (Forms.Extended.Present) {
+    if (Forms.HasExtended) {
         Parts = &Forms.Extended;
         Count = 1;
-    } else if (Forms.Sections[0].Present) {
+    } else if ((Forms.SectionsSeen & 1) != 0) {
+        // Up to the first one missing.
         Parts = Forms.Sections;
-        while (Count < MaxSections && Forms.Sections[Count].Present)
-            ++Count;
-    } else if (Forms.Plain.Present) {
+        Count = static_cast<uint32_t>(std::countr_one(Forms.SectionsSeen));
+    } else if (Forms.HasPlain) {
         // Taken in place unless quoted pairs must go, so that only a joined value is bounded
         // by Bytes.
         const Section& Plain = Forms.Plain;
-        if (Plain.Quoted && Plain.Value.find('\\') != std::string_view::npos) {
-            AppendUnquoted(Out.Bytes, Plain.Value, true);
+        if (Plain.Quoted && Plain.Value().find('\\') != std::string_view::npos) {
+            AppendUnquoted(Out.Bytes, Plain.Value(), true);
             Out.Text = Out.Bytes.View();
         } else {
-            Out.Text = Plain.Value;
+            Out.Text = Plain.Value();
         }
         Out.Present = true;
         return;
@@ -327,12 +371,12 @@ void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
     for (uint32_t I = 0; I < Count; ++I) {
         const Section& Part = Parts[I];
         if (!Part.Encoded) {
-            AppendUnquoted(Out.Bytes, Part.Value, Part.Quoted);
+            AppendUnquoted(Out.Bytes, Part.Value(), Part.Quoted);
             continue;
         }
         Out.Extended = true;
         RawText Unquoted;
-        AppendUnquoted(Unquoted, Part.Value, Part.Quoted);
+        AppendUnquoted(Unquoted, Part.Value(), Part.Quoted);
         std::string_view Text = Unquoted.View();
         if (I == 0) {
             // charset'language'value; without both quotes the whole is the value.
@@ -348,19 +392,12 @@ void JoinForms(const ParameterForms& Forms, ParameterValue& Out)
     Out.Text = Out.Bytes.View();
 }
 
-void ReadParameter(std::string_view Text, size_t From, std::string_view Name, ParameterValue& Out)
-{
-    ParameterForms Forms;
-    CollectForms(Text, From, Name, Forms);
-    JoinForms(Forms, Out);
-}
-
 // A name parameter: an RFC 2231 form converted from its charset, a plain one through its
 // encoded words.
-void ReadName(std::string_view Text, size_t From, std::string_view Name, NameText& Out)
+void ReadName(const ParameterForms& Forms, NameText& Out)
 {
     ParameterValue Value;
-    ReadParameter(Text, From, Name, Value);
+    JoinForms(Forms, Value);
     Out.Length = 0;
     if (!Value.Present)
         return;
@@ -552,9 +589,11 @@ TransferEncoding ParseTransferEncoding(std::string_view Value)
 
 void ParseContentType(std::string_view Value, ContentType& Out)
 {
-    Out = ContentType{};
+    // Field by field: clearing the whole record, texts' bytes and all, cost as much as reading
+    // the parameters of a short field.
     Assign(Out.Type, "text");
     Assign(Out.Subtype, "plain");
+    Out.Boundary.Length = Out.Name.Length = Out.PartialId.Length = Out.Charset.Length = 0;
     Out.PartialNumber = Out.PartialTotal = 0;
     Out.HasNumber = Out.HasTotal = false;
 
@@ -574,25 +613,30 @@ void ParseContentType(std::string_view Value, ContentType& Out)
     ToLower(Out.Type);
     ToLower(Out.Subtype);
 
+    enum { Boundary, Charset, Id, Number, Total, Name, Wanted };
+    static constexpr std::string_view Names[Wanted] = {"boundary", "charset", "id", "number", "total", "name"};
+    ParameterForms Forms[Wanted];
+    CollectForms(Value, At, Names, Wanted, Forms);
     ParameterValue Parameter;
-    ReadParameter(Value, At, "boundary", Parameter);
+    JoinForms(Forms[Boundary], Parameter);
     if (Parameter.Text.size() <= sizeof(Out.Boundary.Bytes))
         Assign(Out.Boundary, Parameter.Text);
-    ReadParameter(Value, At, "charset", Parameter);
+    JoinForms(Forms[Charset], Parameter);
     Assign(Out.Charset, Parameter.Text);
     ToLower(Out.Charset);
-    ReadParameter(Value, At, "id", Parameter);
+    JoinForms(Forms[Id], Parameter);
     Assign(Out.PartialId, Parameter.Text);
-    ReadParameter(Value, At, "number", Parameter);
+    JoinForms(Forms[Number], Parameter);
     Out.HasNumber = ParseNumber(Parameter.Text, Out.PartialNumber);
-    ReadParameter(Value, At, "total", Parameter);
+    JoinForms(Forms[Total], Parameter);
     Out.HasTotal = ParseNumber(Parameter.Text, Out.PartialTotal);
-    ReadName(Value, At, "name", Out.Name);
+    ReadName(Forms[Name], Out.Name);
 }
 
 void ParseContentDisposition(std::string_view Value, ContentDisposition& Out)
 {
-    Out = ContentDisposition{};
+    Out.Attachment = Out.Inline = Out.HasFileName = false;
+    Out.FileName.Length = 0;
     size_t At = 0;
     SkipCfws(Value, At);
     size_t TypeStart = At;
@@ -609,7 +653,10 @@ void ParseContentDisposition(std::string_view Value, ContentDisposition& Out)
         else if (!Type.empty())
             Out.Attachment = true;
     }
-    ReadName(Value, At, "filename", Out.FileName);
+    static constexpr std::string_view FileName = "filename";
+    ParameterForms Forms;
+    CollectForms(Value, At, &FileName, 1, &Forms);
+    ReadName(Forms, Out.FileName);
     Out.HasFileName = Out.FileName.Length > 0;
 }
 

@@ -178,7 +178,9 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
             if (!FirstLine && !SoftBreak)
                 Bytes[Count++] = '\n';
             bool Malformed = false;
-            Count += DecodeQuotedPrintableLine(Line.data(), Line.size(), Bytes + Count, SoftBreak, Malformed);
+            Count += State.PlainPaths
+                         ? DecodeQuotedPrintableLinePlain(Line.data(), Line.size(), Bytes + Count, SoftBreak, Malformed)
+                         : DecodeQuotedPrintableLine(Line.data(), Line.size(), Bytes + Count, SoftBreak, Malformed);
             if (!SoftBreak)
                 Count -= 2;
         } else {

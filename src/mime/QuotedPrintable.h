@@ -13,4 +13,9 @@
 // delimiter (RFC 2046 5.1.1). A "=" followed by anything but two hexadecimal digits is kept as
 // it is, as note (1) of 6.7 advises, and sets Malformed, which is otherwise left as it was, so
 // that a caller can learn of a damaged body across its lines.
+//
+// The runs between two "=" are copied whole. DecodeQuotedPrintableLinePlain is its twin, one
+// byte at a time, for the plain paths and to check it against.
 size_t DecodeQuotedPrintableLine(const char* In, size_t Length, uint8_t* Out, bool& SoftBreak, bool& Malformed);
+size_t DecodeQuotedPrintableLinePlain(const char* In, size_t Length, uint8_t* Out, bool& SoftBreak,
+                                      bool& Malformed);
