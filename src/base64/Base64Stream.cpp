@@ -7,8 +7,9 @@ bool IsBlank(char C)
     return C == ' ' || C == '\t';
 }
 
-// The 6-bit value of an alphabet character, or -1.
-int AlphabetValue(char Char)
+}  // namespace
+
+int Base64AlphabetValue(char Char)
 {
     unsigned char C = static_cast<unsigned char>(Char);
     if (C >= 'A' && C <= 'Z')
@@ -23,8 +24,6 @@ int AlphabetValue(char Char)
         return 63;
     return -1;
 }
-
-}  // namespace
 
 void StartBase64(Base64Stream& Stream)
 {
@@ -57,7 +56,7 @@ size_t FeedBase64(Base64Stream& Stream, const char* Line, size_t Length, uint8_t
                 Stream.SawPadding = true;
                 continue;
             }
-            if (AlphabetValue(C) < 0) {
+            if (Base64AlphabetValue(C) < 0) {
                 Stream.SawInvalid = true;
                 continue;
             }
@@ -84,7 +83,7 @@ size_t FinishBase64(Base64Stream& Stream, uint8_t* Out)
         return 0;
     uint32_t Bits = 0;
     for (uint32_t K = 0; K < Count; ++K)
-        Bits |= static_cast<uint32_t>(AlphabetValue(static_cast<char>(Stream.Pending[K]))) << (18 - 6 * K);
+        Bits |= static_cast<uint32_t>(Base64AlphabetValue(static_cast<char>(Stream.Pending[K]))) << (18 - 6 * K);
     Out[0] = static_cast<uint8_t>(Bits >> 16);
     if (Count == 3)
         Out[1] = static_cast<uint8_t>(Bits >> 8);

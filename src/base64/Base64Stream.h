@@ -16,6 +16,9 @@ struct Base64Stream {
                             // lone character left at the end
 };
 
+// The 6-bit value of a character of the alphabet, or -1.
+int Base64AlphabetValue(char C);
+
 void StartBase64(Base64Stream& Stream);
 // Decodes one line (no line end) into Out (room: at least (Length + 3) / 4 * 3 + 3 bytes),
 // carrying a group of four split over lines to the next; returns the bytes written. Blanks and

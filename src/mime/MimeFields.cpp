@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "base64/Base64Stream.h"
 #include "mime/MimeCharsets.h"
 #include "text/TextOps.h"
 
@@ -468,21 +469,6 @@ bool ParseEncodedWord(std::string_view Text, size_t At, WordScan& Scan, EncodedW
     return true;
 }
 
-int Base64Value(char C)
-{
-    if (C >= 'A' && C <= 'Z')
-        return C - 'A';
-    if (C >= 'a' && C <= 'z')
-        return C - 'a' + 26;
-    if (C >= '0' && C <= '9')
-        return C - '0' + 52;
-    if (C == '+')
-        return 62;
-    if (C == '/')
-        return 63;
-    return -1;
-}
-
 // The "B" encoding: characters outside the alphabet (the padding too) are passed over, and
 // bits short of a byte at the end dropped.
 template <size_t N>
@@ -490,7 +476,7 @@ void AppendBase64(FixedText<N>& Out, std::string_view Text)
 {
     uint32_t Bits = 0, Count = 0;
     for (char C : Text) {
-        int Value = Base64Value(C);
+        int Value = Base64AlphabetValue(C);
         if (Value < 0)
             continue;
         Bits = (Bits << 6 | static_cast<uint32_t>(Value)) & 0xFFFFFF;
