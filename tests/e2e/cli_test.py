@@ -193,6 +193,54 @@ class Report(unittest.TestCase):
         self.assertEqual(Tested.stdout, Real.stdout)
 
 
+class ReportOfTheNewerForms(unittest.TestCase):
+    """The report's line of each file of the forms beside UU, against the files on disk: a MIME
+    attachment, a yEnc file in parts with a damaged byte, a BinHex file with a resource fork,
+    an xx file cut short."""
+
+    def test_EachFormHasItsLineItsChecksAndItsStatus(self):
+        import zlib
+        import form_cases as F
+        import make_cases as M
+        Folder = tempfile.mkdtemp(prefix="uuvorn-report-forms-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+        Attachment, Big = bytes(range(200)), bytes(range(256)) * 40
+        Message = F.NewMessage("attached")
+        F.Attach(Message, Attachment, "att.bin")
+        Bad = bytearray(Big)
+        Bad[5000] ^= 1
+        Parts = F.YencParts(b"parts.bin", bytes(Bad), 3)
+        Good = F.YencParts(b"parts.bin", Big, 3)
+        Parts[1][-1], Parts[2][-1] = Good[1][-1], Good[2][-1]
+        Xx = F.XxEncode(b"cut.bin", Big[:900])[:10]
+        Text = (F.Mbox([F.Mail(Message)]) + b"\n".join(sum(Parts, [])) + b"\n"
+                + F.BinHexFixture("both.hqx") + b"\n".join(Xx) + b"\n")
+        with open(os.path.join(Folder, "in.txt"), "wb") as Out:
+            Out.write(Text)
+        Result = Run(Folder, ["--report=out.jsonl", "in.txt"])
+        self.assertEqual(Result.returncode, 1, Result.stdout)
+        Records = Lines(ReadBytes(os.path.join(Folder, "out.jsonl")))
+        Files = {R["name"]: R for R in Records[:-1]}
+        self.assertEqual(set(Files), {"ATT.BIN", "PARTS.BIN", "BOTH", "CUT.BIN"})
+        Expected = {"ATT.BIN": ("mime", "whole", Attachment), "PARTS.BIN": ("yenc", "failed", bytes(Bad)),
+                    "BOTH": ("binhex", "whole", F.BinHexFixture("small.bin")),
+                    "CUT.BIN": ("xx", "incomplete", Big[:9 * 45])}
+        for Name, (Form, Status, Bytes) in Expected.items():
+            with self.subTest(Name):
+                R = Files[Name]
+                self.assertEqual((R["form"], R["status"]), (Form, Status))
+                self.assertEqual(ReadBytes(os.path.join(Folder, Name)), Bytes)
+                self.assertEqual(R["size"], len(Bytes))
+        Checks = {C["check"]: C["result"] for C in Files["PARTS.BIN"]["checks"]}
+        self.assertEqual((Checks["size"], Checks["crc32"]), ("ok", "mismatch"))
+        self.assertEqual(Files["PARTS.BIN"]["parts_found"], 3)
+        self.assertEqual(zlib.crc32(bytes(Bad)) != zlib.crc32(Big), True)
+        Summary = Records[-1]
+        self.assertEqual((Summary["files"], Summary["whole"], Summary["incomplete"], Summary["failed"],
+                          Summary["exit_status"]), (4, 2, 1, 1, 1))
+        del M
+
+
 class Inputs(unittest.TestCase):
     def test_AnInputThatCannotBeReadIsSaidOnStandardErrorAndTheRunGoesOn(self):
         # Linux opens /proc/self/mem for reading, and a read at its start fails.
