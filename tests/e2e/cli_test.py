@@ -199,9 +199,7 @@ class ReportOfTheNewerForms(unittest.TestCase):
     an xx file cut short."""
 
     def test_EachFormHasItsLineItsChecksAndItsStatus(self):
-        import zlib
         import form_cases as F
-        import make_cases as M
         Folder = tempfile.mkdtemp(prefix="uuvorn-report-forms-")
         self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
         Attachment, Big = bytes(range(200)), bytes(range(256)) * 40
@@ -234,11 +232,9 @@ class ReportOfTheNewerForms(unittest.TestCase):
         Checks = {C["check"]: C["result"] for C in Files["PARTS.BIN"]["checks"]}
         self.assertEqual((Checks["size"], Checks["crc32"]), ("ok", "mismatch"))
         self.assertEqual(Files["PARTS.BIN"]["parts_found"], 3)
-        self.assertEqual(zlib.crc32(bytes(Bad)) != zlib.crc32(Big), True)
         Summary = Records[-1]
         self.assertEqual((Summary["files"], Summary["whole"], Summary["incomplete"], Summary["failed"],
                           Summary["exit_status"]), (4, 2, 1, 1, 1))
-        del M
 
 
 class Inputs(unittest.TestCase):
