@@ -216,6 +216,20 @@ def MimeCases(M):
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
 
+    # Hostile names from MIME and yEnc headers go through the begin line's rules: folders
+    # dropped, the program's own entry names refused, an input never replaced.
+    A, B, C, D = Data(10), Data(20), Data(30), Data(40)
+    Hostile = NewMessage("hostile")
+    Attach(Hostile, A, "../../up.txt")
+    Attach(Hostile, B, "/etc/passwd")
+    Attach(Hostile, C, ".uuvorn-00000001.part")
+    Attach(Hostile, D, "IN.UUE")
+    YencLines = YencSingle(b"../../../y.bin", A)
+    Cases.append(M.Case("MimeAndYencHostileNames", {"IN.UUE": Mail(Hostile) + b"\n".join(YencLines) + b"\n"},
+                        Args=[b"-l", b"IN.UUE"], Expected={"up.txt": A, "passwd": B, "y.bin": A},
+                        Stdout=M.Run([b" \xfe up.txt", b" \xfe passwd", M.Err(b"Can not create .uuvorn-00000001.part"),
+                                      M.Err(b"Can not create IN.UUE"), b" \xfe y.bin"])))
+
     # Three hundred messages, each with a base64 attachment: three hundred files, whole.
     Many = []
     Names = []
