@@ -643,7 +643,9 @@ std::string CaseName(const testing::TestParamInfo<std::string>& Info)
 // "e2e" is the instantiation name so that `ctest -R e2e` selects every case.
 INSTANTIATE_TEST_SUITE_P(EndToEnd, CaseRunner, testing::ValuesIn(CaseNames()), CaseName);
 INSTANTIATE_TEST_SUITE_P(EndToEnd, LinkedOutputs,
-                         testing::Values("SingleSeveralFiles", "MultiTwoSections"),
+                         testing::Values("SingleSeveralFiles", "MultiTwoSections", "MimeUuInTextPart",
+                                         "YencPartsShuffledInMailbox", "BinHexFromMacutils", "XxMixedWithUu",
+                                         "Base64FromUuencodeM"),
                          CaseName);
 
 }  // namespace
