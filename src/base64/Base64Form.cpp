@@ -54,11 +54,14 @@ void TakeBase64Encoding(DecoderState& State)
     Base64Stream Stream;
     StartBase64(Stream);
     FormEnding Ending = FormEnding::NotTerminated;
-    uint8_t Bytes[LongLineLength];
+    // Lines are read raw, so that a long one is never cut short unnoticed.
+    uint8_t Bytes[RawLineLength];
+    bool Damaged = false;
     for (;;) {
         bool Cut;
-        if (!ReadBodyLine(State, false, Cut))
+        if (!ReadBodyLine(State, true, Cut))
             break;
+        Damaged |= Cut;
         const char* Line = State.Line.Data;
         size_t Length = State.Line.Length;
         if (IsEndLine(Line, Length)) {
@@ -80,7 +83,7 @@ void TakeBase64Encoding(DecoderState& State)
     size_t Count = FinishBase64(Stream, Bytes);
     if (Open && Count > 0)
         WriteOutput(State, Bytes, Count);
-    if (Stream.SawInvalid && Ending == FormEnding::Whole)
+    if ((Stream.SawInvalid || Damaged) && Ending == FormEnding::Whole)
         Ending = FormEnding::Damaged;
     if (Open)
         EndFormOutput(State, Ending, "");

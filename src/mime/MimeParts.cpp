@@ -144,7 +144,9 @@ struct BodyEnd {
 void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding Encoding, BodyEnd& End)
 {
     bool Open = StartFormOutput(State, Name, -1, FileForm::Mime);
-    bool Raw = Encoding == TransferEncoding::EightBit || Encoding == TransferEncoding::Binary;
+    // Read raw: an 8bit or binary body may hold a Ctrl-Z, and any body lines longer than a
+    // header line's limit, which must not be cut.
+    bool Raw = true;
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;
     StartBase64(Stream);

@@ -216,6 +216,21 @@ def MimeCases(M):
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
 
+    # Lines far longer than a header line's: a 7bit text attachment and a base64 body written
+    # in one long line each are read whole, not cut.
+    LongText = b"".join(b"word%d " % I for I in range(150)) + b"\n" + b"short line\n"
+    Flat64 = base64.b64encode(Data(900))
+    Long = (b"From: a@example.org\nSubject: long lines\nMIME-Version: 1.0\n"
+            b"Content-Type: multipart/mixed; boundary=\"L\"\n\n--L\n"
+            b"Content-Type: text/plain; name=long.txt\nContent-Transfer-Encoding: 7bit\n"
+            b"Content-Disposition: attachment; filename=long.txt\n\n" + LongText + b"--L\n"
+            b"Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+            b"Content-Disposition: attachment; filename=flat.bin\n\n" + Flat64 + b"\n--L--\n")
+    assert len(LongText.split(b"\n")[0]) > 1024 and len(Flat64) > 1024
+    Cases.append(M.Case("MimeLongLines", {"IN.UUE": Long},
+                        Expected={"LONG.TXT": LongText[:-1], "FLAT.BIN": base64.b64decode(Flat64)},
+                        Stdout=M.Run([M.Ok(b"LONG.TXT"), M.Ok(b"FLAT.BIN")])))
+
     # Hostile names from MIME and yEnc headers go through the begin line's rules: folders
     # dropped, the program's own entry names refused, an input never replaced.
     A, B, C, D = Data(10), Data(20), Data(30), Data(40)
