@@ -255,6 +255,9 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
             ReplayBodyLine(State);
             break;
         }
+        // A line cut at the raw limit lost bytes of the message.
+        if (Cut)
+            State.OutputDamaged = true;
         if (Line.empty()) {
             ++Blanks;
             continue;
