@@ -111,6 +111,8 @@ public:
     std::map<std::string, bool> Damaged;         // a write or the close of this name failed
     std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
+    std::map<int, std::pair<std::string, size_t>> TempInputs;  // handle -> (temporary file, bytes read)
+    std::set<std::string> ReadWhole;             // temporary files read to their end
 
     Fault Inject = Fault::None;
     unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
@@ -156,6 +158,8 @@ public:
         if (Result != IoOk)
             return Result;
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
+        if (IsTempName(Name))
+            TempInputs[Handle.Id] = {Name, 0};
         if (Temp) {
             Joins.back().Temps.push_back(TempRead{Name, 0});
             TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
@@ -170,6 +174,13 @@ public:
         auto Reader = TempReaders.find(Handle.Id);
         if (Got > 0 && Reader != TempReaders.end())
             Joins[Reader->second.first].Temps[Reader->second.second].BytesRead += static_cast<size_t>(Got);
+        auto Input = TempInputs.find(Handle.Id);
+        if (Input != TempInputs.end() && Got >= 0) {
+            Input->second.second += static_cast<size_t>(Got);
+            auto Bytes = Finished.find(Input->second.first);
+            if (Bytes != Finished.end() && Input->second.second == Bytes->second.size())
+                ReadWhole.insert(Input->second.first);
+        }
         return Got;
     }
 
@@ -191,6 +202,7 @@ public:
             return MemoryPlatform::Close(Handle);
         FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
         TempReaders.erase(Id);
+        TempInputs.erase(Id);
         auto Writer = Writers.find(Id);
         bool Ok = MemoryPlatform::Close(Handle);
         if (Writer == Writers.end())
@@ -243,10 +255,19 @@ public:
     void Erase(const char* Name) override
     {
         // A section that lost a line (a damaged data line) is reported, then dropped.
-        bool Reported = !Console.empty() && Console.back() == std::string(" * Failed to decode completely ") + Name;
+        const std::string Failed = " * Failed to decode completely ";
+        bool Reported = !Console.empty() && Console.back() == Failed + Name;
+        // A message sent in parts is joined into a temporary file of its own, lines of the
+        // inputs rather than decoded bytes: it may go once it has been read as an input, or
+        // when a part is missing and the failure names the message (by its id, not the file).
+        bool Failure = !Console.empty() && Console.back().compare(0, Failed.size(), Failed) == 0;
+        for (const Join& J : Joins)
+            if (J.Output == Name && !J.Temps.empty() && (Failure || ReadWhole.count(Name)))
+                Reported = true;
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
-                       std::string("temporary file erased before its bytes were safe: ") + Name);
+                       std::string("temporary file erased before its bytes were safe: ") + Name
+                           + (Console.empty() ? std::string() : " (after \"" + Console.back() + "\")"));
         MemoryPlatform::Erase(Name);
     }
 
@@ -297,6 +318,7 @@ private:
         Damaged[Name] = false;
         Finished.erase(Name);
         SafelyJoined.erase(Name);
+        ReadWhole.erase(Name);
     }
 
     bool InjectCreateFault(FileHandle& Handle)
@@ -437,7 +459,19 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
             FUZZ_CHECK(System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]
                            == "uuvorn: " + Inputs[I].Name + std::string(NothingFound),
                        System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]);
-        FUZZ_CHECK(System.Created.empty(), "\"no encoded file found\" after creating " + *System.Created.begin());
+        // A message sent in parts is kept part by part in temporary files, joined into another
+        // to be read; when it holds no encoding either, those files are gone by now, and
+        // nothing else was made.
+        std::set<std::string> Message;
+        for (const WatchedPlatform::Join& J : System.Joins)
+            if (IsTempName(J.Output) && !J.Temps.empty()) {
+                Message.insert(J.Output);
+                for (const WatchedPlatform::TempRead& Temp : J.Temps)
+                    Message.insert(Temp.Name);
+            }
+        for (const std::string& Name : System.Created)
+            FUZZ_CHECK(Message.count(Name) && System.Files.count(Name) == 0,
+                       "\"no encoded file found\" after creating " + Name);
         for (const std::string& Line : System.Console)
             FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
     }
@@ -575,6 +609,18 @@ bool MayHoldRawLines(std::string_view Text)
     return Lower.find("8bit") != std::string::npos || Lower.find("binary") != std::string::npos;
 }
 
+// A part of a message sent in parts (message/partial) ends with the input that holds it, as a
+// message saved to a file of its own does: cut into several inputs, such a body is not what the
+// one joined stream holds.
+bool MayHoldPartialMessage(std::string_view Text)
+{
+    std::string Lower(Text);
+    for (char& C : Lower)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Lower.find("partial") != std::string::npos;
+}
+
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
 // the first, then the bytes the inputs share out.
 //   bits 0-1  inputs, less one
@@ -608,11 +654,11 @@ void RunSplit(const uint8_t* Data, size_t Size)
 
     // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
     // knows where those lines lie: with both, the joined stream is not known, so the split run is
-    // only checked on its own.
+    // only checked on its own; so too with a message/partial body, which the end of an input ends.
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if (CtrlZ && MayHoldRawLines(Body)) {
+    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);
