@@ -113,6 +113,8 @@ public:
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
     std::map<int, std::pair<std::string, size_t>> TempInputs;  // handle -> (temporary file, bytes read)
     std::set<std::string> ReadWhole;             // temporary files read to their end
+    std::set<int> InputHandles;                  // inputs open for reading (not temporary files)
+    std::set<std::string> Assembled;             // temporary files made with no input open: joined messages
 
     Fault Inject = Fault::None;
     unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
@@ -160,6 +162,8 @@ public:
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
         if (IsTempName(Name))
             TempInputs[Handle.Id] = {Name, 0};
+        else
+            InputHandles.insert(Handle.Id);
         if (Temp) {
             Joins.back().Temps.push_back(TempRead{Name, 0});
             TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
@@ -203,6 +207,7 @@ public:
         FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
         TempReaders.erase(Id);
         TempInputs.erase(Id);
+        InputHandles.erase(Id);
         auto Writer = Writers.find(Id);
         bool Ok = MemoryPlatform::Close(Handle);
         if (Writer == Writers.end())
@@ -257,13 +262,13 @@ public:
         // A section that lost a line (a damaged data line) is reported, then dropped.
         const std::string Failed = " * Failed to decode completely ";
         bool Reported = !Console.empty() && Console.back() == Failed + Name;
-        // A message sent in parts is joined into a temporary file of its own, lines of the
-        // inputs rather than decoded bytes: it may go once it has been read as an input, or
-        // when a part is missing and the failure names the message (by its id, not the file).
+        // A message sent in parts is joined, once the inputs are read, into a temporary file of
+        // its own: lines of the inputs rather than decoded bytes. It may go once it has been read
+        // as an input, or when a part is missing and the failure names the message (by its id,
+        // not the file).
         bool Failure = !Console.empty() && Console.back().compare(0, Failed.size(), Failed) == 0;
-        for (const Join& J : Joins)
-            if (J.Output == Name && !J.Temps.empty() && (Failure || ReadWhole.count(Name)))
-                Reported = true;
+        if (Assembled.count(Name) && (Failure || ReadWhole.count(Name)))
+            Reported = true;
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
                        std::string("temporary file erased before its bytes were safe: ") + Name
@@ -319,6 +324,10 @@ private:
         Finished.erase(Name);
         SafelyJoined.erase(Name);
         ReadWhole.erase(Name);
+        if (IsTempName(Name) && InputHandles.empty() && StandardHandles.empty())
+            Assembled.insert(Name);
+        else
+            Assembled.erase(Name);
     }
 
     bool InjectCreateFault(FileHandle& Handle)
@@ -464,7 +473,7 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
         // nothing else was made.
         std::set<std::string> Message;
         for (const WatchedPlatform::Join& J : System.Joins)
-            if (IsTempName(J.Output) && !J.Temps.empty()) {
+            if (System.Assembled.count(J.Output)) {
                 Message.insert(J.Output);
                 for (const WatchedPlatform::TempRead& Temp : J.Temps)
                     Message.insert(Temp.Name);
