@@ -100,6 +100,7 @@ public:
         std::string Output;
         int OutputHandle = -1;
         bool Closed = false;
+        bool ReadsTemps = false;  // opened (or tried to open) temporary files while open
         std::vector<TempRead> Temps;  // opened for reading while the output was open
     };
     // One per file created, in order: an output (a join when it reads temporary files while
@@ -113,8 +114,6 @@ public:
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
     std::map<int, std::pair<std::string, size_t>> TempInputs;  // handle -> (temporary file, bytes read)
     std::set<std::string> ReadWhole;             // temporary files read to their end
-    std::set<int> InputHandles;                  // inputs open for reading (not temporary files)
-    std::set<std::string> Assembled;             // temporary files made with no input open: joined messages
 
     Fault Inject = Fault::None;
     unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
@@ -154,16 +153,16 @@ public:
     int OpenRead(const char* Name, FileHandle& Handle) override
     {
         bool Temp = IsTempName(Name) && !Joins.empty() && !Joins.back().Closed;
-        if (Temp)
+        if (Temp) {
             InjectTempFault(Name);
+            Joins.back().ReadsTemps = true;
+        }
         int Result = MemoryPlatform::OpenRead(Name, Handle);
         if (Result != IoOk)
             return Result;
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
         if (IsTempName(Name))
             TempInputs[Handle.Id] = {Name, 0};
-        else
-            InputHandles.insert(Handle.Id);
         if (Temp) {
             Joins.back().Temps.push_back(TempRead{Name, 0});
             TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
@@ -207,7 +206,6 @@ public:
         FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
         TempReaders.erase(Id);
         TempInputs.erase(Id);
-        InputHandles.erase(Id);
         auto Writer = Writers.find(Id);
         bool Ok = MemoryPlatform::Close(Handle);
         if (Writer == Writers.end())
@@ -262,12 +260,16 @@ public:
         // A section that lost a line (a damaged data line) is reported, then dropped.
         const std::string Failed = " * Failed to decode completely ";
         bool Reported = !Console.empty() && Console.back() == Failed + Name;
-        // A message sent in parts is joined, once the inputs are read, into a temporary file of
-        // its own: lines of the inputs rather than decoded bytes. It may go once it has been read
-        // as an input, or when a part is missing and the failure names the message (by its id,
-        // not the file).
+        // A message sent in parts is joined into a temporary file of its own: lines of the
+        // inputs rather than decoded bytes. It may go once it has been read as an input; it and
+        // its parts may go when the join fails and the failure names the message (by its id,
+        // not a file).
         bool Failure = !Console.empty() && Console.back().compare(0, Failed.size(), Failed) == 0;
-        if (Assembled.count(Name) && (Failure || ReadWhole.count(Name)))
+        if ((JoinedMessage(Name) && (Failure || ReadWhole.count(Name))) || (Failure && PartOfMessage(Name)))
+            Reported = true;
+        // A file that was closed empty held nothing to lose.
+        auto Closed = Finished.find(Name);
+        if (Closed != Finished.end() && Closed->second.empty())
             Reported = true;
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
@@ -309,6 +311,26 @@ public:
             CheckSuccess(Line);
     }
 
+    // A temporary file that read temporary files while written and kept its name: a message
+    // joined from its parts (a joined output takes its final name).
+    bool JoinedMessage(const std::string& Name) const
+    {
+        for (auto J = Joins.rbegin(); J != Joins.rend(); ++J)
+            if (J->Output == Name)
+                return IsTempName(Name) && J->ReadsTemps;
+        return false;
+    }
+
+    bool PartOfMessage(const std::string& Name) const
+    {
+        for (const Join& J : Joins)
+            if (JoinedMessage(J.Output))
+                for (const TempRead& Temp : J.Temps)
+                    if (Temp.Name == Name)
+                        return true;
+        return false;
+    }
+
 private:
     static constexpr size_t LargeBlock = 64 * 1024;
     static inline void* CachedBlock = nullptr;
@@ -319,15 +341,11 @@ private:
     {
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
         Writers[Handle.Id] = Name;
-        Joins.push_back(Join{Name, Handle.Id, false, {}});
+        Joins.push_back(Join{Name, Handle.Id, false, false, {}});
         Damaged[Name] = false;
         Finished.erase(Name);
         SafelyJoined.erase(Name);
         ReadWhole.erase(Name);
-        if (IsTempName(Name) && InputHandles.empty() && StandardHandles.empty())
-            Assembled.insert(Name);
-        else
-            Assembled.erase(Name);
     }
 
     bool InjectCreateFault(FileHandle& Handle)
@@ -473,7 +491,7 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
         // nothing else was made.
         std::set<std::string> Message;
         for (const WatchedPlatform::Join& J : System.Joins)
-            if (System.Assembled.count(J.Output)) {
+            if (System.JoinedMessage(J.Output)) {
                 Message.insert(J.Output);
                 for (const WatchedPlatform::TempRead& Temp : J.Temps)
                     Message.insert(Temp.Name);
