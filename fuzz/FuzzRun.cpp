@@ -112,8 +112,7 @@ public:
     std::map<std::string, bool> Damaged;         // a write or the close of this name failed
     std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
-    std::map<int, std::pair<std::string, size_t>> TempInputs;  // handle -> (temporary file, bytes read)
-    std::set<std::string> ReadWhole;             // temporary files read to their end
+    std::set<std::string> OpenedToRead;          // temporary files opened for reading since written
 
     Fault Inject = Fault::None;
     unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
@@ -162,7 +161,7 @@ public:
             return Result;
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
         if (IsTempName(Name))
-            TempInputs[Handle.Id] = {Name, 0};
+            OpenedToRead.insert(Name);
         if (Temp) {
             Joins.back().Temps.push_back(TempRead{Name, 0});
             TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
@@ -177,13 +176,6 @@ public:
         auto Reader = TempReaders.find(Handle.Id);
         if (Got > 0 && Reader != TempReaders.end())
             Joins[Reader->second.first].Temps[Reader->second.second].BytesRead += static_cast<size_t>(Got);
-        auto Input = TempInputs.find(Handle.Id);
-        if (Input != TempInputs.end() && Got >= 0) {
-            Input->second.second += static_cast<size_t>(Got);
-            auto Bytes = Finished.find(Input->second.first);
-            if (Bytes != Finished.end() && Input->second.second == Bytes->second.size())
-                ReadWhole.insert(Input->second.first);
-        }
         return Got;
     }
 
@@ -205,7 +197,6 @@ public:
             return MemoryPlatform::Close(Handle);
         FUZZ_CHECK(OpenHandles.erase(Id) == 1, "close of a handle that is not open");
         TempReaders.erase(Id);
-        TempInputs.erase(Id);
         auto Writer = Writers.find(Id);
         bool Ok = MemoryPlatform::Close(Handle);
         if (Writer == Writers.end())
@@ -261,11 +252,12 @@ public:
         const std::string Failed = " * Failed to decode completely ";
         bool Reported = !Console.empty() && Console.back() == Failed + Name;
         // A message sent in parts is joined into a temporary file of its own: lines of the
-        // inputs rather than decoded bytes. It may go once it has been read as an input; it and
+        // inputs rather than decoded bytes. It may go once it has been read as an input (perhaps
+        // only up to a Ctrl-Z, which ends it as it ends any input); it and
         // its parts may go when the join fails and the failure names the message (by its id,
         // not a file).
         bool Failure = !Console.empty() && Console.back().compare(0, Failed.size(), Failed) == 0;
-        if ((JoinedMessage(Name) && (Failure || ReadWhole.count(Name))) || (Failure && PartOfMessage(Name)))
+        if ((JoinedMessage(Name) && (Failure || OpenedToRead.count(Name))) || (Failure && PartOfMessage(Name)))
             Reported = true;
         // A file that was closed empty held nothing to lose.
         auto Closed = Finished.find(Name);
@@ -345,7 +337,7 @@ private:
         Damaged[Name] = false;
         Finished.erase(Name);
         SafelyJoined.erase(Name);
-        ReadWhole.erase(Name);
+        OpenedToRead.erase(Name);
     }
 
     bool InjectCreateFault(FileHandle& Handle)
