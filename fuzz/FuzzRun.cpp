@@ -100,6 +100,7 @@ public:
         std::string Output;
         int OutputHandle = -1;
         bool Closed = false;
+        bool ReadsTemps = false;  // opened (or tried to open) temporary files while open
         std::vector<TempRead> Temps;  // opened for reading while the output was open
     };
     // One per file created, in order: an output (a join when it reads temporary files while
@@ -111,6 +112,7 @@ public:
     std::map<std::string, bool> Damaged;         // a write or the close of this name failed
     std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
+    std::set<std::string> OpenedToRead;          // temporary files opened for reading since written
 
     Fault Inject = Fault::None;
     unsigned Strike = 0;  // which create, close or temporary file the fault hits (from 0)
@@ -150,12 +152,16 @@ public:
     int OpenRead(const char* Name, FileHandle& Handle) override
     {
         bool Temp = IsTempName(Name) && !Joins.empty() && !Joins.back().Closed;
-        if (Temp)
+        if (Temp) {
             InjectTempFault(Name);
+            Joins.back().ReadsTemps = true;
+        }
         int Result = MemoryPlatform::OpenRead(Name, Handle);
         if (Result != IoOk)
             return Result;
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
+        if (IsTempName(Name))
+            OpenedToRead.insert(Name);
         if (Temp) {
             Joins.back().Temps.push_back(TempRead{Name, 0});
             TempReaders[Handle.Id] = {Joins.size() - 1, Joins.back().Temps.size() - 1};
@@ -243,10 +249,24 @@ public:
     void Erase(const char* Name) override
     {
         // A section that lost a line (a damaged data line) is reported, then dropped.
-        bool Reported = !Console.empty() && Console.back() == std::string(" * Failed to decode completely ") + Name;
+        const std::string Failed = " * Failed to decode completely ";
+        bool Reported = !Console.empty() && Console.back() == Failed + Name;
+        // A message sent in parts is joined into a temporary file of its own: lines of the
+        // inputs rather than decoded bytes. It may go once it has been read as an input (perhaps
+        // only up to a Ctrl-Z, which ends it as it ends any input); it and
+        // its parts may go when the join fails and the failure names the message (by its id,
+        // not a file).
+        bool Failure = !Console.empty() && Console.back().compare(0, Failed.size(), Failed) == 0;
+        if ((JoinedMessage(Name) && (Failure || OpenedToRead.count(Name))) || (Failure && PartOfMessage(Name)))
+            Reported = true;
+        // A file that was closed empty held nothing to lose.
+        auto Closed = Finished.find(Name);
+        if (Closed != Finished.end() && Closed->second.empty())
+            Reported = true;
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
-                       std::string("temporary file erased before its bytes were safe: ") + Name);
+                       std::string("temporary file erased before its bytes were safe: ") + Name
+                           + (Console.empty() ? std::string() : " (after \"" + Console.back() + "\")"));
         MemoryPlatform::Erase(Name);
     }
 
@@ -283,6 +303,26 @@ public:
             CheckSuccess(Line);
     }
 
+    // A temporary file that read temporary files while written and kept its name: a message
+    // joined from its parts (a joined output takes its final name).
+    bool JoinedMessage(const std::string& Name) const
+    {
+        for (auto J = Joins.rbegin(); J != Joins.rend(); ++J)
+            if (J->Output == Name)
+                return IsTempName(Name) && J->ReadsTemps;
+        return false;
+    }
+
+    bool PartOfMessage(const std::string& Name) const
+    {
+        for (const Join& J : Joins)
+            if (JoinedMessage(J.Output))
+                for (const TempRead& Temp : J.Temps)
+                    if (Temp.Name == Name)
+                        return true;
+        return false;
+    }
+
 private:
     static constexpr size_t LargeBlock = 64 * 1024;
     static inline void* CachedBlock = nullptr;
@@ -293,10 +333,11 @@ private:
     {
         FUZZ_CHECK(OpenHandles.insert(Handle.Id).second, Name);
         Writers[Handle.Id] = Name;
-        Joins.push_back(Join{Name, Handle.Id, false, {}});
+        Joins.push_back(Join{Name, Handle.Id, false, false, {}});
         Damaged[Name] = false;
         Finished.erase(Name);
         SafelyJoined.erase(Name);
+        OpenedToRead.erase(Name);
     }
 
     bool InjectCreateFault(FileHandle& Handle)
@@ -437,7 +478,19 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
             FUZZ_CHECK(System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]
                            == "uuvorn: " + Inputs[I].Name + std::string(NothingFound),
                        System.ErrorLines[System.ErrorLines.size() - Inputs.size() + I]);
-        FUZZ_CHECK(System.Created.empty(), "\"no encoded file found\" after creating " + *System.Created.begin());
+        // A message sent in parts is kept part by part in temporary files, joined into another
+        // to be read; when it holds no encoding either, those files are gone by now, and
+        // nothing else was made.
+        std::set<std::string> Message;
+        for (const WatchedPlatform::Join& J : System.Joins)
+            if (System.JoinedMessage(J.Output)) {
+                Message.insert(J.Output);
+                for (const WatchedPlatform::TempRead& Temp : J.Temps)
+                    Message.insert(Temp.Name);
+            }
+        for (const std::string& Name : System.Created)
+            FUZZ_CHECK(Message.count(Name) && System.Files.count(Name) == 0,
+                       "\"no encoded file found\" after creating " + Name);
         for (const std::string& Line : System.Console)
             FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
     }
@@ -575,6 +628,18 @@ bool MayHoldRawLines(std::string_view Text)
     return Lower.find("8bit") != std::string::npos || Lower.find("binary") != std::string::npos;
 }
 
+// A part of a message sent in parts (message/partial) ends with the input that holds it, as a
+// message saved to a file of its own does: cut into several inputs, such a body is not what the
+// one joined stream holds.
+bool MayHoldPartialMessage(std::string_view Text)
+{
+    std::string Lower(Text);
+    for (char& C : Lower)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Lower.find("partial") != std::string::npos;
+}
+
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
 // the first, then the bytes the inputs share out.
 //   bits 0-1  inputs, less one
@@ -608,11 +673,11 @@ void RunSplit(const uint8_t* Data, size_t Size)
 
     // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
     // knows where those lines lie: with both, the joined stream is not known, so the split run is
-    // only checked on its own.
+    // only checked on its own; so too with a message/partial body, which the end of an input ends.
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if (CtrlZ && MayHoldRawLines(Body)) {
+    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);

@@ -352,6 +352,28 @@ def mime_seeds(text, binary):
         article(b"partial %d/2" % number, piece,
                 b"MIME-Version: 1.0\nContent-Type: message/partial; id=\"seed@example.org\"; number=%d; total=2\n" % number)
         for number, piece in ((2, whole[half:]), (1, whole[:half])))
+
+    def partials(ident, message, order, subject=b"piece"):
+        """message cut into len(order) pieces at line ends, sent as message/partial mails in order
+        (the Subject lines unnumbered: numbered ones would join the mails as numbered posts)."""
+        lines = message.splitlines(keepends=True)
+        total = len(order)
+        cuts = [len(lines) * i // total for i in range(total + 1)]
+        pieces = [b"".join(lines[cuts[i]:cuts[i + 1]]) for i in range(total)]
+        return b"".join(
+            article(subject, pieces[number - 1],
+                    b"MIME-Version: 1.0\nContent-Type: message/partial; id=\"%s\"; number=%d; total=%d\n"
+                    % (ident, number, total))
+            for number in order)
+
+    # Three pieces out of order with prose between the mails, and a partial whose joined message
+    # is itself sent in pieces (the inner ones inside the outer ones' joined message).
+    three = mixed("b-three", MIMEText("three pieces\n"), attachment(binary[:240], "three.bin")).as_bytes()
+    seeds["mime_partial_three_shuffled"] = partials(b"three@example.org", three, [3, 1, 2])
+    inner_whole = mixed("b-inner", attachment(text[:90], "nested.txt", "text", "plain")).as_bytes()
+    inner = partials(b"inner@example.org", inner_whole, [2, 1], subject=b"inner")
+    seeds["mime_partial_nested"] = partials(b"outer@example.org", inner, [1, 2], subject=b"outer")
+    seeds["mime_partial_missing_and_duplicate"] = partials(b"gap@example.org", three, [1, 3, 3])
     seeds["mime_folded_headers"] = (
         b"From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n\tboundary=\"fold\"\n\n"
         b"--fold\nContent-Type: application/octet-stream;\n name=\"folded\n name.bin\"\nContent-Transfer-Encoding:\n  base64\n"
