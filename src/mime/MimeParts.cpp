@@ -137,6 +137,7 @@ struct BodyEnd {
     uint32_t Level = 0;
     bool Close = false;
     bool InputEnded = false;
+    bool MessageEnded = false;  // the next message of a mailbox ended it
 };
 
 // The body of a part that is a file, decoded by its transfer encoding up to the boundary that
@@ -166,8 +167,11 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
             End.Boundary = true;
             break;
         }
-        if (State.Mime.Depth == 0 && IsMailboxSeparator(Line)) {
+        // A mailbox's next message ends a body; inside a multipart only one of base64, which
+        // never holds a From line, since text in other encodings may start a line so.
+        if ((State.Mime.Depth == 0 || Encoding == TransferEncoding::Base64) && IsMailboxSeparator(Line)) {
             ReplayBodyLine(State);
+            End.MessageEnded = true;
             break;
         }
         Damaged |= Cut;
@@ -207,10 +211,11 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
     }
     if (!Open)
         return;
-    // Inside a multipart a body ends at a boundary; one the input ends in may be cut short.
-    FormEnding Ending = Damaged ? FormEnding::Damaged
-                      : End.InputEnded && State.Mime.Depth > 0 ? FormEnding::NotTerminated
-                      : FormEnding::Whole;
+    // Inside a multipart a body ends at a boundary; one the input ends in may be cut short, and
+    // so may one that ends with a piece of a message in parts.
+    bool EndedEarly = ((End.InputEnded || End.MessageEnded) && State.Mime.Depth > 0)
+                   || ((End.InputEnded || End.MessageEnded) && State.Mime.InFragment);
+    FormEnding Ending = Damaged ? FormEnding::Damaged : EndedEarly ? FormEnding::NotTerminated : FormEnding::Whole;
     EndFormOutput(State, Ending, "");
 }
 
@@ -308,8 +313,13 @@ void StartBody(DecoderState& State)
             ApplyBoundary(State, End.Level, End.Close);
         return;
     }
-    if (Type.Type.View() == "message")
+    if (Type.Type.View() == "message") {
+        // A piece of a message in parts read as a numbered post: what its text holds is only a
+        // piece of it.
+        if (Type.Subtype.View() == "partial")
+            Mime.InFragment = true;
         return;
+    }
     // A body in a transfer encoding of no standard (x-uuencode above all) is read as text: the
     // scanner finds the encodings it holds.
     TransferEncoding Encoding = Mime.HaveEncoding ? ParseTransferEncoding(Mime.Encoding.View())
@@ -387,4 +397,10 @@ void EndMimeMessage(DecoderState& State)
 {
     State.Mime.Depth = 0;
     State.Mime.HeaderOpen = false;
+    State.Mime.InFragment = false;
+}
+
+void EndMimeFragment(DecoderState& State)
+{
+    State.Mime.InFragment = false;
 }

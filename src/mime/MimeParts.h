@@ -24,3 +24,5 @@ bool TakeMimeHeaderLine(DecoderState& State);
 bool TakeBoundaryLine(DecoderState& State);
 // A mailbox's From line: the message ends, and every multipart of it.
 void EndMimeMessage(DecoderState& State);
+// A Subject line: a new article, no longer a piece of a message in parts.
+void EndMimeFragment(DecoderState& State);

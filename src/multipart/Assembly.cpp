@@ -423,6 +423,8 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
     if (State.LastIoError != IoOk) {
         PrintErrorWithName(State, MessageId::CanNotCreate, State.OutName.View());
         File.Unwritten = true;
+        // A message was met, though it could not be joined.
+        State.SawEncoding = true;
         ReleaseSections(State, File);
         return;
     }

@@ -103,6 +103,7 @@ void HandleArticleLine(DecoderState& State)
         EndMimeMessage(State);
         return;
     }
+    EndMimeFragment(State);
     SubjectPart Part;
     if (!ParseSubjectPart(Line.substr(8), Part))
         return;

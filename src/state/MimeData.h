@@ -25,6 +25,8 @@ struct MimeData {
     FieldText Type;         // the block's Content-Type value
     FieldText Encoding;     // its Content-Transfer-Encoding value
     FieldText Disposition;  // its Content-Disposition value
+    bool InFragment = false;  // the message is a piece of one sent in parts (message/partial)
+                              // read as a numbered post: a body that ends with it may be cut
     BoundaryText Boundaries[MaxMimeDepth];  // outermost first
     uint32_t Depth = 0;                     // how many of them are open
 };

@@ -212,6 +212,16 @@ def MimeCases(M):
                 + b"\n".join(Fragments[N - 1]).rstrip(b"\n") + b"\n")
     Cases.append(M.Case("MimePartialShuffled", {"IN.UUE": Mbox([Partial(2), Partial(3), Partial(1)])},
                         Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
+    # The same pieces with their Subjects numbered as mail programs number them: read as posts,
+    # whose pieces of base64 are no whole file. The first piece's attachment is cut at its
+    # message's end: kept, never a success line.
+    def NumberedPartial(N):
+        return Partial(N).replace(b"Subject: split message", b"Subject: split message (%d/3)" % N)
+    Body = Fragments[0][Fragments[0].index(b"") + 1:]
+    Start = next(I for I, L in enumerate(Body) if L.startswith(b"Content-Disposition: attachment")) + 3
+    Piece = base64.b64decode(b"".join(L for L in Body[Start:] if L))
+    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (1, 2, 3)])},
+                        Expected={"SPLIT.BIN": Piece}, Stdout=M.Run([M.NotTerminated(b"SPLIT.BIN")])))
     Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
