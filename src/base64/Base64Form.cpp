@@ -15,17 +15,11 @@ namespace {
 constexpr char Keyword[] = "begin-base64 ";
 constexpr unsigned KeywordLength = sizeof Keyword - 1;
 
-bool IsBase64Character(char C)
-{
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' || C == '/'
-        || C == '=';
-}
-
 // A body line: base64 characters and padding, nothing else.
 bool IsBodyLine(const char* Line, size_t Length)
 {
     for (size_t I = 0; I < Length; ++I)
-        if (!IsBase64Character(Line[I]))
+        if (Line[I] != '=' && Base64AlphabetValue(Line[I]) < 0)
             return false;
     return true;
 }

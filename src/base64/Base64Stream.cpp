@@ -1,13 +1,6 @@
 #include "base64/Base64Stream.h"
 
-namespace {
-
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
-}  // namespace
+#include "text/TextOps.h"
 
 int Base64AlphabetValue(char Char)
 {
@@ -45,7 +38,7 @@ size_t FeedBase64(Base64Stream& Stream, const char* Line, size_t Length, uint8_t
         // A character at a time to the end of the group the kernel stopped before.
         for (; At < Length; ++At) {
             char C = Line[At];
-            if (IsBlank(C))
+            if (IsBlankOrTab(C))
                 continue;
             if (Stream.SawPadding) {
                 if (C != '=')

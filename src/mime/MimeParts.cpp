@@ -14,6 +14,7 @@
 #include "posts/SubjectLine.h"
 #include "scan/BodyLines.h"
 #include "scan/KeywordLines.h"
+#include "text/TextOps.h"
 
 namespace {
 
@@ -73,11 +74,6 @@ void TakeField(DecoderState& State, MimeField Field)
     Assign(Text, Value);
     (Field == MimeField::ContentType ? Mime.HaveType
      : Field == MimeField::TransferEncoding ? Mime.HaveEncoding : Mime.HaveDisposition) = true;
-}
-
-bool IsBlankOrTab(char C)
-{
-    return C == ' ' || C == '\t';
 }
 
 // A header field: a name of printable characters but the colon, then the colon.
@@ -145,9 +141,6 @@ struct BodyEnd {
 void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding Encoding, BodyEnd& End)
 {
     bool Open = StartFormOutput(State, Name, -1, FileForm::Mime);
-    // Read raw: an 8bit or binary body may hold a Ctrl-Z, and any body lines longer than a
-    // header line's limit, which must not be cut.
-    bool Raw = true;
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;
     StartBase64(Stream);
@@ -157,8 +150,10 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
     static_assert(RawLineLength >= LongLineLength);
     uint8_t Bytes[RawLineLength + 8];
     for (;;) {
+        // Raw lines: an 8bit or binary body may hold a Ctrl-Z, and any body lines longer than a
+        // header line's limit, which must not be cut.
         bool Cut;
-        if (!ReadBodyLine(State, Raw, Cut)) {
+        if (!ReadBodyLine(State, true, Cut)) {
             End.InputEnded = true;
             break;
         }
