@@ -7,6 +7,12 @@
 bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut)
 {
     Cut = false;
+    // A line a form handed back to itself is read again.
+    if (State.ReplayLine) {
+        State.ReplayLine = false;
+        State.Work = State.Line;
+        return true;
+    }
     bool Read;
     if (Raw) {
         Read = State.PlainPaths ? ReadRawLinePlain(State.Reader, State.Line, Cut)

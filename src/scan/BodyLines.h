@@ -6,9 +6,10 @@
 
 struct DecoderState;
 
-// State.Line := the next line, and State.Work the same; false at the end of the input. With
+// State.Line := the next line (the one handed back, when there is one), and State.Work the
+// same; false at the end of the input. With
 // Raw a Ctrl-Z is a byte like any other and a line keeps up to RawLineLength characters (Cut
 // tells of a longer one); otherwise lines are the scanner's own.
 bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut);
-// State.Line becomes the scanner's next line.
+// State.Line becomes the next line read, by the scanner or by ReadBodyLine.
 void ReplayBodyLine(DecoderState& State);

@@ -193,31 +193,19 @@ void TakePart(DecoderState& State, const YencFields& Head)
     SetYencKey(State, Head);
     RegisterFormPart(State, Head.Part, Head.HasTotal, Head.Total);
     StartOutput(State);
-    // The =ypart line places the part's bytes in the file.
+    // The =ypart line places the part's bytes; any other line is the body's first.
     YencFields Place;
     bool Cut;
     if (ReadBodyLine(State, true, Cut)) {
         if (StartsWith(State.Line.View(), "=ypart "))
             ParseYencFields(State.Line.View().substr(7), false, Place);
-        else
+        else if (!Cut)
             ReplayBodyLine(State);
     }
     bool Write = !State.Skipping;
     Body Part;
-    if (State.ReplayLine && !StartsWith(State.Line.View(), "=y")) {
-        // A data line where the =ypart line should be: it is the part's first.
-        State.ReplayLine = false;
-        YencKernel Kernel = State.PlainPaths ? DecodeYencPlain : BestYencKernel();
-        bool Escape = false;
-        uint8_t Bytes[BytesRoom];
-        size_t Count = Kernel(State.Line.Data, State.Line.Length, Bytes, Escape);
-        Part.Crc = Crc32Update(0, Bytes, Count);
-        if (Write)
-            WriteOutput(State, Bytes, Count);
-        State.DecodedSize += static_cast<int64_t>(Count);
-    }
-    if (!State.ReplayLine)
-        ReadBody(State, Write, Part);
+    Part.Cut = Cut;
+    ReadBody(State, Write, Part);
     if (Write && State.CurrentFile != NoEntry) {
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
         File.Form = FileForm::Yenc;

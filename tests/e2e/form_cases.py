@@ -399,6 +399,11 @@ def YencCases(M):
     Cut[2] = Cut[2][:-1]
     Cases.append(M.Case("YencPartCutShort", {"IN.UUE": Box(Cut)}, Expected={"BIG.BIN": Big},
                         Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A part without its =ypart line: its data from its first line on, but no place for it.
+    NoPlace = [list(X) for X in P]
+    del NoPlace[1][1]
+    Cases.append(M.Case("YencPartWithoutPlace", {"IN.UUE": Box(NoPlace)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
     Overlap = YencParts(b"big.bin", Big, 5, Begins={3: 19990})
     Cases.append(M.Case("YencPartsOverlap", {"IN.UUE": Box(Overlap)}, Expected={"BIG.BIN": Big},
                         Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
