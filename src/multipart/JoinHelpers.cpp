@@ -12,7 +12,9 @@ enum JoinStage : uint32_t { Idle = 0, Handed = 1, Working = 2, Done = 3, Quit = 
 // read, and a sleeping thread takes longer than that to wake up.
 constexpr int SpinLoads = 1 << 20;
 
-// Stage once it is no longer From: looks for the change for a while, then sleeps.
+// Stage once it is no longer From: looks for the change for a while, then sleeps. Changes
+// wake every sleeper: where atomic waits are emulated (mingw's libstdc++) the waits on
+// different atomics share a queue, and a single wake may go to a thread of another helper.
 uint32_t AwaitChange(const std::atomic<uint32_t>& Stage, uint32_t From)
 {
     for (int I = 0; I < SpinLoads; ++I) {
@@ -46,7 +48,7 @@ void HelperLoop(void* Context)
         if (Now == Handed && Helper.Stage.compare_exchange_strong(Now, Working, std::memory_order_acquire)) {
             DoBlock(Helper);
             Helper.Stage.store(Done, std::memory_order_release);
-            Helper.Stage.notify_one();
+            Helper.Stage.notify_all();
             Now = Done;
         }
         Now = AwaitChange(Helper.Stage, Now);
@@ -71,7 +73,7 @@ void HandBlock(BlockHelper& Helper, const uint8_t* Block, size_t Count)
     Helper.Block = Block;
     Helper.Count = Count;
     Helper.Stage.store(Handed, std::memory_order_release);
-    Helper.Stage.notify_one();
+    Helper.Stage.notify_all();
 }
 
 void AwaitBlock(BlockHelper& Helper)
@@ -91,6 +93,6 @@ void StopBlockHelper(BlockHelper& Helper)
     if (!Helper.Running)
         return;
     Helper.Stage.store(Quit, std::memory_order_release);
-    Helper.Stage.notify_one();
+    Helper.Stage.notify_all();
     Helper.Running = false;
 }
