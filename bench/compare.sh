@@ -62,6 +62,8 @@ Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 Bench=$Root/bench
 Out=$Bench/out
 Build=${BENCH_BUILD:-$Root/build-bench}
+# The rows run in scratch folders: a relative folder is taken from where the script started.
+[[ $Build == /* ]] || Build=$PWD/$Build
 Mib=${BENCH_MB:-256}
 Runs=${BENCH_RUNS:-3}
 Full=${BENCH_FULL:-0}
