@@ -21,6 +21,10 @@ namespace {
 
 constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
 constexpr int PipeBufferSize = 1024 * 1024;       // asked for standard input when it is a pipe
+constexpr int UnnamedFlags = O_WRONLY | O_TMPFILE | O_CLOEXEC;  // a final output without a name
+// Unnamed files are made ahead on a thread once a run has made this many itself: a run of one
+// or two outputs starts none.
+constexpr uint32_t MadeBeforePool = 2;
 
 int ErrorCode()
 {
@@ -162,6 +166,7 @@ PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FIL
 
 PlatformPosix::~PlatformPosix()
 {
+    StopUnnamedPool(Pool);
     EndTestMode();
     EraseStatus();
     FlushConsole();
@@ -283,6 +288,8 @@ int PlatformPosix::SetOutputFolder(const char* Folder)
     int Fd = open(Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0)
         return ErrorCode();
+    // Files made ahead belong to the folder they were made in.
+    StopUnnamedPool(Pool);
     if (OutFolder != AT_FDCWD)
         close(OutFolder);
     OutFolder = Fd;
@@ -439,7 +446,7 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
     if (Unnamed && UnnamedWorks == -1)
         UnnamedWorks = faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0 ? 1 : 0;
     if (Unnamed && UnnamedWorks == 1) {
-        int Fd = openat(WriteFolder(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, Bits);
+        int Fd = UnnamedFile(Bits);
         if (Fd >= 0) {
             UnnamedFd = Fd;
             File.Id = Fd;
@@ -454,6 +461,22 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
         return IoExists;
     }
     return CreateIn(WriteFolder(), TempName, Bits, File);
+}
+
+int PlatformPosix::UnnamedFile(uint32_t Bits)
+{
+    int Folder = WriteFolder();
+    int Fd = TakeUnnamed(Pool, Folder, Bits);
+    if (Fd >= 0)
+        return Fd;
+    // Files of other bits or for another folder asked for one after the other: the pool makes
+    // those from now on.
+    if (Pool.Misses >= UnnamedAhead)
+        StopUnnamedPool(Pool);
+    Fd = openat(Folder, ".", UnnamedFlags, static_cast<mode_t>(Bits));
+    if (Fd >= 0 && !Pool.Running && ++UnnamedMade >= MadeBeforePool)
+        StartUnnamedPool(Pool, Folder, Bits, UnnamedFlags);
+    return Fd;
 }
 
 namespace {
@@ -563,6 +586,8 @@ int PlatformPosix::StartTestMode()
     for (int I = 0; I < 3; ++I)
         sigaction(EndingSignals[I], &Action, &Record.Before[I]);
     pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    // From now on files are made in the private folder.
+    StopUnnamedPool(Pool);
     Private = Fd;
     return IoOk;
 }
@@ -571,6 +596,7 @@ void PlatformPosix::EndTestMode()
 {
     if (Private < 0)
         return;
+    StopUnnamedPool(Pool);
     PrivateFolderRecord& Record = PrivateRecord;
     sigset_t Ending, Before;
     sigemptyset(&Ending);

@@ -8,6 +8,7 @@
 
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
+#include "platform/UnnamedPool.h"
 
 // What the helper thread is to run; stays in place while it runs.
 struct HelperStart {
@@ -74,6 +75,8 @@ private:
     int WriteFolder() const { return Private >= 0 ? Private : OutFolder; }
     // In test mode, true when the output folder itself has an entry Name: its names stay taken.
     bool TakenInOutputFolder(const char* Name);
+    // A new file without a name in the folder of the outputs, made ahead or now; -1 on failure.
+    int UnnamedFile(uint32_t Bits);
 
     bool Utf8;
     bool Terminal;  // the console (standard output, or error after ConsoleToStandardError) is a terminal
@@ -85,6 +88,8 @@ private:
     bool StatusShown = false;  // a status line stands on standard error
     int UnnamedFd = -1;    // the open temporary file that has no name yet, or -1
     int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried
+    uint32_t UnnamedMade = 0;  // files without a name this platform made itself
+    UnnamedPool Pool;          // files without a name made ahead
     HelperStart Starts[HelperThreads];
     uint64_t Helpers[HelperThreads] = {};  // the pthread_t of each helper thread running
     int HelpersRunning = 0;
