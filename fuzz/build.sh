@@ -39,7 +39,7 @@ else
 fi
 OBJ="$OUT/obj-$KERNELS"
 mkdir -p "$OBJ"
-mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp ! -path src/platform/PlatformWin32.cpp ! -path 'src/platform/System*.cpp' ! -path src/yenc/Crc32Zlib.cpp "${skip[@]}" | sort)
+mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp ! -path src/platform/UnnamedPool.cpp ! -path src/platform/PlatformWin32.cpp ! -path 'src/platform/System*.cpp' ! -path src/yenc/Crc32Zlib.cpp "${skip[@]}" | sort)
 sources=("${core[@]}" tests/support/MemoryPlatform.cpp)
 
 # One object per source, compiled in parallel; a failed compile fails the build.
