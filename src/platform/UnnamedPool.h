@@ -2,7 +2,7 @@
 // the ones before them.
 //
 // Making an unnamed file (a new inode on the orphan list) costs about as much as writing and
-// linking a small one, so a run of many small outputs spends a third of its time on it; made
+// linking a small one, so a run of many small outputs spends a quarter of its time on it; made
 // ahead, it overlaps that work. A file made ahead has no name and no bytes: a killed run leaves
 // nothing of it behind, and one not taken is simply closed when the pool stops. The pool never
 // chooses or checks names: that stays with the caller, file by file, as without it.
