@@ -75,10 +75,10 @@ int CheckNameIn(int Folder, const char* Name)
     return S_ISDIR(Info.st_mode) ? EISDIR : IoExists;
 }
 
-int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File)
+int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File, int Access = O_WRONLY)
 {
     errno = 0;
-    int Fd = openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+    int Fd = openat(Folder, Name, Access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
     if (Fd < 0 && errno == EEXIST) {
         File.Id = -1;
         return IoExists;
@@ -439,7 +439,7 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
     if (Unnamed && UnnamedWorks == -1)
         UnnamedWorks = faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0 ? 1 : 0;
     if (Unnamed && UnnamedWorks == 1) {
-        int Fd = openat(WriteFolder(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, Bits);
+        int Fd = openat(WriteFolder(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, Bits);
         if (Fd >= 0) {
             UnnamedFd = Fd;
             File.Id = Fd;
@@ -453,7 +453,20 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
         File.Id = -1;
         return IoExists;
     }
-    return CreateIn(WriteFolder(), TempName, Bits, File);
+    return CreateIn(WriteFolder(), TempName, Bits, File, O_RDWR);
+}
+
+bool PlatformPosix::SeekFile(FileHandle File, int64_t Offset)
+{
+    return lseek(File.Id, static_cast<off_t>(Offset), SEEK_SET) == static_cast<off_t>(Offset);
+}
+
+bool PlatformPosix::SetOpenMode(FileHandle File, uint32_t Mode)
+{
+    // The umask can only be read by setting it; nothing else creates files meanwhile.
+    mode_t Mask = umask(0);
+    umask(Mask);
+    return fchmod(File.Id, static_cast<mode_t>(Mode & 0777) & ~Mask) == 0;
 }
 
 namespace {

@@ -48,6 +48,9 @@ public:
     void SetFileTime(const char* Name, uint32_t DosTime) override;
     int CheckOutputName(const char* Name) override;
     int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
+    PlacementLimits Placement() override { return {true, 64 * 1024, int64_t{1} << 40}; }
+    bool SeekFile(FileHandle File, int64_t Offset) override;
+    bool SetOpenMode(FileHandle File, uint32_t Mode) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     int CreateReport(const char* Name, FileHandle& File) override;
     int StartTestMode() override;
