@@ -95,6 +95,9 @@ const Case Cases[] = {
     {"MiddleSectionShorter", {S, S - 1, S, 7}, {1, 3, 2, 4}, Expect::Copied, true},
     {"SectionMissing", {S, S, S, S, 9}, {2, 1, 5, 4}, Expect::Copied, false},
     {"SmallSectionsNeverPlaced", {4500, 4500, 4500}, {2, 1, 3}, Expect::NoEntry, true},
+    // As the differential fuzz target runs them: sections of any size placed.
+    {"SmallSectionsWhenAllowed", {4500, 4500, 4500, 45}, {2, 4, 1, 3}, Expect::InPlace, true,
+     [](MemoryPlatform& M) { M.PlaceMinimum = 1; }},
     // A folder stands under the joined file's name: nothing is joined, and every section's bytes
     // stay in its temporary file.
     {"JoinedFileCannotBeMade", {S, S, S, 3}, {2, 3, 1, 4}, Expect::InPlace, false,
@@ -126,7 +129,7 @@ TEST(Placement, RunsAsTheCopyingJoinDoes)
         }
         EXPECT_FALSE(Plain.EntryMade);
         EXPECT_EQ(Fast.EntryMade, C.Way != Expect::NoEntry);
-        bool Named = C.Way == Expect::InPlace && !C.Setup;
+        bool Named = C.Way == Expect::InPlace && C.Whole;
         EXPECT_EQ(Fast.EntryNamed, Named);
         // Only the sections before the placement had temporary files of their own.
         if (Named) {
