@@ -7,7 +7,8 @@
 # group that BENCH_ONLY names them by:
 #   single    single-part LF and CR LF: one payload of BENCH_MB MiB
 #   pipe      the single-part LF input through a pipe (cat FILE | uuvorn -) against the file
-#   multi     multi-part: the same payload in 64 shuffled sections with checksum lines
+#   multi     multi-part: the same payload in 64 shuffled sections with checksum lines,
+#             against sum -r on the joined file
 #   many      10,000 single-part files of 1 to 20 KiB in one input, against filesfloor
 #   mailbox   a mailbox of 2 x BENCH_MB MiB: mail headers, paragraphs, quotes, signatures and
 #             all-caps lines, with a 1 MiB attachment now and then (a fifth of the bytes)
@@ -347,7 +348,9 @@ if Only multi; then
     (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
     Row "$Kind" "cp" "$Input" none "cp $I copy"
-    Row "$Kind" "sum -r" "$Input" none "sum -r $I"
+    # The goal is against sum -r on the joined file alone: the 256 MiB a decoder must check,
+    # not the encoded text, which is a third larger and would flatter the ratio.
+    Row "$Kind" "sum -r" "$Input" none "sum -r $(Q "$In/big.bin")"
     Row "$Kind" "sumchains" "$Input" none "$(Q "$Sumchains") $I $(Q "$In/big.bin")"
 fi
 
@@ -752,7 +755,7 @@ Partial=""
             Goal("single-part CR LF, no slower than cp: cp time / uuvorn time", "single-part CR LF", "cp", "uuvorn", 1, 0)
             if (PipeNote != "") printf "- pipe, at most 1.25x the named file: not measured (%s)\n", PipeNote
             else Goal("pipe, at most 1.25x the named file: cat | uuvorn - time / uuvorn FILE time", "pipe, single-part LF", "cat | uuvorn -", "uuvorn", 1.25, 1)
-            Goal("multi-part, 2x sum -r: its time / uuvorn time", "multi-part", "sum -r", "uuvorn", 2, 0)
+            Goal("multi-part, 2x sum -r on the joined file: its time / uuvorn time", "multi-part", "sum -r", "uuvorn", 2, 0)
             Goal("multi-part, within 2x of sumchains: its time / uuvorn time", "multi-part", "sumchains", "uuvorn", 0.5, 0)
             Goal("many files, at most 1.10x the floor: uuvorn time / filesfloor time", "many files", "uuvorn", "filesfloor", 1.1, 1)
             Goal("many files, 10x uudeview: its time / uuvorn time", "many files", "uudeview", "uuvorn", 10, 0)

@@ -2,7 +2,8 @@
 // plain build (every shortcut off) in one process, on the in-memory platform, must print the
 // same console and error lines, write the same files with the same times, and end with the
 // same exit status. The fast reader, the bitmap of line ends, the prose skip, the keyword
-// prefix table, the shape check, the bulk loop and the wide folds are all on one side only.
+// prefix table, the shape check, the bulk loop, the wide folds and the sections written to
+// their places are all on one side only.
 //
 // The first byte chooses the run and the split points after it cut the rest into inputs:
 //   bits 0-1  inputs, less one (a fourth choice means one input read from standard input)
@@ -10,6 +11,7 @@
 //             line ends fall on every edge of the reader's block
 //   bit 5     -l, the names as the headers give them
 //   bit 6     -n, no existing file replaced
+//   bit 7     sections of any size written straight to their places in the joined file
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -48,12 +50,14 @@ struct Run {
     std::vector<std::pair<std::string, std::string>> Files;  // the inputs that are files
     std::string StandardInput;
     size_t ReadCap = SIZE_MAX;
+    int64_t PlaceMinimum = 64 * 1024;  // sections from this size go straight to their places
 };
 
 Outcome RunOnce(const Run& Setup, bool PlainPaths)
 {
     CappedPlatform System;
     System.ReadCap = Setup.ReadCap;
+    System.PlaceMinimum = Setup.PlaceMinimum;
     System.StandardInput = Setup.StandardInput;
     for (const auto& [Name, Bytes] : Setup.Files)
         System.Files[Name].Bytes = Bytes;
@@ -110,6 +114,9 @@ Run MakeRun(const uint8_t* Data, size_t Size)
         Setup.Arguments.push_back("-l");
     if (Choices & 0x40)
         Setup.Arguments.push_back("-n");
+    // Sections of any size written to their places: inputs this small have no others.
+    if (Choices & 0x80)
+        Setup.PlaceMinimum = 1;
     size_t Header = 1 + 2 * (Count - 1);
     if (Size < Header) {
         Count = 1;

@@ -155,11 +155,13 @@ def write(target, name, data):
         f.write(data)
 
 
-def plain_fast_data(parts, cap=0, long_names=False, stdin=False):
+def plain_fast_data(parts, cap=0, long_names=False, stdin=False, placed=False):
     """FuzzPlainFast's data: the byte of choices (inputs less one, or 3 for one standard input;
-    the read cap; -l), a 16-bit split point for each part after the first, the bytes."""
+    the read cap; -l; sections of any size written to their places), a 16-bit split point for
+    each part after the first, the bytes."""
     assert 1 <= len(parts) <= 3 and 0 <= cap < 8
-    choices = (3 if stdin else len(parts) - 1) | (cap << 2) | (0x20 if long_names else 0)
+    choices = ((3 if stdin else len(parts) - 1) | (cap << 2) | (0x20 if long_names else 0)
+               | (0x80 if placed else 0))
     head = bytes([choices])
     at = 0
     for part in parts[:-1]:
@@ -199,6 +201,20 @@ def plain_fast_seeds(e2e, binary, text):
     write("FuzzPlainFast", "cut_inside_line", plain_fast_data([one[:100], one[100:]], cap=4))
     write("FuzzPlainFast", "cut_crlf", plain_fast_data([one.replace(b"\n", b"\r\n")[:79], one.replace(b"\n", b"\r\n")[79:]]))
     write("FuzzPlainFast", "stdin", plain_fast_data([one], cap=3, stdin=True))
+    # Sections written to their places: of one size shuffled, in order, one missing, one twice,
+    # and a first section longer than the rest (the join copies).
+    sections = multipart(b"p.bin", binary, 4, [3, 1, 4, 2])
+    placed = {
+        "placed_shuffled": sections,
+        "placed_in_order": multipart(b"p.bin", binary, 3, [1, 2, 3]),
+        "placed_missing": multipart(b"p.bin", binary, 4, [2, 4, 1]),
+        "placed_twice": sections + multipart(b"p.bin", binary, 4, [2]),
+        "placed_first_longer": multipart(b"p.bin", binary, 4, [2, 1, 3, 4]).replace(
+            b"begin 644 p.bin\n", b"begin 644 p.bin\n" + encode_lines(binary[:45])[0] + b"\n", 1),
+    }
+    for name, data in placed.items():
+        for cap in (0, 5):
+            write("FuzzPlainFast", "%s_cap%d" % (name, cap), plain_fast_data([data], cap=cap, placed=True))
     write("FuzzPlainFast", "sections_long_names", plain_fast_data([multipart(b"Long Name.Binary", binary, 3, [2, 3, 1])],
                                                                    long_names=True))
 

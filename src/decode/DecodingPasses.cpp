@@ -5,6 +5,7 @@
 #include "decode/GroupDecoding.h"
 #include "multipart/Assembly.h"
 #include "multipart/FileTableOps.h"
+#include "multipart/Placement.h"
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
@@ -21,6 +22,8 @@ constexpr int TempNameAttempts = 1000;
 
 void OpenSectionOutput(DecoderState& State)
 {
+    if (PlaceCurrentSection(State))
+        return;
     for (int Attempt = 0; Attempt < TempNameAttempts; ++Attempt) {
         OpenOutputExclusive(State, State.OutName.View());
         if (State.LastIoError != IoExists)
@@ -164,9 +167,12 @@ bool RunNamelessPass(DecoderState& State)
 // otherwise its size is noted and its file joined once every section is in.
 void EndSection(DecoderState& State)
 {
+    bool Placed = EndPlacedSection(State);
     if (State.OutputDamaged) {
         PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
-        DeleteFile(State, State.OutName.View());
+        // A section written to its place made no file of that name.
+        if (!Placed)
+            DeleteFile(State, State.OutName.View());
         DropCurrentSection(State);
         return;
     }
@@ -174,6 +180,8 @@ void EndSection(DecoderState& State)
     File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
     if (AllSectionsPresent(State, State.CurrentFile))
         AssembleFile(State);
+    else if (!Placed)
+        NotePlaceable(State);
 }
 
 // A single-part output is a success only when all of it reached the disk and it ended at its

@@ -5,6 +5,7 @@
 #include "state/DecoderState.h"
 #include "multipart/FileTableOps.h"
 #include "multipart/JoinHelpers.h"
+#include "multipart/Placement.h"
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
@@ -56,7 +57,9 @@ void DeleteJoinedTemps(DecoderState& State, const FileEntry& File, uint32_t MaxS
 {
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         const SectionEntry& Section = File.Sections.Items[I];
-        if (Section.Number >= 1 && Section.Number <= MaxSection && Section.Size >= 0)
+        // A section written to its place had no temporary file: that name is not the run's.
+        if (Section.Number >= 1 && Section.Number <= MaxSection && Section.Size >= 0
+            && Section.TempIndex != PlacedTempIndex)
             DeleteFile(State, TempFileName(Section.TempNumber).View());
     }
 }
@@ -146,6 +149,8 @@ bool OpenOwnTemp(DecoderState& State, FileEntry& File, const SectionEntry& Secti
 bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
 {
     Platform& System = *State.System;
+    if (Section.TempIndex == PlacedTempIndex)
+        return AppendPlacedSection(State, File, Section);
     if (!OpenOwnTemp(State, File, Section))
         return false;
     // Read straight into the output buffer: the join copies nothing on the way.
@@ -213,7 +218,7 @@ void SettleFold(DecoderState& State, HelpedJoin& Join)
 // folds are made in line.
 bool StartHelpedJoin(DecoderState& State, FileEntry& File, HelpedJoin& Join)
 {
-    if (State.PlainPaths || File.Yenc != NoEntry || !WorthHelpers(File))
+    if (State.PlainPaths || File.Yenc != NoEntry || IsPlacedFile(State, File) || !WorthHelpers(File))
         return false;
     Platform& System = *State.System;
     if (!StartBlockHelper(Join.Writer, BlockWork::Write, System, State.OutFile, 0))
@@ -452,6 +457,126 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
 
 }  // namespace
 
+namespace {
+
+// Copies a section's temporary file to its place in the placed file's entry, now the open
+// output; false when it could not be read or written whole.
+bool CopyToPlace(DecoderState& State, FileEntry& File, const SectionEntry& Section, int64_t Stride, uint8_t* Block)
+{
+    Platform& System = *State.System;
+    int64_t Start = static_cast<int64_t>(Section.Number - 1u) * Stride;
+    int64_t Counted = File.CalcSize;
+    bool Opened = OpenOwnTemp(State, File, Section);
+    File.CalcSize = Counted;
+    if (!Opened)
+        return false;
+    int64_t Left = Section.Size;
+    if (System.SeekFile(State.OutFile, Start)) {
+        while (Left > 0) {
+            size_t Want = Left < static_cast<int64_t>(OutBufferSize) ? static_cast<size_t>(Left) : OutBufferSize;
+            long Got = System.Read(State.TempInFile, Block, Want);
+            if (Got <= 0 || System.Write(State.OutFile, Block, static_cast<size_t>(Got)) != Got)
+                break;
+            Left -= Got;
+        }
+    }
+    System.Close(State.TempInFile);
+    return Left == 0;
+}
+
+// Reads the joined file back from its start, folding it into the file's sum -r checksum; false
+// when it could not be read whole. A helper folds each block while the next one is read (the
+// fold takes longer than the read); without one the blocks are folded in turn.
+bool FoldPlacedFile(DecoderState& State, FileEntry& File, uint8_t* Block)
+{
+    Platform& System = *State.System;
+    if (!System.SeekFile(State.OutFile, 0))
+        return false;
+    BlockHelper Folder;
+    StartBlockHelper(Folder, BlockWork::Fold, System, State.OutFile, File.CalcSum);
+    uint8_t* Blocks[2] = {Block, static_cast<uint8_t*>(System.TakeBlock(OutBufferSize))};
+    int Filling = 0;
+    bool Folding = false;
+    int64_t Left = File.CalcSize;
+    while (Left > 0) {
+        size_t Want = Left < static_cast<int64_t>(OutBufferSize) ? static_cast<size_t>(Left) : OutBufferSize;
+        long Got = System.Read(State.OutFile, Blocks[Filling], Want);
+        if (Got <= 0)
+            break;
+        if (Folding)
+            AwaitBlock(Folder);
+        HandBlock(Folder, Blocks[Filling], static_cast<size_t>(Got));
+        Folding = true;
+        Filling = 1 - Filling;
+        Left -= Got;
+    }
+    if (Folding)
+        AwaitBlock(Folder);
+    StopBlockHelper(Folder);
+    System.JoinThread();
+    File.CalcSum = Folder.Sum;
+    System.ReleaseBlock(Blocks[1], OutBufferSize);
+    return Left == 0;
+}
+
+// The join of a placed file whose sections fit their places: those that came in before the
+// placement are copied there, then the file is read once for its checksum.
+JoinResult JoinInPlace(DecoderState& State, FileEntry& File, int64_t Stride)
+{
+    JoinResult Result{0, File.MaxSection + 1u, true, false};
+    uint8_t* Block = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        SectionEntry& Section = File.Sections.Items[I];
+        if (Section.Number < 1 || Section.Number > File.MaxSection)
+            continue;
+        ++Result.Appended;
+        File.CalcSize += Section.Size;
+        if (Section.TempIndex != PlacedTempIndex && !CopyToPlace(State, File, Section, Stride, Block)) {
+            Result.Whole = false;
+            Section.Size = -1;  // its temporary file is not deleted
+        }
+    }
+    if (!FoldPlacedFile(State, File, Block))
+        Result.Whole = false;
+    State.System->ReleaseBlock(Block, OutBufferSize);
+    return Result;
+}
+
+// A join that could not be written: the sections stay in temporary files for the user.
+void ReportUnwritten(DecoderState& State, FileEntry& File)
+{
+    File.Unwritten = true;
+    if (IsPlacedFile(State, File)) {
+        KeepPlacedSections(State, File);
+        EndPlacement(State);
+    }
+    FileReportRecord Record = JoinRecord(File);
+    Record.Fate = FileFate::Failed;
+    ReportFile(State, Record);
+    ReleaseSections(State, File);
+}
+
+void AssembleInPlace(DecoderState& State, FileEntry& File)
+{
+    if (!AdoptPlacementEntry(State, File.Mode)) {
+        ReportUnwritten(State, File);
+        return;
+    }
+    // The entry is the output now; the placement's record is done with.
+    int64_t Stride = State.Place.Stride;
+    EndPlacement(State);
+    MissingList Missing;
+    Missing.System = State.System;
+    JoinResult Result = JoinInPlace(State, File, Stride);
+    YencVerdict Verdict = CheckYencFile(State, File);
+    PlaceJoinedFile(State, File, Result, Verdict.Whole);
+    ReportJoin(State, File, Result, Missing, Verdict);
+    ReleaseMissing(Missing);
+    ReleaseSections(State, File);
+}
+
+}  // namespace
+
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
@@ -462,19 +587,22 @@ void AssembleFile(DecoderState& State)
     }
     Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
+    if (PlacementFits(State, File)) {
+        AssembleInPlace(State, File);
+        return;
+    }
 
     State.OutMode = File.Mode;
     if (!OpenFinalOutput(State)) {
-        File.Unwritten = true;
-        FileReportRecord Record = JoinRecord(File);
-        Record.Fate = FileFate::Failed;
-        ReportFile(State, Record);
-        ReleaseSections(State, File);
+        ReportUnwritten(State, File);
         return;
     }
     MissingList Missing;
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
+    // A placed file whose sections did not fit was copied from its places like the rest.
+    if (IsPlacedFile(State, File))
+        EndPlacement(State);
     YencVerdict Verdict = CheckYencFile(State, File);
     PlaceJoinedFile(State, File, Result, Verdict.Whole);
     ReportJoin(State, File, Result, Missing, Verdict);
@@ -504,5 +632,6 @@ void AssembleRemaining(DecoderState& State)
         if (!State.Files.Entries.Items[I].Assembled)
             AssembleFile(State);
     }
+    EndPlacement(State);
     ReleaseFileTable(State);
 }

@@ -160,3 +160,65 @@ int NamePart(DecoderState& State, std::string_view Name)
     }
     return Result;
 }
+
+namespace {
+
+constexpr uint32_t EntryAttempts = 1000;
+
+}  // namespace
+
+bool OpenPlacementEntry(DecoderState& State, uint32_t Mode)
+{
+    Platform& System = *State.System;
+    PlacementData& Place = State.Place;
+    for (uint32_t Attempt = 0; Attempt < EntryAttempts; ++Attempt) {
+        Place.PartName = {};
+        Assign(Place.PartName, PartFileName(++Place.EntryNumber).View());
+        SystemName Path;
+        MakeSystemName(Place.PartName.View(), Path);
+        bool Unnamed = false;
+        int Result = System.CreateTemporary(Path.Bytes, Mode, Unnamed, Place.Entry);
+        if (Result == IoExists)
+            continue;
+        if (Result != IoOk)
+            break;
+        if (System.SeekFile(Place.Entry, 0))
+            return true;
+        DropPlacementEntry(State);
+        return false;
+    }
+    Place.PartName = {};
+    return false;
+}
+
+bool AdoptPlacementEntry(DecoderState& State, uint32_t Mode)
+{
+    std::string_view Name = State.OutName.View();
+    bool Free = false;
+    State.LastIoError = CheckFinalName(State, Name, Free);
+    if (State.LastIoError == IoOk && !State.System->SetOpenMode(State.Place.Entry, Mode))
+        State.LastIoError = IoFailed;
+    if (State.LastIoError != IoOk) {
+        PrintErrorWithName(State, MessageId::CanNotCreate, Name);
+        return false;
+    }
+    NoteCreatedOutput(State, Name);
+    State.OutFile = State.Place.Entry;
+    State.PartName = State.Place.PartName;
+    State.PartUnnamed = false;
+    State.OutBuffer = nullptr;
+    State.BufferFill = 0;
+    State.OutputDamaged = false;
+    State.Place.Entry = FileHandle{};
+    State.Place.PartName = {};
+    return true;
+}
+
+void DropPlacementEntry(DecoderState& State)
+{
+    PlacementData& Place = State.Place;
+    State.System->Close(Place.Entry);
+    if (!Place.PartName.Empty())
+        DeleteFile(State, Place.PartName.View());
+    Place.PartName = {};
+}

@@ -24,3 +24,13 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole);
 // (and closed, unless the entry has no name yet). For a single-part output that turns into the
 // first part of a file posted in parts.
 int NamePart(DecoderState& State, std::string_view Name);
+
+// The entry a placed file's sections are written to (State.Place), made at once with the bits
+// Mode, named as a final output's temporary entry always is, open to read and write; false
+// when it cannot be made, or when the platform cannot write at an offset.
+bool OpenPlacementEntry(DecoderState& State, uint32_t Mode);
+// Makes the placed file's entry the final output of OutName, with the bits Mode, as
+// OpenFinalOutput would open one (the same refusals, "Can not create" and false).
+bool AdoptPlacementEntry(DecoderState& State, uint32_t Mode);
+// Closes the placed file's entry and removes it.
+void DropPlacementEntry(DecoderState& State);

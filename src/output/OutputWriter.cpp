@@ -103,9 +103,83 @@ void OpenOutputExclusive(DecoderState& State, std::string_view Name)
     Open(State, Name, true);
 }
 
+namespace {
+
+// Copies the Count bytes at From of the open file Source to the end of To; false when a read or
+// write failed.
+bool CopyOut(Platform& System, FileHandle Source, int64_t From, int64_t Count, FileHandle To)
+{
+    if (!System.SeekFile(Source, From))
+        return false;
+    uint8_t* Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
+    bool Copied = true;
+    while (Count > 0 && Copied) {
+        size_t Want = Count < static_cast<int64_t>(OutBufferSize) ? static_cast<size_t>(Count) : OutBufferSize;
+        long Got = System.Read(Source, Block, Want);
+        Copied = Got > 0 && System.Write(To, Block, static_cast<size_t>(Got)) == Got;
+        Count -= Got;
+    }
+    System.ReleaseBlock(Block, OutBufferSize);
+    return Copied;
+}
+
+// The placed section outgrew its place: what it wrote there moves to its own temporary file,
+// OutName, where the rest follows. False when that file could not be made.
+bool SpillPlaced(DecoderState& State)
+{
+    Platform& System = *State.System;
+    PlacementData& Place = State.Place;
+    SystemName Path;
+    FileHandle Temp;
+    if (!MakeSystemName(State.OutName.View(), Path) || System.CreateExclusive(Path.Bytes, Temp) != IoOk)
+        return false;
+    NoteCreatedOutput(State, State.OutName.View());
+    if (!CopyOut(System, Place.Entry, Place.Start, Place.Flushed, Temp)) {
+        System.Close(Temp);
+        System.Erase(Path.Bytes);
+        return false;
+    }
+    Place.SpillIdKnown = System.IdentifyOpen(Temp, Place.SpillId);
+    Place.Writing = false;
+    Place.Spilled = true;
+    State.OutFile = Temp;
+    return true;
+}
+
+}  // namespace
+
+void OpenPlacedOutput(DecoderState& State, int64_t Start)
+{
+    PlacementData& Place = State.Place;
+    State.LastIoError = State.System->SeekFile(Place.Entry, Start) ? IoOk : IoFailed;
+    if (State.LastIoError != IoOk)
+        return;
+    State.OutFile = Place.Entry;
+    State.OutBuffer = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    State.BufferFill = 0;
+    State.OutputDamaged = false;
+    Place.Writing = true;
+    Place.Start = Start;
+    Place.Flushed = 0;
+    Place.Spilled = false;
+    Place.SpillIdKnown = false;
+}
+
 void FlushOutput(DecoderState& State, size_t Count)
 {
-    NoteOutputWritten(State, State.System->Write(State.OutFile, State.OutBuffer, Count), Count);
+    PlacementData& Place = State.Place;
+    // A write past the place would overwrite the next section's.
+    if (Place.Writing && Place.Flushed + static_cast<int64_t>(Count) > Place.Stride && !SpillPlaced(State)) {
+        NoteOutputWritten(State, -1, Count);
+        return;
+    }
+    long Written = State.System->Write(State.OutFile, State.OutBuffer, Count);
+    NoteOutputWritten(State, Written, Count);
+    if (Place.Writing && Written > 0) {
+        Place.Flushed += Written;
+        if (Place.Start + Place.Flushed > Place.Extent)
+            Place.Extent = Place.Start + Place.Flushed;
+    }
 }
 
 void NoteOutputWritten(DecoderState& State, long Written, size_t Count)
@@ -155,12 +229,21 @@ void CommitOutput(DecoderState& State, size_t Count)
 void CloseOutput(DecoderState& State)
 {
     FinishWriting(State);
+    if (State.Place.Writing) {
+        State.Place.Writing = false;
+        State.OutFile = FileHandle{};
+        return;
+    }
     if (!State.System->Close(State.OutFile))
         State.OutputDamaged = true;
 }
 
 void AbortOutput(DecoderState& State)
 {
+    if (State.Place.Writing) {
+        State.Place.Writing = false;
+        State.OutFile = FileHandle{};
+    }
     State.System->Close(State.OutFile);
     ReleaseBuffer(State);
     State.BufferFill = 0;

@@ -20,6 +20,10 @@ void OpenOutputExclusive(DecoderState& State, std::string_view Name);
 // entry without a name when MayBeUnnamed and the platform has them) with the bits OutMode, and
 // takes the buffer; LastIoError tells the outcome. The final output module gives it its name.
 void OpenOutputPart(DecoderState& State, bool MayBeUnnamed);
+// Takes the buffer for a section written to its place, Start, in the placed file's entry
+// (State.Place); LastIoError tells the outcome. Bytes past the place's Stride go on in a
+// temporary file of the name OutName, which the section then is (Place.Spilled).
+void OpenPlacedOutput(DecoderState& State, int64_t Start);
 // Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
 // The free part of the buffer, for a caller that reads bytes straight into it; Room is never 0
@@ -31,8 +35,8 @@ void FlushOutput(DecoderState& State, size_t Count);
 // Takes the outcome of a write of Count bytes to the output made without the buffer (the
 // join's helper thread writes whole blocks of its own) as FlushOutput takes its own.
 void NoteOutputWritten(DecoderState& State, long Written, size_t Count);
-// Writes what is pending, releases the buffer and closes the file. A failure of the flush or
-// of the close sets OutputDamaged.
+// Writes what is pending, releases the buffer and closes the file (a placed section's entry
+// stays open). A failure of the flush or of the close sets OutputDamaged.
 void CloseOutput(DecoderState& State);
 // Writes what is pending and releases the buffer; the file stays open.
 void FinishWriting(DecoderState& State);

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 struct BlockHeap {
     static constexpr int64_t Budget = int64_t{1} << 40;  // the notional free heap of a run
@@ -19,8 +22,32 @@ struct BlockHeap {
     BlockHeap() = default;
     BlockHeap(const BlockHeap&) = delete;
     BlockHeap& operator=(const BlockHeap&) = delete;
-    ~BlockHeap() { free(Spare); }
+    ~BlockHeap();
 };
+
+// Large blocks start on a page. The system's copy into a buffer (every read) runs several
+// times slower on some processors when the buffer starts a few bytes past a page boundary, as
+// the allocator's large blocks do, just past their header.
+constexpr size_t BlockPage = 4096;
+
+inline void* AllocateBlock(size_t Size)
+{
+    size_t Align = Size >= BlockHeap::SpareMinimum ? BlockPage : 16;
+#ifdef _WIN32
+    return _aligned_malloc(Size == 0 ? 1 : Size, Align);
+#else
+    return aligned_alloc(Align, (Size + Align - 1) / Align * Align + (Size == 0 ? Align : 0));
+#endif
+}
+
+inline void FreeBlock(void* Block)
+{
+#ifdef _WIN32
+    _aligned_free(Block);
+#else
+    free(Block);
+#endif
+}
 
 // Null when the system has no memory left; the platform reports that its own way.
 inline void* TakeHeapBlock(BlockHeap& Heap, size_t Size)
@@ -31,7 +58,7 @@ inline void* TakeHeapBlock(BlockHeap& Heap, size_t Size)
         Heap.Spare = nullptr;
         return Block;
     }
-    return malloc(Size == 0 ? 1 : Size);
+    return AllocateBlock(Size);
 }
 
 inline void ReleaseHeapBlock(BlockHeap& Heap, void* Block, size_t Size)
@@ -42,10 +69,16 @@ inline void ReleaseHeapBlock(BlockHeap& Heap, void* Block, size_t Size)
         Heap.SpareSize = Size;
         return;
     }
-    free(Block);
+    FreeBlock(Block);
 }
 
 inline int64_t FreeHeapBytes(const BlockHeap& Heap)
 {
     return BlockHeap::Budget - Heap.Taken;
+}
+
+inline BlockHeap::~BlockHeap()
+{
+    if (Spare != nullptr)
+        FreeBlock(Spare);
 }

@@ -129,6 +129,23 @@ public:
     // that name (IoExists otherwise). On failure the entry stays as it was.
     virtual int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) = 0;
 
+    // Whether a multi-part file's sections may be written straight to their places (SeekFile,
+    // SetOpenMode, temporary entries open to read back), from which section size, and up to
+    // which offset.
+    struct PlacementLimits {
+        bool Works = false;
+        int64_t Minimum = 64 * 1024;
+        int64_t Farthest = int64_t{1} << 40;
+    };
+    virtual PlacementLimits Placement() { return {}; }
+    // Where the next Read or Write of File takes place, from its start: a multi-part file's
+    // sections are written straight to their places in its temporary entry (which is open for
+    // reading too) when the platform can. False when it cannot; that system's joins copy.
+    virtual bool SeekFile(FileHandle, int64_t) { return false; }
+    // Gives the open temporary entry File the permission bits Mode, narrowed by the umask, as
+    // CreateTemporary would have: such an entry is made before its begin line is read.
+    virtual bool SetOpenMode(FileHandle, uint32_t) { return false; }
+
     // The report (--report=FILE): creates Name, relative to the start folder as inputs are, or
     // empties the file of that name, for writing. A system without it keeps this default.
     virtual int CreateReport(const char*, FileHandle& File) { File.Id = -1; return IoFailed; }

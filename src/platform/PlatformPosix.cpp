@@ -21,7 +21,7 @@ namespace {
 
 constexpr mode_t NewFileMode = 0666;              // narrowed by the umask
 constexpr int PipeBufferSize = 1024 * 1024;       // asked for standard input when it is a pipe
-constexpr int UnnamedFlags = O_WRONLY | O_TMPFILE | O_CLOEXEC;  // a final output without a name
+constexpr int UnnamedFlags = O_RDWR | O_TMPFILE | O_CLOEXEC;  // a final output without a name
 // Unnamed files are made ahead on a thread once a run has made this many itself: a run of one
 // or two outputs starts none.
 constexpr uint32_t MadeBeforePool = 2;
@@ -79,10 +79,10 @@ int CheckNameIn(int Folder, const char* Name)
     return S_ISDIR(Info.st_mode) ? EISDIR : IoExists;
 }
 
-int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File)
+int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File, int Access = O_WRONLY)
 {
     errno = 0;
-    int Fd = openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+    int Fd = openat(Folder, Name, Access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
     if (Fd < 0 && errno == EEXIST) {
         File.Id = -1;
         return IoExists;
@@ -162,7 +162,23 @@ bool LocaleIsUtf8()
     return Utf8;
 }
 
-PlatformPosix::PlatformPosix(bool Utf8) : Utf8(Utf8), Terminal(isatty(STDOUT_FILENO) == 1), Console(stdout), OutFolder(AT_FDCWD) {}
+namespace {
+
+// The umask can only be read by setting it: done once, before any thread of the run starts, so
+// that no file is made meanwhile under a mask of 0.
+mode_t ReadUmask()
+{
+    mode_t Mask = umask(0);
+    umask(Mask);
+    return Mask;
+}
+
+}  // namespace
+
+PlatformPosix::PlatformPosix(bool Utf8)
+    : Utf8(Utf8), Terminal(isatty(STDOUT_FILENO) == 1), Console(stdout), OutFolder(AT_FDCWD), Umask(ReadUmask())
+{
+}
 
 PlatformPosix::~PlatformPosix()
 {
@@ -460,7 +476,17 @@ int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Un
         File.Id = -1;
         return IoExists;
     }
-    return CreateIn(WriteFolder(), TempName, Bits, File);
+    return CreateIn(WriteFolder(), TempName, Bits, File, O_RDWR);
+}
+
+bool PlatformPosix::SeekFile(FileHandle File, int64_t Offset)
+{
+    return lseek(File.Id, static_cast<off_t>(Offset), SEEK_SET) == static_cast<off_t>(Offset);
+}
+
+bool PlatformPosix::SetOpenMode(FileHandle File, uint32_t Mode)
+{
+    return fchmod(File.Id, static_cast<mode_t>(Mode & 0777) & ~Umask) == 0;
 }
 
 int PlatformPosix::UnnamedFile(uint32_t Bits)

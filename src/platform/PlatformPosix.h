@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 #include "platform/BlockHeap.h"
 #include "platform/Platform.h"
@@ -49,6 +50,9 @@ public:
     void SetFileTime(const char* Name, uint32_t DosTime) override;
     int CheckOutputName(const char* Name) override;
     int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
+    PlacementLimits Placement() override { return {true, 64 * 1024, int64_t{1} << 40}; }
+    bool SeekFile(FileHandle File, int64_t Offset) override;
+    bool SetOpenMode(FileHandle File, uint32_t Mode) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     int CreateReport(const char* Name, FileHandle& File) override;
     int StartTestMode() override;
@@ -90,6 +94,7 @@ private:
     int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried
     uint32_t UnnamedMade = 0;  // files without a name this platform made itself
     UnnamedPool Pool;          // files without a name made ahead
+    mode_t Umask;              // the process's umask, read when the platform is made
     HelperStart Starts[HelperThreads];
     uint64_t Helpers[HelperThreads] = {};  // the pthread_t of each helper thread running
     int HelpersRunning = 0;

@@ -17,6 +17,7 @@
 #include "state/GrowableArray.h"
 #include "state/MimeData.h"
 #include "state/OutputNamesData.h"
+#include "state/PlacementData.h"
 #include "state/ReaderData.h"
 #include "state/ReportData.h"
 #include "text/FixedText.h"
@@ -94,6 +95,7 @@ struct DecoderState {
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+    PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their
     // numbers) that are read as inputs of their own once the inputs are done

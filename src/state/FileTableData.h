@@ -25,6 +25,9 @@ struct SectionEntry {
 using SectionTable = GrowableArray<SectionEntry>;
 // A temporary file whose identity is unknown: no file read back at the join matches it.
 constexpr uint64_t NoTempIndex = ~uint64_t{0};
+// A section written to its place in its file's final output (PlacementData): it has no
+// temporary file of its own.
+constexpr uint64_t PlacedTempIndex = ~uint64_t{0} - 1;
 
 struct FileEntry {
     NameText Name;          // normalised file name, the key of the table

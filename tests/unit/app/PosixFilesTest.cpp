@@ -530,14 +530,21 @@ TEST_F(PosixRun, ModesFollowTheBeginLineAndTheUmask)
         SCOPED_TRACE(C.Name);
         umask(C.Umask);
         // Once onto a free name (a file without a name, linked) and once over an existing file
-        // (a named temporary, renamed): both get the bits.
-        for (int Pass = 0; Pass < 2; ++Pass) {
+        // (a named temporary, renamed): both get the bits. Then a file in sections large enough
+        // to be written to their places, made before the first section's begin line is read.
+        std::string Large = Payload(3 * 90000, 9);
+        std::vector<Section> Sections = MakeSections("m.bin", Large, 3);
+        std::string Placed = InOrder(Sections, {2, 1, 3});
+        Placed.replace(Placed.find("begin 644 "), 10, std::string("begin ") + C.Mode + " ");
+        for (int Pass = 0; Pass < 3; ++Pass) {
             std::string Input = std::string("begin ") + C.Mode + " m.bin\n" + EncodeLine("mode") + "\n`\nend\n";
-            RunIn(Root / "mode.uue", Input);
+            RunIn(Root / "mode.uue", Pass < 2 ? Input : Placed);
             struct stat Info;
             ASSERT_EQ(lstat((Work / "M.BIN").c_str(), &Info), 0);
             EXPECT_EQ(Info.st_mode & 07777, C.Expected) << "pass " << Pass;
-            EXPECT_EQ(ReadFile(Work / "M.BIN"), "mode");
+            EXPECT_TRUE(SameBytes(ReadFile(Work / "M.BIN"), Pass < 2 ? "mode" : Large)) << "pass " << Pass;
+            if (Pass == 2)
+                fs::remove(Work / "M.BIN");
         }
         fs::remove(Work / "M.BIN");
     }

@@ -51,6 +51,8 @@ Outcome RunJoin(const std::string& Input, Join Kind, const Fault& Plant, const s
 {
     MemoryPlatform System;
     System.ThreadLimit = Kind == Join::Helped ? 2 : Kind == Join::WriterOnly ? 1 : 0;
+    // The copying join is the one under test: no section is written to its place.
+    System.CanSeek = false;
     if (Setup)
         Setup(System);
     auto Opened = std::make_shared<int>(0);

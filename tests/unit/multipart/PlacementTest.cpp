@@ -1,0 +1,163 @@
+// Sections written straight to their places in the joined file's entry must leave the run
+// exactly as the plain build's copying join does: the same lines, exit status and files, and
+// the payload itself when the file is whole. Layouts where the sections do not fit their
+// places (a first section of its own size, a section that outgrows its place, a section
+// missing) take the copying join; a join that cannot be written keeps every section's bytes in
+// its temporary file, as the plain build does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "MemoryPlatform.h"
+#include "UuTestInput.h"
+#include "app/RunDecoder.h"
+
+namespace {
+
+using namespace UuTest;
+
+// The entry the first placed file is written to (its numbers have a range of their own).
+const std::string EntryName = ".uuvorn-80000001.part";
+
+struct Outcome {
+    int Exit = 0;
+    std::vector<std::string> Console;
+    std::vector<std::string> Errors;
+    std::map<std::string, std::string> Files;
+    bool EntryMade = false;    // the placement entry was created
+    bool EntryNamed = false;   // and became DATA.BIN
+    size_t TempsMade = 0;      // temporary files created
+};
+
+Outcome RunOnce(const std::string& Input, bool Plain, const std::function<void(MemoryPlatform&)>& Setup)
+{
+    MemoryPlatform System;
+    if (Setup)
+        Setup(System);
+    System.Files[InputName].Bytes = Input;
+    const char* Arguments[] = {InputName};
+    Outcome Result;
+    Result.Exit = RunProgram(System, 1, Arguments, Plain);
+    EXPECT_EQ(System.Taken, 0);
+    EXPECT_EQ(System.Blocks, 0);
+    Result.Console = System.Console;
+    Result.Errors = System.ErrorLines;
+    for (const auto& [Name, File] : System.Files)
+        if (!File.Directory)
+            Result.Files[Name] = File.Bytes;
+    Result.EntryMade = std::find(System.Created.begin(), System.Created.end(), EntryName) != System.Created.end();
+    for (const auto& [From, To] : System.Placed)
+        Result.EntryNamed = Result.EntryNamed || (From == EntryName && To == "DATA.BIN");
+    Result.TempsMade = TempsCreated(System).size();
+    return Result;
+}
+
+// Sections 1..N of the given sizes cut from Bytes, with totals in every header.
+std::vector<Section> Cut(const std::string& Bytes, const std::vector<size_t>& Sizes)
+{
+    std::vector<Section> Sections;
+    size_t At = 0;
+    int Count = static_cast<int>(Sizes.size());
+    for (int I = 1; I <= Count; ++I) {
+        size_t Size = Sizes[static_cast<size_t>(I - 1)];
+        Sections.push_back(Section{.File = "data.bin", .Number = I, .Total = Count, .Bytes = Bytes.substr(At, Size),
+                                   .Begin = I == 1, .Last = I == Count});
+        At += Size;
+    }
+    return Sections;
+}
+
+enum class Expect { InPlace, Copied, NoEntry };
+
+struct Case {
+    const char* Name;
+    std::vector<size_t> Sizes;
+    std::vector<int> Order;  // the sections sent, in order (a number twice sends it twice)
+    Expect Way;
+    bool Whole;              // DATA.BIN is the payload
+    std::function<void(MemoryPlatform&)> Setup = nullptr;
+};
+
+// The size of most sections below: large enough to be placed.
+const size_t S = 90000;
+
+const Case Cases[] = {
+    {"EqualSectionsShuffled", {S, S, S, S, S, 1234}, {3, 1, 6, 2, 5, 4}, Expect::InPlace, true},
+    {"LastSectionFirst", {S, S, S, 17}, {4, 2, 1, 3}, Expect::InPlace, true},
+    {"InOrder", {S, S, S}, {1, 2, 3}, Expect::InPlace, true},
+    {"LastSectionAsLongAsTheOthers", {S, S, S}, {2, 3, 1}, Expect::InPlace, true},
+    {"DuplicateSection", {S, S, S, 5}, {2, 1, 2, 4, 3}, Expect::InPlace, true},
+    {"FirstSectionShorter", {S - 45, S, S, S, 10}, {3, 1, 2, 5, 4}, Expect::Copied, true},
+    {"MiddleSectionOutgrowsItsPlace", {S, S, S + 45, S, 100}, {1, 3, 2, 5, 4}, Expect::Copied, true},
+    {"LastSectionOutgrowsItsPlace", {S, S, S, S + 1}, {2, 4, 1, 3}, Expect::Copied, true},
+    {"MiddleSectionShorter", {S, S - 1, S, 7}, {1, 3, 2, 4}, Expect::Copied, true},
+    {"SectionMissing", {S, S, S, S, 9}, {2, 1, 5, 4}, Expect::Copied, false},
+    {"SmallSectionsNeverPlaced", {4500, 4500, 4500}, {2, 1, 3}, Expect::NoEntry, true},
+    // As the differential fuzz target runs them: sections of any size placed.
+    {"SmallSectionsWhenAllowed", {4500, 4500, 4500, 45}, {2, 4, 1, 3}, Expect::InPlace, true,
+     [](MemoryPlatform& M) { M.PlaceMinimum = 1; }},
+    // A folder stands under the joined file's name: nothing is joined, and every section's bytes
+    // stay in its temporary file.
+    {"JoinedFileCannotBeMade", {S, S, S, 3}, {2, 3, 1, 4}, Expect::InPlace, false,
+     [](MemoryPlatform& M) { M.Files["DATA.BIN"].Directory = true; }},
+};
+
+TEST(Placement, RunsAsTheCopyingJoinDoes)
+{
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        size_t Total = 0;
+        for (size_t Size : C.Sizes)
+            Total += Size;
+        std::string Bytes = Payload(Total, 77);
+        std::vector<Section> Sections = Cut(Bytes, C.Sizes);
+        std::string Input;
+        for (int Number : C.Order)
+            Input += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
+        Input += EntireLine(Bytes);
+        Outcome Fast = RunOnce(Input, false, C.Setup);
+        Outcome Plain = RunOnce(Input, true, C.Setup);
+        EXPECT_EQ(Fast.Console, Plain.Console);
+        EXPECT_EQ(Fast.Errors, Plain.Errors);
+        EXPECT_EQ(Fast.Exit, Plain.Exit);
+        ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
+        for (const auto& [Name, Held] : Plain.Files) {
+            ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
+            EXPECT_TRUE(SameBytes(Fast.Files.at(Name), Held)) << Name;
+        }
+        EXPECT_FALSE(Plain.EntryMade);
+        EXPECT_EQ(Fast.EntryMade, C.Way != Expect::NoEntry);
+        bool Named = C.Way == Expect::InPlace && C.Whole;
+        EXPECT_EQ(Fast.EntryNamed, Named);
+        // Only the sections before the placement had temporary files of their own.
+        if (Named) {
+            EXPECT_LT(Fast.TempsMade, C.Order.size());
+        }
+        if (C.Whole) {
+            EXPECT_TRUE(HasSuccessLine(Fast.Console));
+            EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes));
+        }
+    }
+}
+
+// The entry cannot be written past a point: the section being written there fails, is not
+// joined, and the run says so; nothing of the entry is left behind.
+TEST(Placement, AFailedWriteToTheEntryFailsTheSection)
+{
+    std::string Bytes = Payload(4 * S, 78);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S});
+    std::string Input;
+    for (int Number : {1, 3, 2, 4})
+        Input += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
+    Outcome Fast = RunOnce(Input, false, [](MemoryPlatform& M) { M.WriteLimit[EntryName] = 2 * S + 100; });
+    EXPECT_TRUE(Fast.EntryMade);
+    EXPECT_FALSE(HasSuccessLine(Fast.Console));
+    EXPECT_TRUE(HasLineStartingWith(Fast.Console, " * Failed to decode completely"));
+    EXPECT_NE(Fast.Exit, 0);
+    for (const auto& [Name, Held] : Fast.Files)
+        EXPECT_NE(Name.rfind(".uuvorn-", 0), 0u) << Name;
+}
+
+}  // namespace
