@@ -285,8 +285,10 @@ void SkipPlainLines(DecoderState& State)
                        State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data(),
                        State.Decoding ? DecodingKeywords.data() : ProseKeywords.data(),
                        // A mailbox's From line matters only to an article that is a part,
-                       // and to the end of a multipart message.
-                       State.ArticleNumbered || State.Mime.Depth > 0 ? FromPrefix : PrefixOf("    ", 4),
+                       // and to the end of a multipart message or of a piece of a message in
+                       // parts.
+                       State.ArticleNumbered || State.Mime.Depth > 0 || State.Mime.InFragment ? FromPrefix
+                                                                                             : PrefixOf("    ", 4),
                        State.Mime.Depth > 0 ? DashesPrefix : PrefixOf("  ", 2)};
     SkipMarkedLines(State.Reader, Rule);
 }

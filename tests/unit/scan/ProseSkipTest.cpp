@@ -247,4 +247,22 @@ TEST(ProseSkip, MixAcrossBlocksDecodesAsOnThePlainPaths)
     }
 }
 
+// A mailbox's From line ends a piece of a message sent in parts as it ends a multipart: the
+// skip must hand it on, or the next message's file is taken for part of that piece and is
+// reported cut short.
+TEST(ProseSkip, FromLineAfterAPieceOfAMessageInParts)
+{
+    std::string Input = "\nContent-Type: message/partial; e\n\nFrom \nContent-Type: m/ n\n\n";
+    ExpectSameOutcome(Input, "minimal");
+    std::string Mailbox = "From a@b Mon Jan  1 00:00:00 2001\nSubject: x\nContent-Type: message/partial; id=\"p\";"
+                          " number=1; total=2\n\nsome text of the piece\n"
+                          "From c@d Mon Jan  1 00:00:00 2001\nSubject: y\nContent-Type: application/octet-stream;"
+                          " name=\"y.bin\"\nContent-Transfer-Encoding: base64\n\naGVsbG8=\n";
+    ExpectSameOutcome(Mailbox, "mailbox");
+    Outcome Fast = Decode(Mailbox, false);
+    EXPECT_EQ(Fast.Files["Y.BIN"], "hello");
+    EXPECT_FALSE(std::any_of(Fast.Console.begin(), Fast.Console.end(),
+                             [](const std::string& Line) { return Line.find("not terminated") != std::string::npos; }));
+}
+
 }  // namespace
