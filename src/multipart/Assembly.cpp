@@ -547,7 +547,7 @@ void ReportUnwritten(DecoderState& State, FileEntry& File)
 {
     File.Unwritten = true;
     if (IsPlacedFile(State, File)) {
-        KeepPlacedSections(State, File);
+        KeepPlacedSections(State, File, false);
         EndPlacement(State);
     }
     FileReportRecord Record = JoinRecord(File);
@@ -601,8 +601,10 @@ void AssembleFile(DecoderState& State)
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
     // A placed file whose sections did not fit was copied from its places like the rest.
-    if (IsPlacedFile(State, File))
+    if (IsPlacedFile(State, File)) {
+        KeepPlacedSections(State, File, true);
         EndPlacement(State);
+    }
     YencVerdict Verdict = CheckYencFile(State, File);
     PlaceJoinedFile(State, File, Result, Verdict.Whole);
     ReportJoin(State, File, Result, Missing, Verdict);

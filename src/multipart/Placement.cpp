@@ -151,7 +151,7 @@ bool AppendPlacedSection(DecoderState& State, FileEntry& File, const SectionEntr
     return Left == 0;
 }
 
-void KeepPlacedSections(DecoderState& State, const FileEntry& File)
+void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnjoined)
 {
     Platform& System = *State.System;
     const PlacementData& Place = State.Place;
@@ -163,7 +163,9 @@ void KeepPlacedSections(DecoderState& State, const FileEntry& File)
         int64_t Start = PlaceOf(Place, Section.Number);
         SystemName Path;
         FileHandle Temp;
-        if (Section.TempIndex != PlacedTempIndex || Start < 0 || !System.SeekFile(Place.Entry, Start)
+        bool Joined = Section.Number >= 1 && Section.Number <= File.MaxSection;
+        if (Section.TempIndex != PlacedTempIndex || (OnlyUnjoined && Joined) || Start < 0
+            || !System.SeekFile(Place.Entry, Start)
             || !MakeSystemName(TempFileName(Section.TempNumber).View(), Path)
             || System.CreateExclusive(Path.Bytes, Temp) != IoOk)
             continue;

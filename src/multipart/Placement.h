@@ -29,7 +29,8 @@ bool PlacementFits(const DecoderState& State, const FileEntry& File);
 // when they could not be read whole.
 bool AppendPlacedSection(DecoderState& State, FileEntry& File, const SectionEntry& Section);
 // Writes the placed sections to their own temporary files, which a failed join leaves for the
-// user as it leaves every other section's.
-void KeepPlacedSections(DecoderState& State, const FileEntry& File);
+// user as it leaves every other section's; with OnlyUnjoined, only those the join left out
+// (numbered past the file's total), whose temporary files a join leaves as well.
+void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnjoined);
 // Ends the placement: the entry is closed and removed, and no file is placed.
 void EndPlacement(DecoderState& State);

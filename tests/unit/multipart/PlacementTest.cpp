@@ -142,6 +142,37 @@ TEST(Placement, RunsAsTheCopyingJoinDoes)
     }
 }
 
+// A section numbered past the total is no part of the join; its bytes stay in its temporary
+// file, as the copying join leaves that file. The headers give no total, so section 4 is
+// placed before section 3's terminator makes 3 the total.
+TEST(Placement, ASectionPastTheTotalKeepsItsTemporaryFile)
+{
+    std::string Bytes = Payload(4 * S, 79);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S});
+    for (Section& One : Sections) {
+        One.Total = 0;
+        One.Last = One.Number == 3;
+    }
+    std::string Input;
+    for (int Number : {2, 4, 1, 3})
+        Input += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
+    Outcome Fast = RunOnce(Input, false, nullptr);
+    Outcome Plain = RunOnce(Input, true, nullptr);
+    EXPECT_TRUE(Fast.EntryMade);
+    EXPECT_EQ(Fast.Console, Plain.Console);
+    EXPECT_EQ(Fast.Exit, Plain.Exit);
+    ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
+    for (const auto& [Name, Held] : Plain.Files) {
+        ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
+        EXPECT_TRUE(SameBytes(Fast.Files.at(Name), Held)) << Name;
+    }
+    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes.substr(0, 3 * S)));
+    bool Kept = false;
+    for (const auto& [Name, Held] : Fast.Files)
+        Kept = Kept || (IsTempName(Name) && Held == Sections[3].Bytes);
+    EXPECT_TRUE(Kept) << "section 4's bytes are in no temporary file";
+}
+
 // The entry cannot be written past a point: the section being written there fails, is not
 // joined, and the run says so; nothing of the entry is left behind.
 TEST(Placement, AFailedWriteToTheEntryFailsTheSection)
