@@ -8,9 +8,14 @@
 
 namespace {
 
+// The key of (file, section number) in Received, one to one: the low 20 bits of the number and
+// the low 11 of the file index make the low 31 bits, the rest lie above. The sections below
+// 1,048,576 of the first 2,048 files so give keys that fit the set's narrow slots.
 uint64_t SectionKey(int32_t FileIndex, uint32_t Number)
 {
-    return static_cast<uint64_t>(FileIndex) << 32 | Number;
+    uint64_t File = static_cast<uint32_t>(FileIndex);
+    return (Number & 0xFFFFFu) | (File & 0x7FFu) << 20 | static_cast<uint64_t>(Number >> 20) << 31
+        | (File >> 11) << 43;
 }
 
 // ---- NameIndex

@@ -78,8 +78,8 @@ struct YencFileEntry {
 struct FileTable {
     GrowableArray<FileEntry> Entries;  // in order of first appearance
     NameIndex ByName;                  // finds a file (by its index) by its name
-    KeySet Received;                   // every (file, section number) registered, as
-                                       // file index << 32 | section number
+    KeySet Received;                   // every (file, section number) registered, keyed
+                                       // one to one by SectionKey (multipart/FileTableOps.cpp)
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
     GrowableArray<YencFileEntry> Yenc;  // the yEnc files among the entries
 };

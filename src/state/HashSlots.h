@@ -58,54 +58,129 @@ void MakeRoom(Platform& System, Table& T, Slot Empty, HomeOfEntry HomeOf)
         System.ReleaseBlock(Old, sizeof(Slot) * OldCapacity);
 }
 
-// ---- KeySet, with backward-shift deletion
+// ---- KeySet: narrow or wide slots, with backward-shift deletion. A key has the same home in
+// both widths (MixKey of its 64-bit value).
 
-// The slot holding Key, or -1.
-inline int64_t FindKey(const KeySet& Set, uint64_t Key)
+inline bool FitsNarrow(uint64_t Key)
 {
-    if (Set.Capacity == 0)
-        return -1;
-    uint32_t Mask = Set.Capacity - 1;
+    return Key < EmptyNarrowKey;
+}
+
+template <typename Slot>
+int64_t FindKeySlot(const Slot* Slots, uint32_t Capacity, Slot Empty, Slot Key)
+{
+    uint32_t Mask = Capacity - 1;
     for (uint32_t At = static_cast<uint32_t>(MixKey(Key)) & Mask;; At = (At + 1) & Mask) {
-        if (Set.Slots[At] == Key)
+        if (Slots[At] == Key)
             return At;
-        if (Set.Slots[At] == EmptyKey)
+        if (Slots[At] == Empty)
             return -1;
     }
 }
 
-// Adds Key, which the set does not hold yet.
+// The slot holding Key, or -1.
+inline int64_t FindKey(const KeySet& Set, uint64_t Key)
+{
+    if (Set.Wide != nullptr)
+        return FindKeySlot(Set.Wide, Set.Capacity, EmptyKey, Key);
+    // Narrow slots hold only keys that fit them.
+    if (Set.Narrow == nullptr || !FitsNarrow(Key))
+        return -1;
+    return FindKeySlot(Set.Narrow, Set.Capacity, EmptyNarrowKey, static_cast<uint32_t>(Key));
+}
+
+// Places the keys of Old (OldCapacity slots, Empty where free) again from their homes.
+template <typename From, typename To>
+void PlaceKeysAgain(To* Slots, uint32_t Capacity, To Empty, const From* Old, uint32_t OldCapacity, From OldEmpty)
+{
+    for (uint32_t I = 0; I < OldCapacity; ++I)
+        if (Old[I] != OldEmpty)
+            PlaceEntry(Slots, Capacity, Empty, MixKey(Old[I]), static_cast<To>(Old[I]));
+}
+
+// New slots of the given width for Capacity keys, holding the set's keys; the old slots are
+// released (the caller sets the new slots and capacity).
+template <typename Slot>
+Slot* RefillKeySlots(Platform& System, KeySet& Set, uint32_t Capacity, Slot Empty)
+{
+    Slot* Slots = static_cast<Slot*>(System.TakeBlock(sizeof(Slot) * Capacity));
+    for (uint32_t I = 0; I < Capacity; ++I)
+        Slots[I] = Empty;
+    if (Set.Narrow != nullptr) {
+        PlaceKeysAgain(Slots, Capacity, Empty, Set.Narrow, Set.Capacity, EmptyNarrowKey);
+        System.ReleaseBlock(Set.Narrow, sizeof(uint32_t) * Set.Capacity);
+    }
+    if (Set.Wide != nullptr) {
+        PlaceKeysAgain(Slots, Capacity, Empty, Set.Wide, Set.Capacity, EmptyKey);
+        System.ReleaseBlock(Set.Wide, sizeof(uint64_t) * Set.Capacity);
+    }
+    return Slots;
+}
+
+// Makes room for Key: twice the slots when one more key would make the set over half full,
+// wide slots when Key does not fit narrow ones.
+inline void MakeRoomForKey(Platform& System, KeySet& Set, uint64_t Key)
+{
+    bool Grow = (Set.Used + 1) * 2 > Set.Capacity;
+    bool Widen = Set.Wide == nullptr && !FitsNarrow(Key);
+    if (!Grow && !Widen)
+        return;
+    uint32_t Capacity = !Grow ? Set.Capacity : Set.Capacity == 0 ? 64 : Set.Capacity * 2;
+    if (Set.Wide != nullptr || Widen) {
+        Set.Wide = RefillKeySlots(System, Set, Capacity, EmptyKey);
+        Set.Narrow = nullptr;
+    } else {
+        Set.Narrow = RefillKeySlots(System, Set, Capacity, EmptyNarrowKey);
+    }
+    Set.Capacity = Capacity;
+}
+
+// Adds Key, which the set does not hold yet; Key is not EmptyKey.
 inline void InsertKey(Platform& System, KeySet& Set, uint64_t Key)
 {
-    MakeRoom(System, Set, EmptyKey, MixKey);
-    PlaceEntry(Set.Slots, Set.Capacity, EmptyKey, MixKey(Key), Key);
+    MakeRoomForKey(System, Set, Key);
+    if (Set.Wide != nullptr)
+        PlaceEntry(Set.Wide, Set.Capacity, EmptyKey, MixKey(Key), Key);
+    else
+        PlaceEntry(Set.Narrow, Set.Capacity, EmptyNarrowKey, MixKey(Key), static_cast<uint32_t>(Key));
     ++Set.Used;
 }
 
-// Removes Key and moves back the entries after it that it kept from their homes, so that no
-// search stops early at the slot it leaves.
+// Empties slot Hole and moves back the entries after it that it kept from their homes, so that
+// no search stops early at the slot it leaves.
+template <typename Slot>
+void EraseKeySlot(Slot* Slots, uint32_t Capacity, Slot Empty, uint32_t Hole)
+{
+    uint32_t Mask = Capacity - 1;
+    for (uint32_t At = (Hole + 1) & Mask; Slots[At] != Empty; At = (At + 1) & Mask) {
+        uint32_t Home = static_cast<uint32_t>(MixKey(Slots[At])) & Mask;
+        // The entry may fill the hole when its home lies cyclically outside (Hole, At].
+        if (((At - Home) & Mask) >= ((At - Hole) & Mask)) {
+            Slots[Hole] = Slots[At];
+            Hole = At;
+        }
+    }
+    Slots[Hole] = Empty;
+}
+
+// Removes Key when the set holds it.
 inline void EraseKey(KeySet& Set, uint64_t Key)
 {
     int64_t Found = FindKey(Set, Key);
     if (Found < 0)
         return;
-    uint32_t Mask = Set.Capacity - 1;
-    uint32_t Hole = static_cast<uint32_t>(Found);
-    for (uint32_t At = (Hole + 1) & Mask; Set.Slots[At] != EmptyKey; At = (At + 1) & Mask) {
-        uint32_t Home = static_cast<uint32_t>(MixKey(Set.Slots[At])) & Mask;
-        // The entry may fill the hole when its home lies cyclically outside (Hole, At].
-        if (((At - Home) & Mask) >= ((At - Hole) & Mask)) {
-            Set.Slots[Hole] = Set.Slots[At];
-            Hole = At;
-        }
-    }
-    Set.Slots[Hole] = EmptyKey;
+    if (Set.Wide != nullptr)
+        EraseKeySlot(Set.Wide, Set.Capacity, EmptyKey, static_cast<uint32_t>(Found));
+    else
+        EraseKeySlot(Set.Narrow, Set.Capacity, EmptyNarrowKey, static_cast<uint32_t>(Found));
     --Set.Used;
 }
 
 inline void ReleaseKeySet(Platform& System, KeySet& Set)
 {
-    if (Set.Slots != nullptr)
-        System.ReleaseBlock(Set.Slots, sizeof(uint64_t) * Set.Capacity);
+    if (Set.Narrow != nullptr)
+        System.ReleaseBlock(Set.Narrow, sizeof(uint32_t) * Set.Capacity);
+    if (Set.Wide != nullptr)
+        System.ReleaseBlock(Set.Wide, sizeof(uint64_t) * Set.Capacity);
     Set = KeySet{};
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
@@ -77,6 +79,28 @@ TEST_F(RegisterSectionTest, FilesAreKeptApartByName)
     EXPECT_EQ(State.Files.Entries.Items[1].Sections.Count, 1u);
     EXPECT_EQ(State.Files.Entries.Items[1].MaxSection, 5);
     EXPECT_EQ(State.CurrentFile, 0);
+}
+
+// A section is a duplicate only of one of its own file and number: numbers that share their
+// low bits, and files whose indexes do (the 1st, 2nd and 2,049th), are told apart, whatever
+// the order they come in, and each is a duplicate when it comes again.
+TEST_F(RegisterSectionTest, DuplicatesAreThoseOfTheSameFileAndNumber)
+{
+    for (int File = 0; File <= 2048; ++File)
+        Register(("F" + std::to_string(File)).c_str(), 1, 0);
+    const uint32_t Numbers[] = {5, 5u | 1u << 20, 5u | 1u << 31, 0xFFFFFFFFu, 0xFFFFFu, 0x100000u};
+    const int Files[] = {0, 1, 2048};
+    for (int Round = 0; Round < 2; ++Round) {
+        for (uint32_t Number : Numbers) {
+            for (int File : Files) {
+                SCOPED_TRACE("file " + std::to_string(File) + ", section " + std::to_string(Number));
+                Register(("F" + std::to_string(File)).c_str(), Number, 0);
+                EXPECT_EQ(State.Skipping, Round == 1);
+            }
+        }
+    }
+    for (int File : Files)
+        EXPECT_EQ(State.Files.Entries.Items[File].Sections.Count, 1u + std::size(Numbers));
 }
 
 // Whole runs: the three sections of DATA.ZIP with extra sections mixed in.
