@@ -2,6 +2,11 @@
 
 #include "scan/Fold.h"
 
+#ifdef _WIN32
+#include <chrono>
+#include <thread>
+#endif
+
 namespace {
 
 // The stages of a helper's one block slot. Handed -> Working is the helper's move, Handed ->
@@ -15,6 +20,8 @@ constexpr int SpinLoads = 1 << 20;
 // Stage once it is no longer From: looks for the change for a while, then sleeps. Changes
 // wake every sleeper: where atomic waits are emulated (mingw's libstdc++) the waits on
 // different atomics share a queue, and a single wake may go to a thread of another helper.
+// There a wake can still be lost (a unit test hung under Wine about one run in eight), so that
+// build sleeps in short naps instead; its program starts no helper thread, only its tests do.
 uint32_t AwaitChange(const std::atomic<uint32_t>& Stage, uint32_t From)
 {
     for (int I = 0; I < SpinLoads; ++I) {
@@ -24,7 +31,11 @@ uint32_t AwaitChange(const std::atomic<uint32_t>& Stage, uint32_t From)
     }
     uint32_t Now = Stage.load(std::memory_order_acquire);
     while (Now == From) {
+#ifdef _WIN32
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+#else
         Stage.wait(From, std::memory_order_acquire);
+#endif
         Now = Stage.load(std::memory_order_acquire);
     }
     return Now;
