@@ -161,33 +161,16 @@ int NamePart(DecoderState& State, std::string_view Name)
     return Result;
 }
 
-namespace {
-
-constexpr uint32_t EntryAttempts = 1000;
-
-}  // namespace
-
 bool OpenPlacementEntry(DecoderState& State, uint32_t Mode)
 {
-    Platform& System = *State.System;
     PlacementData& Place = State.Place;
-    for (uint32_t Attempt = 0; Attempt < EntryAttempts; ++Attempt) {
-        Place.PartName = {};
-        Assign(Place.PartName, PartFileName(++Place.EntryNumber).View());
-        SystemName Path;
-        MakeSystemName(Place.PartName.View(), Path);
-        bool Unnamed = false;
-        int Result = System.CreateTemporary(Path.Bytes, Mode, Unnamed, Place.Entry);
-        if (Result == IoExists)
-            continue;
-        if (Result != IoOk)
-            break;
-        if (System.SeekFile(Place.Entry, 0))
-            return true;
-        DropPlacementEntry(State);
+    // A named entry: the platform keeps one file without a name at a time, the output's.
+    bool Unnamed = false;
+    if (CreatePartEntry(*State.System, Place.EntryNumber, Mode, Unnamed, Place.PartName, Place.Entry) != IoOk)
         return false;
-    }
-    Place.PartName = {};
+    if (State.System->SeekFile(Place.Entry, 0))
+        return true;
+    DropPlacementEntry(State);
     return false;
 }
 

@@ -62,27 +62,38 @@ constexpr uint32_t PartNameAttempts = 1000;
 
 }  // namespace
 
+int CreatePartEntry(Platform& System, uint32_t& Number, uint32_t Mode, bool& Unnamed, NameText& Name,
+                    FileHandle& File)
+{
+    bool MayBeUnnamed = Unnamed;
+    int Result = IoFailed;
+    for (uint32_t Attempt = 0; Attempt < PartNameAttempts; ++Attempt) {
+        Name = {};
+        Assign(Name, PartFileName(++Number).View());
+        SystemName Path;
+        MakeSystemName(Name.View(), Path);
+        Unnamed = MayBeUnnamed;
+        Result = System.CreateTemporary(Path.Bytes, Mode, Unnamed, File);
+        if (Result == IoOk)
+            return IoOk;
+        if (Result != IoExists)
+            break;
+    }
+    Name = {};
+    return Result;
+}
+
 void OpenOutputPart(DecoderState& State, bool MayBeUnnamed)
 {
-    Platform& System = *State.System;
-    for (uint32_t Attempt = 0; Attempt < PartNameAttempts; ++Attempt) {
-        State.PartName = {};
-        Assign(State.PartName, PartFileName(++State.PartNumber).View());
-        SystemName Path;
-        MakeSystemName(State.PartName.View(), Path);
-        bool Unnamed = MayBeUnnamed;
-        State.LastIoError = System.CreateTemporary(Path.Bytes, State.OutMode, Unnamed, State.OutFile);
-        if (State.LastIoError == IoExists)
-            continue;
-        if (State.LastIoError != IoOk)
-            break;
-        State.PartUnnamed = Unnamed;
-        State.OutBuffer = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
-        State.BufferFill = 0;
-        State.OutputDamaged = false;
+    bool Unnamed = MayBeUnnamed;
+    State.LastIoError = CreatePartEntry(*State.System, State.PartNumber, State.OutMode, Unnamed, State.PartName,
+                                        State.OutFile);
+    if (State.LastIoError != IoOk)
         return;
-    }
-    State.PartName = {};
+    State.PartUnnamed = Unnamed;
+    State.OutBuffer = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    State.BufferFill = 0;
+    State.OutputDamaged = false;
 }
 
 void FinishWriting(DecoderState& State)

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Platform.h"
+#include "text/FixedText.h"
+
 struct DecoderState;
 
 // Creates (or replaces) Name and takes the buffer; LastIoError tells the outcome (0 = success).
@@ -24,6 +27,11 @@ void OpenOutputPart(DecoderState& State, bool MayBeUnnamed);
 // (State.Place); LastIoError tells the outcome. Bytes past the place's Stride go on in a
 // temporary file of the name OutName, which the section then is (Place.Spilled).
 void OpenPlacedOutput(DecoderState& State, int64_t Start);
+// Creates a final output's temporary entry with the bits Mode under the first free name that
+// PartFileName(++Number) gives (entries of killed runs keep their numbers): Name gets it, or is
+// empty on failure; Unnamed as CreateTemporary takes it. The outcome of the last create.
+int CreatePartEntry(Platform& System, uint32_t& Number, uint32_t Mode, bool& Unnamed, NameText& Name,
+                    FileHandle& File);
 // Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
 // The free part of the buffer, for a caller that reads bytes straight into it; Room is never 0

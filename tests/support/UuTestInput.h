@@ -152,6 +152,22 @@ inline std::vector<Section> MakeSections(const std::string& File, std::string_vi
     return Sections;
 }
 
+// Sections 1..N of File cut from Bytes in the given sizes, with totals in every header.
+inline std::vector<Section> SectionsOfSizes(const std::string& File, const std::string& Bytes,
+                                            const std::vector<size_t>& Sizes)
+{
+    std::vector<Section> Sections;
+    size_t At = 0;
+    int Count = static_cast<int>(Sizes.size());
+    for (int I = 1; I <= Count; ++I) {
+        size_t Size = Sizes[static_cast<size_t>(I - 1)];
+        Sections.push_back(Section{.File = File, .Number = I, .Total = Count, .Bytes = Bytes.substr(At, Size),
+                                   .Begin = I == 1, .Last = I == Count});
+        At += Size;
+    }
+    return Sections;
+}
+
 // The encodings of the sections of Sections numbered as in Order, in that order.
 inline std::string InOrder(const std::vector<Section>& Sections, std::initializer_list<int> Order)
 {

@@ -28,21 +28,6 @@ struct Outcome {
     int ThreadsStarted = 0;
 };
 
-// Sections of the given sizes cut from Bytes, numbered in order, with totals in every header.
-std::vector<Section> SectionsOfSizes(const std::string& Bytes, const std::vector<size_t>& Sizes)
-{
-    std::vector<Section> Sections;
-    size_t At = 0;
-    int Count = static_cast<int>(Sizes.size());
-    for (int I = 1; I <= Count; ++I) {
-        size_t Size = Sizes[static_cast<size_t>(I - 1)];
-        Sections.push_back(Section{.File = "data.bin", .Number = I, .Total = Count, .Bytes = Bytes.substr(At, Size),
-                                   .Begin = I == 1, .Last = I == Count});
-        At += Size;
-    }
-    return Sections;
-}
-
 // Plants Fault on the platform; Temps holds the names of the temporary files in the order the
 // join opens them (section order), known only once they are opened.
 using Fault = std::function<void(MemoryPlatform& System, const std::string& OpenedTemp, int Opened)>;
@@ -127,7 +112,7 @@ const Layout Layouts[] = {
 
 std::string InputOf(const Layout& L, const std::string& Bytes)
 {
-    std::vector<Section> Sections = SectionsOfSizes(Bytes, L.Sizes);
+    std::vector<Section> Sections = SectionsOfSizes("data.bin", Bytes, L.Sizes);
     std::string Text;
     for (int Number : L.Order)
         Text += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
@@ -187,7 +172,7 @@ TEST(HelpedJoin, FaultsReportedAsByThePlainJoin)
     const Layout& L = Layouts[0];
     size_t Total = std::accumulate(L.Sizes.begin(), L.Sizes.end(), size_t{0});
     std::string Bytes = Payload(Total, 41);
-    std::vector<Section> S = SectionsOfSizes(Bytes, L.Sizes);
+    std::vector<Section> S = SectionsOfSizes("data.bin", Bytes, L.Sizes);
     // The line of the entire checksum when the join folded Joined rather than the payload.
     auto SumLine = [&Bytes](const std::string& Joined) {
         return " * CRC mismatch of file DATA.BIN, Listed=" + std::to_string(SumR(Bytes))

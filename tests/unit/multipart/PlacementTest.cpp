@@ -54,19 +54,22 @@ Outcome RunOnce(const std::string& Input, bool Plain, const std::function<void(M
     return Result;
 }
 
-// Sections 1..N of the given sizes cut from Bytes, with totals in every header.
 std::vector<Section> Cut(const std::string& Bytes, const std::vector<size_t>& Sizes)
 {
-    std::vector<Section> Sections;
-    size_t At = 0;
-    int Count = static_cast<int>(Sizes.size());
-    for (int I = 1; I <= Count; ++I) {
-        size_t Size = Sizes[static_cast<size_t>(I - 1)];
-        Sections.push_back(Section{.File = "data.bin", .Number = I, .Total = Count, .Bytes = Bytes.substr(At, Size),
-                                   .Begin = I == 1, .Last = I == Count});
-        At += Size;
+    return SectionsOfSizes("data.bin", Bytes, Sizes);
+}
+
+// The same lines, status and files, byte for byte.
+void ExpectSameRun(const Outcome& Fast, const Outcome& Plain)
+{
+    EXPECT_EQ(Fast.Console, Plain.Console);
+    EXPECT_EQ(Fast.Errors, Plain.Errors);
+    EXPECT_EQ(Fast.Exit, Plain.Exit);
+    ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
+    for (const auto& [Name, Held] : Plain.Files) {
+        ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
+        EXPECT_TRUE(SameBytes(Fast.Files.at(Name), Held)) << Name;
     }
-    return Sections;
 }
 
 enum class Expect { InPlace, Copied, NoEntry };
@@ -119,14 +122,7 @@ TEST(Placement, RunsAsTheCopyingJoinDoes)
         Input += EntireLine(Bytes);
         Outcome Fast = RunOnce(Input, false, C.Setup);
         Outcome Plain = RunOnce(Input, true, C.Setup);
-        EXPECT_EQ(Fast.Console, Plain.Console);
-        EXPECT_EQ(Fast.Errors, Plain.Errors);
-        EXPECT_EQ(Fast.Exit, Plain.Exit);
-        ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
-        for (const auto& [Name, Held] : Plain.Files) {
-            ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
-            EXPECT_TRUE(SameBytes(Fast.Files.at(Name), Held)) << Name;
-        }
+        ExpectSameRun(Fast, Plain);
         EXPECT_FALSE(Plain.EntryMade);
         EXPECT_EQ(Fast.EntryMade, C.Way != Expect::NoEntry);
         bool Named = C.Way == Expect::InPlace && C.Whole;
@@ -159,13 +155,7 @@ TEST(Placement, ASectionPastTheTotalKeepsItsTemporaryFile)
     Outcome Fast = RunOnce(Input, false, nullptr);
     Outcome Plain = RunOnce(Input, true, nullptr);
     EXPECT_TRUE(Fast.EntryMade);
-    EXPECT_EQ(Fast.Console, Plain.Console);
-    EXPECT_EQ(Fast.Exit, Plain.Exit);
-    ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
-    for (const auto& [Name, Held] : Plain.Files) {
-        ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
-        EXPECT_TRUE(SameBytes(Fast.Files.at(Name), Held)) << Name;
-    }
+    ExpectSameRun(Fast, Plain);
     EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes.substr(0, 3 * S)));
     bool Kept = false;
     for (const auto& [Name, Held] : Fast.Files)
