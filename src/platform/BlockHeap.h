@@ -16,7 +16,7 @@ struct BlockHeap {
     static constexpr size_t SpareMinimum = 64 * 1024;    // blocks worth keeping for reuse
 
     int64_t Taken = 0;
-    void* Spare = nullptr;  // the last large block released, kept for the next of its size
+    void* Spare = nullptr;  // the last large block released, kept for the next take of its size
     size_t SpareSize = 0;
 
     BlockHeap() = default;
@@ -64,12 +64,16 @@ inline void* TakeHeapBlock(BlockHeap& Heap, size_t Size)
 inline void ReleaseHeapBlock(BlockHeap& Heap, void* Block, size_t Size)
 {
     Heap.Taken -= static_cast<int64_t>(Size);
-    if (Heap.Spare == nullptr && Size >= BlockHeap::SpareMinimum) {
-        Heap.Spare = Block;
-        Heap.SpareSize = Size;
+    if (Size < BlockHeap::SpareMinimum) {
+        FreeBlock(Block);
         return;
     }
-    FreeBlock(Block);
+    // The last one released is kept: an older spare (the old block of a table that grew) would
+    // otherwise stay for the run and leave every output buffer to be mapped and unmapped anew.
+    if (Heap.Spare != nullptr)
+        FreeBlock(Heap.Spare);
+    Heap.Spare = Block;
+    Heap.SpareSize = Size;
 }
 
 inline int64_t FreeHeapBytes(const BlockHeap& Heap)
