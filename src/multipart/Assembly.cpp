@@ -146,20 +146,20 @@ bool OpenOwnTemp(DecoderState& State, FileEntry& File, const SectionEntry& Secti
     return true;
 }
 
-bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+namespace {
+
+// Appends Size bytes read from Source to the open output, folding them into the file's
+// checksum; false when they could not be read whole (the bytes read are kept).
+bool AppendBytes(DecoderState& State, FileEntry& File, FileHandle Source, int64_t Size)
 {
     Platform& System = *State.System;
-    if (Section.TempIndex == PlacedTempIndex)
-        return AppendPlacedSection(State, File, Section);
-    if (!OpenOwnTemp(State, File, Section))
-        return false;
     // Read straight into the output buffer: the join copies nothing on the way.
-    int64_t Left = Section.Size;
+    int64_t Left = Size;
     while (Left > 0) {
         size_t Room = 0;
         uint8_t* Space = OutputRoom(State, Room);
         size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
-        long Got = Space == nullptr ? -1 : System.Read(State.TempInFile, Space, Want);
+        long Got = Space == nullptr ? -1 : System.Read(Source, Space, Want);
         if (Got <= 0)
             break;
         // A yEnc file is checked by its parts' CRCs: the text checksum of UU's entire lines
@@ -172,8 +172,23 @@ bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Sec
         CommitOutput(State, static_cast<size_t>(Got));
         Left -= Got;
     }
-    System.Close(State.TempInFile);
     return Left == 0;
+}
+
+}  // namespace
+
+bool AppendSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+{
+    if (Section.TempIndex == PlacedTempIndex) {
+        File.CalcSize += Section.Size;
+        return SeekToPlace(State, Section) ? AppendBytes(State, File, State.Place.Entry, Section.Size)
+                                           : Section.Size == 0;
+    }
+    if (!OpenOwnTemp(State, File, Section))
+        return false;
+    bool Whole = AppendBytes(State, File, State.TempInFile, Section.Size);
+    State.System->Close(State.TempInFile);
+    return Whole;
 }
 
 namespace {
@@ -461,40 +476,30 @@ namespace {
 
 // Copies a section's temporary file to its place in the placed file's entry, now the open
 // output; false when it could not be read or written whole.
-bool CopyToPlace(DecoderState& State, FileEntry& File, const SectionEntry& Section, int64_t Stride, uint8_t* Block)
+bool CopyToPlace(DecoderState& State, FileEntry& File, const SectionEntry& Section, int64_t Stride)
 {
     Platform& System = *State.System;
     int64_t Start = static_cast<int64_t>(Section.Number - 1u) * Stride;
-    int64_t Counted = File.CalcSize;
-    bool Opened = OpenOwnTemp(State, File, Section);
-    File.CalcSize = Counted;
-    if (!Opened)
+    if (!OpenOwnTemp(State, File, Section))
         return false;
-    int64_t Left = Section.Size;
-    if (System.SeekFile(State.OutFile, Start)) {
-        while (Left > 0) {
-            size_t Want = Left < static_cast<int64_t>(OutBufferSize) ? static_cast<size_t>(Left) : OutBufferSize;
-            long Got = System.Read(State.TempInFile, Block, Want);
-            if (Got <= 0 || System.Write(State.OutFile, Block, static_cast<size_t>(Got)) != Got)
-                break;
-            Left -= Got;
-        }
-    }
+    bool Copied = System.SeekFile(State.OutFile, Start)
+                  && CopyFileBytes(System, State.TempInFile, 0, Section.Size, State.OutFile);
     System.Close(State.TempInFile);
-    return Left == 0;
+    return Copied;
 }
 
 // Reads the joined file back from its start, folding it into the file's sum -r checksum; false
 // when it could not be read whole. A helper folds each block while the next one is read (the
 // fold takes longer than the read); without one the blocks are folded in turn.
-bool FoldPlacedFile(DecoderState& State, FileEntry& File, uint8_t* Block)
+bool FoldPlacedFile(DecoderState& State, FileEntry& File)
 {
     Platform& System = *State.System;
     if (!System.SeekFile(State.OutFile, 0))
         return false;
     BlockHelper Folder;
     StartBlockHelper(Folder, BlockWork::Fold, System, State.OutFile, File.CalcSum);
-    uint8_t* Blocks[2] = {Block, static_cast<uint8_t*>(System.TakeBlock(OutBufferSize))};
+    uint8_t* Blocks[2] = {static_cast<uint8_t*>(System.TakeBlock(OutBufferSize)),
+                          static_cast<uint8_t*>(System.TakeBlock(OutBufferSize))};
     int Filling = 0;
     bool Folding = false;
     int64_t Left = File.CalcSize;
@@ -515,7 +520,8 @@ bool FoldPlacedFile(DecoderState& State, FileEntry& File, uint8_t* Block)
     StopBlockHelper(Folder);
     System.JoinThread();
     File.CalcSum = Folder.Sum;
-    System.ReleaseBlock(Blocks[1], OutBufferSize);
+    for (uint8_t* Block : Blocks)
+        System.ReleaseBlock(Block, OutBufferSize);
     return Left == 0;
 }
 
@@ -524,21 +530,21 @@ bool FoldPlacedFile(DecoderState& State, FileEntry& File, uint8_t* Block)
 JoinResult JoinInPlace(DecoderState& State, FileEntry& File, int64_t Stride)
 {
     JoinResult Result{0, File.MaxSection + 1u, true, false};
-    uint8_t* Block = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         SectionEntry& Section = File.Sections.Items[I];
         if (Section.Number < 1 || Section.Number > File.MaxSection)
             continue;
         ++Result.Appended;
-        File.CalcSize += Section.Size;
-        if (Section.TempIndex != PlacedTempIndex && !CopyToPlace(State, File, Section, Stride, Block)) {
+        // A temporary file's size is counted where it is opened, as in the copying join.
+        if (Section.TempIndex == PlacedTempIndex)
+            File.CalcSize += Section.Size;
+        else if (!CopyToPlace(State, File, Section, Stride)) {
             Result.Whole = false;
             Section.Size = -1;  // its temporary file is not deleted
         }
     }
-    if (!FoldPlacedFile(State, File, Block))
+    if (!FoldPlacedFile(State, File))
         Result.Whole = false;
-    State.System->ReleaseBlock(Block, OutBufferSize);
     return Result;
 }
 

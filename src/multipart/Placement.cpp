@@ -5,7 +5,6 @@
 #include "output/FinalOutput.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
-#include "scan/Fold.h"
 
 namespace {
 
@@ -129,26 +128,10 @@ bool PlacementFits(const DecoderState& State, const FileEntry& File)
     return Count == File.MaxSection && Place.Extent <= Total;
 }
 
-bool AppendPlacedSection(DecoderState& State, FileEntry& File, const SectionEntry& Section)
+bool SeekToPlace(DecoderState& State, const SectionEntry& Section)
 {
-    Platform& System = *State.System;
-    File.CalcSize += Section.Size;
     int64_t Start = PlaceOf(State.Place, Section.Number);
-    if (Start < 0 || !System.SeekFile(State.Place.Entry, Start))
-        return Section.Size == 0;
-    int64_t Left = Section.Size;
-    while (Left > 0) {
-        size_t Room = 0;
-        uint8_t* Space = OutputRoom(State, Room);
-        size_t Want = Left < static_cast<int64_t>(Room) ? static_cast<size_t>(Left) : Room;
-        long Got = Space == nullptr ? -1 : System.Read(State.Place.Entry, Space, Want);
-        if (Got <= 0)
-            break;
-        FoldBytesFast(Space, static_cast<size_t>(Got), File.CalcSum);
-        CommitOutput(State, static_cast<size_t>(Got));
-        Left -= Got;
-    }
-    return Left == 0;
+    return Start >= 0 && State.System->SeekFile(State.Place.Entry, Start);
 }
 
 void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnjoined)
@@ -157,7 +140,6 @@ void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnj
     const PlacementData& Place = State.Place;
     if (!IsPlacedFile(State, File))
         return;
-    uint8_t* Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         const SectionEntry& Section = File.Sections.Items[I];
         int64_t Start = PlaceOf(Place, Section.Number);
@@ -165,21 +147,12 @@ void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnj
         FileHandle Temp;
         bool Joined = Section.Number >= 1 && Section.Number <= File.MaxSection;
         if (Section.TempIndex != PlacedTempIndex || (OnlyUnjoined && Joined) || Start < 0
-            || !System.SeekFile(Place.Entry, Start)
             || !MakeSystemName(TempFileName(Section.TempNumber).View(), Path)
             || System.CreateExclusive(Path.Bytes, Temp) != IoOk)
             continue;
-        int64_t Left = Section.Size;
-        while (Left > 0) {
-            size_t Want = Left < static_cast<int64_t>(OutBufferSize) ? static_cast<size_t>(Left) : OutBufferSize;
-            long Got = System.Read(Place.Entry, Block, Want);
-            if (Got <= 0 || System.Write(Temp, Block, static_cast<size_t>(Got)) != Got)
-                break;
-            Left -= Got;
-        }
+        CopyFileBytes(System, Place.Entry, Start, Section.Size, Temp);
         System.Close(Temp);
     }
-    System.ReleaseBlock(Block, OutBufferSize);
 }
 
 void EndPlacement(DecoderState& State)

@@ -25,9 +25,9 @@ bool IsPlacedFile(const DecoderState& State, const FileEntry& File);
 // True when the placed file's sections 1..MaxSection all lie at their places, or can be copied
 // there from their temporary files, and nothing else was written to the entry.
 bool PlacementFits(const DecoderState& State, const FileEntry& File);
-// Copies Section's bytes from its place to the end of the output open for the join; false
-// when they could not be read whole.
-bool AppendPlacedSection(DecoderState& State, FileEntry& File, const SectionEntry& Section);
+// Sets the placed file's entry (State.Place.Entry) to read Section from its place; false when
+// it has none there.
+bool SeekToPlace(DecoderState& State, const SectionEntry& Section);
 // Writes the placed sections to their own temporary files, which a failed join leaves for the
 // user as it leaves every other section's; with OnlyUnjoined, only those the join left out
 // (numbered past the file's total), whose temporary files a join leaves as well.

@@ -114,11 +114,7 @@ void OpenOutputExclusive(DecoderState& State, std::string_view Name)
     Open(State, Name, true);
 }
 
-namespace {
-
-// Copies the Count bytes at From of the open file Source to the end of To; false when a read or
-// write failed.
-bool CopyOut(Platform& System, FileHandle Source, int64_t From, int64_t Count, FileHandle To)
+bool CopyFileBytes(Platform& System, FileHandle Source, int64_t From, int64_t Count, FileHandle To)
 {
     if (!System.SeekFile(Source, From))
         return false;
@@ -134,6 +130,8 @@ bool CopyOut(Platform& System, FileHandle Source, int64_t From, int64_t Count, F
     return Copied;
 }
 
+namespace {
+
 // The placed section outgrew its place: what it wrote there moves to its own temporary file,
 // OutName, where the rest follows. False when that file could not be made.
 bool SpillPlaced(DecoderState& State)
@@ -145,7 +143,7 @@ bool SpillPlaced(DecoderState& State)
     if (!MakeSystemName(State.OutName.View(), Path) || System.CreateExclusive(Path.Bytes, Temp) != IoOk)
         return false;
     NoteCreatedOutput(State, State.OutName.View());
-    if (!CopyOut(System, Place.Entry, Place.Start, Place.Flushed, Temp)) {
+    if (!CopyFileBytes(System, Place.Entry, Place.Start, Place.Flushed, Temp)) {
         System.Close(Temp);
         System.Erase(Path.Bytes);
         return false;

@@ -32,6 +32,9 @@ void OpenPlacedOutput(DecoderState& State, int64_t Start);
 // empty on failure; Unnamed as CreateTemporary takes it. The outcome of the last create.
 int CreatePartEntry(Platform& System, uint32_t& Number, uint32_t Mode, bool& Unnamed, NameText& Name,
                     FileHandle& File);
+// Copies the Count bytes at From of the open file Source to where To stands; false when a seek,
+// read or write failed.
+bool CopyFileBytes(Platform& System, FileHandle Source, int64_t From, int64_t Count, FileHandle To);
 // Appends Count bytes (at most OutBufferSize per call).
 void WriteOutput(DecoderState& State, const uint8_t* Bytes, size_t Count);
 // The free part of the buffer, for a caller that reads bytes straight into it; Room is never 0
