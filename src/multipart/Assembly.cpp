@@ -593,6 +593,11 @@ void AssembleFile(DecoderState& State)
     }
     Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
+    // Sections numbered past the total are no part of the join, but their bytes stay in their
+    // temporary files as the copying join leaves them; an empty one has nothing at its place, so
+    // only this tells a join in place about it.
+    if (IsPlacedFile(State, File))
+        KeepPlacedSections(State, File, true);
     if (PlacementFits(State, File)) {
         AssembleInPlace(State, File);
         return;
@@ -607,10 +612,8 @@ void AssembleFile(DecoderState& State)
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
     // A placed file whose sections did not fit was copied from its places like the rest.
-    if (IsPlacedFile(State, File)) {
-        KeepPlacedSections(State, File, true);
+    if (IsPlacedFile(State, File))
         EndPlacement(State);
-    }
     YencVerdict Verdict = CheckYencFile(State, File);
     PlaceJoinedFile(State, File, Result, Verdict.Whole);
     ReportJoin(State, File, Result, Missing, Verdict);

@@ -143,24 +143,29 @@ TEST(Placement, RunsAsTheCopyingJoinDoes)
 // placed before section 3's terminator makes 3 the total.
 TEST(Placement, ASectionPastTheTotalKeepsItsTemporaryFile)
 {
-    std::string Bytes = Payload(4 * S, 79);
-    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S});
-    for (Section& One : Sections) {
-        One.Total = 0;
-        One.Last = One.Number == 3;
+    // Section 4 with bytes (written past the file's end), and section 4 empty, an encoding of 0
+    // bytes ended by its terminator (nothing at its place, and a total of 4 until section 3's).
+    for (size_t Fourth : {S, size_t{0}}) {
+        SCOPED_TRACE(Fourth);
+        std::string Bytes = Payload(3 * S + Fourth, 79);
+        std::vector<Section> Sections = Cut(Bytes, {S, S, S, Fourth});
+        for (Section& One : Sections) {
+            One.Total = 0;
+            One.Last = One.Number == 3 || (One.Number == 4 && Fourth == 0);
+        }
+        std::string Input;
+        for (int Number : {2, 4, 1, 3})
+            Input += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
+        Outcome Fast = RunOnce(Input, false, nullptr);
+        Outcome Plain = RunOnce(Input, true, nullptr);
+        EXPECT_TRUE(Fast.EntryMade);
+        ExpectSameRun(Fast, Plain);
+        EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes.substr(0, 3 * S)));
+        bool Kept = false;
+        for (const auto& [Name, Held] : Fast.Files)
+            Kept = Kept || (IsTempName(Name) && Held == Sections[3].Bytes);
+        EXPECT_TRUE(Kept) << "section 4's bytes are in no temporary file";
     }
-    std::string Input;
-    for (int Number : {2, 4, 1, 3})
-        Input += EncodeSection(Sections[static_cast<size_t>(Number - 1)]);
-    Outcome Fast = RunOnce(Input, false, nullptr);
-    Outcome Plain = RunOnce(Input, true, nullptr);
-    EXPECT_TRUE(Fast.EntryMade);
-    ExpectSameRun(Fast, Plain);
-    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes.substr(0, 3 * S)));
-    bool Kept = false;
-    for (const auto& [Name, Held] : Fast.Files)
-        Kept = Kept || (IsTempName(Name) && Held == Sections[3].Bytes);
-    EXPECT_TRUE(Kept) << "section 4's bytes are in no temporary file";
 }
 
 // The entry cannot be written past a point: the section being written there fails, is not
