@@ -1,0 +1,224 @@
+// yEnc bodies decoded a block of lines at a time, straight into the output buffer, with the
+// CRC taken over each decoded block, must leave the run exactly as the plain build's line by
+// line reading does: the same lines, exit status and files, and the payload itself when the
+// file is whole. The layouts put the edges of the bulk path where a fault would show: a line
+// cut by the end of the reader's 1 MiB block just before a ".." or "=y" inside it (taken for a
+// line start, the dot would be dropped or the part ended), a carriage return as the block's
+// last byte, lines that fill the output buffer across its end, dot-stuffed lines, a line longer
+// than the reader keeps, a bad part CRC, and several articles with prose between them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MemoryPlatform.h"
+#include "UuTestInput.h"
+#include "app/RunDecoder.h"
+
+namespace {
+
+using UuTest::InputName;
+using UuTest::Payload;
+
+// The CRC-32 of yEnc (reflected 0xEDB88320, all ones in and out), a bit at a time.
+uint32_t Crc32Of(const std::string& Bytes)
+{
+    uint32_t Crc = 0xFFFFFFFFu;
+    for (char Char : Bytes) {
+        Crc ^= static_cast<uint8_t>(Char);
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 1) != 0 ? (Crc >> 1) ^ 0xEDB88320u : Crc >> 1;
+    }
+    return ~Crc;
+}
+
+// yEnc lines from the format's definition: each byte plus 42; NUL, LF, CR and '=' escaped
+// ('=' and the byte plus 64), TAB and SPACE too at a line's start or end. A '.' that starts a
+// line is doubled, as news transport does (DotStuff), or else escaped.
+std::vector<std::string> EncodeLines(const std::string& Bytes, size_t LineLength, bool DotStuff)
+{
+    std::vector<std::string> Lines(1);
+    for (size_t At = 0; At < Bytes.size(); ++At) {
+        std::string& Line = Lines.back();
+        uint8_t Char = static_cast<uint8_t>(static_cast<uint8_t>(Bytes[At]) + 42);
+        bool First = Line.empty();
+        bool Last = Line.size() + 1 >= LineLength || At + 1 == Bytes.size();
+        if (First && Char == '.' && DotStuff) {
+            Line += "..";
+        } else if (Char == 0 || Char == '\n' || Char == '\r' || Char == '=' ||
+                   ((First || Last) && (Char == '\t' || Char == ' ')) || (First && Char == '.')) {
+            Line += '=';
+            Line += static_cast<char>(Char + 64);
+        } else {
+            Line += static_cast<char>(Char);
+        }
+        if (Line.size() >= LineLength && At + 1 < Bytes.size())
+            Lines.emplace_back();
+    }
+    return Lines;
+}
+
+std::string Joined(const std::vector<std::string>& Lines, const char* End)
+{
+    std::string Text;
+    for (const std::string& Line : Lines)
+        Text += Line + End;
+    return Text;
+}
+
+std::string Hex(uint32_t Value)
+{
+    char Text[9];
+    std::snprintf(Text, sizeof Text, "%08x", Value);
+    return Text;
+}
+
+std::string Article(const std::string& Subject, const char* End)
+{
+    return std::string("From: poster@example.net") + End + "Newsgroups: alt.binaries.test" + End +
+           "Subject: " + Subject + End + End;
+}
+
+struct Outcome {
+    int Exit = 0;
+    std::vector<std::string> Console;
+    std::vector<std::string> Errors;
+    std::map<std::string, std::string> Files;
+};
+
+Outcome RunOnce(const std::string& Input, bool Plain)
+{
+    MemoryPlatform System;
+    System.Files[InputName].Bytes = Input;
+    const char* Arguments[] = {InputName};
+    Outcome Result;
+    Result.Exit = RunProgram(System, 1, Arguments, Plain);
+    Result.Console = System.Console;
+    Result.Errors = System.ErrorLines;
+    for (const auto& [Name, File] : System.Files)
+        if (!File.Directory && Name != InputName)
+            Result.Files[Name] = File.Bytes;
+    return Result;
+}
+
+// The fast run equals the plain one; each payload given is one of its files, whole.
+void ExpectSameRun(const std::string& Input, const std::vector<std::string>& Payloads)
+{
+    Outcome Fast = RunOnce(Input, false);
+    Outcome Plain = RunOnce(Input, true);
+    EXPECT_EQ(Fast.Console, Plain.Console);
+    EXPECT_EQ(Fast.Errors, Plain.Errors);
+    EXPECT_EQ(Fast.Exit, Plain.Exit);
+    ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
+    for (const auto& [Name, Held] : Plain.Files) {
+        ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
+        EXPECT_TRUE(Fast.Files.at(Name) == Held) << Name << ": fast and plain builds differ";
+    }
+    for (const std::string& Bytes : Payloads) {
+        bool Found = false;
+        for (const auto& [Name, Held] : Fast.Files)
+            Found = Found || Held == Bytes;
+        EXPECT_TRUE(Found) << "no file holds the payload of " << Bytes.size() << " bytes";
+    }
+}
+
+// A single-part file in an article; Pad bytes of prose before it move its lines against the
+// reader's block.
+std::string SinglePart(const std::string& Bytes, const std::vector<std::string>& Lines, const char* End,
+                       size_t Pad, const std::string& Name = "data.bin")
+{
+    std::string Text = Article(Name + " (1/1) yEnc", End);
+    if (Pad > 0)
+        Text += std::string(Pad, 'x') + End + End;
+    Text += "=ybegin line=128 size=" + std::to_string(Bytes.size()) + " name=" + Name + End;
+    Text += Joined(Lines, End);
+    Text += "=yend size=" + std::to_string(Bytes.size()) + " crc32=" + Hex(Crc32Of(Bytes)) + End;
+    return Text;
+}
+
+constexpr size_t Block = 1024 * 1024;  // the reader's block
+
+TEST(YencBody, LinesAcrossTheOutputBufferAndTheReadersBlock)
+{
+    std::string Bytes = Payload(1500 * 1024, 7);
+    for (const char* End : {"\n", "\r\n"}) {
+        std::vector<std::string> Lines = EncodeLines(Bytes, 128, true);
+        SCOPED_TRACE(End[0] == '\r' ? "CR LF" : "LF");
+        for (size_t Pad : {size_t{0}, size_t{1}, size_t{77}})
+            ExpectSameRun(SinglePart(Bytes, Lines, End, Pad), {Bytes});
+    }
+}
+
+TEST(YencBody, ALineCutByTheBlockBeforeADotOrAnEscapeInsideIt)
+{
+    // Lines of bytes 4 ('.' encoded) and 79 ('y' encoded), with '=' (escaped 19) among them:
+    // ".." and "=y" inside a line, where the block may cut it.
+    std::string Bytes;
+    for (int I = 0; Bytes.size() < 1200 * 1024; ++I)
+        Bytes += std::string(1, static_cast<char>(I % 7 == 0 ? 19 : I % 3 == 0 ? 79 : 4));
+    for (const char* End : {"\n", "\r\n"}) {
+        std::vector<std::string> Lines = EncodeLines(Bytes, 128, true);
+        std::string Text = Joined(Lines, End);
+        std::string Head = Article("data.bin (1/1) yEnc", End);
+        std::string Begin = "=ybegin line=128 size=" + std::to_string(Bytes.size()) + " name=data.bin" + End;
+        // The first ".." and "=y" inside a line past 900 KiB, and a line end.
+        size_t Dots = Text.find("..", 900 * 1024);
+        while (Text[Dots - 1] == '\n' || Text[Dots - 1] == '\r')
+            Dots = Text.find("..", Dots + 1);
+        size_t Escape = Text.find("=y", 900 * 1024);
+        while (Text[Escape - 1] == '\n' || Text[Escape - 1] == '\r')
+            Escape = Text.find("=y", Escape + 1);
+        size_t LineEnd = Text.find(End[0] == '\r' ? '\r' : '\n', 900 * 1024);
+        for (size_t Cut : {Dots, Escape, LineEnd}) {
+            SCOPED_TRACE(Cut);
+            // The block ends just before Cut (for the line end: on it).
+            size_t Target = Cut == LineEnd ? Block - 1 : Block;
+            size_t Pad = Target - Head.size() - 2 * std::string(End).size() - Begin.size() - Cut;
+            std::string Input = Head + std::string(Pad, 'x') + End + End + Begin + Text + "=yend size=" +
+                                std::to_string(Bytes.size()) + " crc32=" + Hex(Crc32Of(Bytes)) + End;
+            size_t At = Head.size() + Pad + 2 * std::string(End).size() + Begin.size() + Cut;
+            ASSERT_EQ(At, Target);
+            ExpectSameRun(Input, {Bytes});
+        }
+    }
+}
+
+TEST(YencBody, PartsWithBadCrcsLongLinesAndProseBetween)
+{
+    std::string Bytes = Payload(600 * 1024, 11);
+    size_t Per = 200 * 1024;
+    std::string Mail;
+    for (int Number : {2, 1, 3}) {
+        std::string Piece = Bytes.substr(static_cast<size_t>(Number - 1) * Per, Per);
+        std::vector<std::string> Lines = EncodeLines(Piece, 128, true);
+        uint32_t PartCrc = Crc32Of(Piece) ^ (Number == 3 ? 1u : 0u);  // part 3 is listed wrong
+        Mail += Article("the data [" + std::to_string(Number) + "/3] - \"data.bin\" yEnc", "\n");
+        Mail += "Here is part " + std::to_string(Number) + ".\n\n> quoted from before\n\n";
+        Mail += "=ybegin part=" + std::to_string(Number) + " total=3 line=128 size=" + std::to_string(Bytes.size()) +
+                " name=data.bin\n=ypart begin=" + std::to_string((Number - 1) * Per + 1) +
+                " end=" + std::to_string(Number * Per) + "\n" + Joined(Lines, "\n");
+        Mail += "=yend size=" + std::to_string(Per) + " part=" + std::to_string(Number) + " pcrc32=" + Hex(PartCrc) +
+                (Number == 3 ? " crc32=" + Hex(Crc32Of(Bytes)) : std::string()) + "\n-- \nposter\n\n";
+    }
+    ExpectSameRun(Mail, {});
+
+    // A single-part file with a line longer than the reader keeps and one with empty lines and
+    // a '=' that ends a line; then a whole one.
+    std::string Small = Payload(40 * 1024, 3);
+    std::vector<std::string> Long = EncodeLines(Small, 128, true);
+    Long[10] = Long[10] + std::string(9000, 'A');
+    std::vector<std::string> Odd = EncodeLines(Small, 128, true);
+    Odd.insert(Odd.begin() + 5, "");
+    Odd[20] += "=";
+    Odd[21] = "J" + Odd[21];
+    std::string Whole = Payload(300 * 1024, 5);
+    ExpectSameRun(SinglePart(Small, Long, "\n", 0, "long.bin") + "\n-- \nsig\n" +
+                      SinglePart(Small, Odd, "\r\n", 3, "odd.bin") +
+                      SinglePart(Whole, EncodeLines(Whole, 128, false), "\n", 0, "whole.bin"),
+                  {Whole});
+}
+
+}  // namespace
