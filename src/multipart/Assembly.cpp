@@ -543,7 +543,8 @@ JoinResult JoinInPlace(DecoderState& State, FileEntry& File, int64_t Stride)
             Section.Size = -1;  // its temporary file is not deleted
         }
     }
-    if (!FoldPlacedFile(State, File))
+    // A yEnc file has no text checksum of the whole: nothing is read back.
+    if (File.Yenc == NoEntry && !FoldPlacedFile(State, File))
         Result.Whole = false;
     return Result;
 }

@@ -6,6 +6,11 @@
 // line start, the dot would be dropped or the part ended), a carriage return as the block's
 // last byte, lines that fill the output buffer across its end, dot-stuffed lines, a line longer
 // than the reader keeps, a bad part CRC, and several articles with prose between them.
+//
+// The parts of a yEnc file are written straight to their places in the joined file's entry
+// once one whole part gives their size: the run must again equal the plain build's copying
+// join, for parts in any order, one missing, one twice, one with a bad CRC, one longer or
+// shorter than its place, and one past the total.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,11 +87,16 @@ std::string Article(const std::string& Subject, const char* End)
            "Subject: " + Subject + End + End;
 }
 
+// The entry the first placed file is written to.
+const std::string EntryName = ".uuvorn-80000001.part";
+
 struct Outcome {
     int Exit = 0;
     std::vector<std::string> Console;
     std::vector<std::string> Errors;
     std::map<std::string, std::string> Files;
+    bool InPlace = false;  // the placement entry became the joined file
+    size_t TempsMade = 0;  // temporary files created
 };
 
 Outcome RunOnce(const std::string& Input, bool Plain)
@@ -101,20 +111,26 @@ Outcome RunOnce(const std::string& Input, bool Plain)
     for (const auto& [Name, File] : System.Files)
         if (!File.Directory && Name != InputName)
             Result.Files[Name] = File.Bytes;
+    for (const auto& [From, To] : System.Placed)
+        Result.InPlace = Result.InPlace || From == EntryName;
+    Result.TempsMade = UuTest::TempsCreated(System).size();
     return Result;
 }
 
 // The fast run equals the plain one; each payload given is one of its files, whole.
-void ExpectSameRun(const std::string& Input, const std::vector<std::string>& Payloads)
+Outcome ExpectSameRun(const std::string& Input, const std::vector<std::string>& Payloads)
 {
     Outcome Fast = RunOnce(Input, false);
     Outcome Plain = RunOnce(Input, true);
     EXPECT_EQ(Fast.Console, Plain.Console);
     EXPECT_EQ(Fast.Errors, Plain.Errors);
     EXPECT_EQ(Fast.Exit, Plain.Exit);
-    ASSERT_EQ(Fast.Files.size(), Plain.Files.size());
+    EXPECT_EQ(Fast.Files.size(), Plain.Files.size());
     for (const auto& [Name, Held] : Plain.Files) {
-        ASSERT_EQ(Fast.Files.count(Name), 1u) << Name;
+        if (Fast.Files.count(Name) != 1) {
+            ADD_FAILURE() << Name << ": no such file from the fast build";
+            continue;
+        }
         EXPECT_TRUE(Fast.Files.at(Name) == Held) << Name << ": fast and plain builds differ";
     }
     for (const std::string& Bytes : Payloads) {
@@ -123,6 +139,7 @@ void ExpectSameRun(const std::string& Input, const std::vector<std::string>& Pay
             Found = Found || Held == Bytes;
         EXPECT_TRUE(Found) << "no file holds the payload of " << Bytes.size() << " bytes";
     }
+    return Fast;
 }
 
 // A single-part file in an article; Pad bytes of prose before it move its lines against the
@@ -219,6 +236,71 @@ TEST(YencBody, PartsWithBadCrcsLongLinesAndProseBetween)
                       SinglePart(Small, Odd, "\r\n", 3, "odd.bin") +
                       SinglePart(Whole, EncodeLines(Whole, 128, false), "\n", 0, "whole.bin"),
                   {Whole});
+}
+
+// One yEnc part of Bytes (its =ypart place from Begin, 0-based), in an article; the listed
+// part CRC is spoilt when BadCrc, and the last part lists the whole file's CRC.
+std::string YencPart(const std::string& Bytes, int Number, int Total, size_t Begin, size_t Size, bool BadCrc)
+{
+    std::string Piece = Bytes.substr(Begin, Size);
+    std::string Text = Article("files [" + std::to_string(Number) + "/" + std::to_string(Total) + "] - \"data.bin\" yEnc", "\n");
+    Text += "Part " + std::to_string(Number) + " follows.\n\n";
+    Text += "=ybegin part=" + std::to_string(Number) + " total=" + std::to_string(Total) +
+            " line=128 size=" + std::to_string(Bytes.size()) + " name=data.bin\n";
+    Text += "=ypart begin=" + std::to_string(Begin + 1) + " end=" + std::to_string(Begin + Piece.size()) + "\n";
+    Text += Joined(EncodeLines(Piece, 128, true), "\n");
+    Text += "=yend size=" + std::to_string(Piece.size()) + " part=" + std::to_string(Number) +
+            " pcrc32=" + Hex(Crc32Of(Piece) ^ (BadCrc ? 1u : 0u));
+    if (Number == Total)
+        Text += " crc32=" + Hex(Crc32Of(Bytes));
+    return Text + "\n-- \nposter\n\n";
+}
+
+struct PlacedCase {
+    const char* Name;
+    std::vector<size_t> Sizes;  // of parts 1..N, in order
+    std::vector<int> Order;     // the parts sent, in order (a number twice sends it twice)
+    int Total;                  // the total the parts give (more than N: a part past it... less)
+    int BadCrc;                 // the part whose CRC is listed wrong, or 0
+    bool Whole;                 // the file comes out whole and equal to the payload
+    bool InPlace;               // and its join is done in place
+};
+
+TEST(YencPlacement, PartsInPlaceEqualThePlainJoin)
+{
+    constexpr size_t K = 1024;
+    const std::vector<PlacedCase> Cases = {
+        {"shuffled", {80 * K, 80 * K, 80 * K, 80 * K, 30 * K}, {3, 1, 5, 2, 4}, 5, 0, true, true},
+        {"the last part first", {80 * K, 80 * K, 80 * K, 30 * K}, {4, 2, 3, 1}, 4, 0, true, true},
+        {"in order", {80 * K, 80 * K, 80 * K, 30 * K}, {1, 2, 3, 4}, 4, 0, true, true},
+        {"a part missing", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 4, 1}, 4, 0, false, false},
+        {"a part twice", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 3, 2, 4, 1}, 4, 0, true, true},
+        {"a bad part CRC", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 3, 4, 1}, 4, 3, false, true},
+        {"a middle part longer", {80 * K, 80 * K, 90 * K, 80 * K, 30 * K}, {1, 2, 3, 4, 5}, 5, 0, false, false},
+        {"a middle part shorter", {80 * K, 80 * K, 70 * K, 80 * K, 30 * K}, {2, 1, 3, 4, 5}, 5, 0, false, false},
+        {"a part past the total", {80 * K, 80 * K, 80 * K, 80 * K}, {2, 4, 1, 3}, 3, 0, false, true},
+    };
+    for (const PlacedCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        size_t Size = 0;
+        for (size_t Part : Case.Sizes)
+            Size += Part;
+        std::string Bytes = Payload(Size, 17);
+        std::string Input;
+        for (int Number : Case.Order) {
+            size_t Begin = 0;
+            for (int Before = 1; Before < Number; ++Before)
+                Begin += Case.Sizes[static_cast<size_t>(Before - 1)];
+            Input += YencPart(Bytes, Number, Case.Total, Begin, Case.Sizes[static_cast<size_t>(Number - 1)],
+                              Number == Case.BadCrc);
+        }
+        Outcome Fast = ExpectSameRun(Input, Case.Whole ? std::vector<std::string>{Bytes} : std::vector<std::string>{});
+        EXPECT_EQ(Fast.InPlace, Case.InPlace);
+        // In place, only the parts before the first whole one have temporary files.
+        if (Case.InPlace) {
+            EXPECT_LE(Fast.TempsMade, 2u);
+        }
+    }
 }
 
 }  // namespace
