@@ -4,6 +4,7 @@
 
 #include "state/DecoderState.h"
 #include "base64/Base64Decode.h"
+#include "base64/Base64Lines.h"
 #include "base64/Base64Stream.h"
 #include "output/FormOutput.h"
 #include "output/OutputWriter.h"
@@ -51,7 +52,11 @@ void TakeBase64Encoding(DecoderState& State)
     // Lines are read raw, so that a long one is never cut short unnoticed.
     uint8_t Bytes[RawLineLength];
     bool Damaged = false;
+    const bool Bulk = Open && !State.PlainPaths;
     for (;;) {
+        // Whole lines of the alphabet a block at a time; the line path takes the rest.
+        if (Bulk && !State.ReplayLine)
+            DecodeBufferedBase64(State, Stream, Kernel);
         bool Cut;
         if (!ReadBodyLine(State, true, Cut))
             break;

@@ -15,17 +15,16 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "MemoryPlatform.h"
+#include "TwinRun.h"
 #include "UuTestInput.h"
-#include "app/RunDecoder.h"
 
 namespace {
 
-using UuTest::InputName;
+using TwinRun::ExpectSameRun;
+using TwinRun::Outcome;
 using UuTest::Payload;
 
 // The CRC-32 of yEnc (reflected 0xEDB88320, all ones in and out), a bit at a time.
@@ -85,61 +84,6 @@ std::string Article(const std::string& Subject, const char* End)
 {
     return std::string("From: poster@example.net") + End + "Newsgroups: alt.binaries.test" + End +
            "Subject: " + Subject + End + End;
-}
-
-// The entry the first placed file is written to.
-const std::string EntryName = ".uuvorn-80000001.part";
-
-struct Outcome {
-    int Exit = 0;
-    std::vector<std::string> Console;
-    std::vector<std::string> Errors;
-    std::map<std::string, std::string> Files;
-    bool InPlace = false;  // the placement entry became the joined file
-    size_t TempsMade = 0;  // temporary files created
-};
-
-Outcome RunOnce(const std::string& Input, bool Plain)
-{
-    MemoryPlatform System;
-    System.Files[InputName].Bytes = Input;
-    const char* Arguments[] = {InputName};
-    Outcome Result;
-    Result.Exit = RunProgram(System, 1, Arguments, Plain);
-    Result.Console = System.Console;
-    Result.Errors = System.ErrorLines;
-    for (const auto& [Name, File] : System.Files)
-        if (!File.Directory && Name != InputName)
-            Result.Files[Name] = File.Bytes;
-    for (const auto& [From, To] : System.Placed)
-        Result.InPlace = Result.InPlace || From == EntryName;
-    Result.TempsMade = UuTest::TempsCreated(System).size();
-    return Result;
-}
-
-// The fast run equals the plain one; each payload given is one of its files, whole.
-Outcome ExpectSameRun(const std::string& Input, const std::vector<std::string>& Payloads)
-{
-    Outcome Fast = RunOnce(Input, false);
-    Outcome Plain = RunOnce(Input, true);
-    EXPECT_EQ(Fast.Console, Plain.Console);
-    EXPECT_EQ(Fast.Errors, Plain.Errors);
-    EXPECT_EQ(Fast.Exit, Plain.Exit);
-    EXPECT_EQ(Fast.Files.size(), Plain.Files.size());
-    for (const auto& [Name, Held] : Plain.Files) {
-        if (Fast.Files.count(Name) != 1) {
-            ADD_FAILURE() << Name << ": no such file from the fast build";
-            continue;
-        }
-        EXPECT_TRUE(Fast.Files.at(Name) == Held) << Name << ": fast and plain builds differ";
-    }
-    for (const std::string& Bytes : Payloads) {
-        bool Found = false;
-        for (const auto& [Name, Held] : Fast.Files)
-            Found = Found || Held == Bytes;
-        EXPECT_TRUE(Found) << "no file holds the payload of " << Bytes.size() << " bytes";
-    }
-    return Fast;
 }
 
 // A single-part file in an article; Pad bytes of prose before it move its lines against the
