@@ -370,11 +370,12 @@ def YencCases(M):
     Box = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1, 3)), [])) + b"\n"
     Cases.append(M.Case("YencPartsShuffledInMailbox", {"IN.UUE": Box}, M.Run([M.Ok(b"BIG.BIN", 5)]),
                         Expected={"BIG.BIN": Big}))
+    # The parts after the missing one keep their places: its bytes are zeros, for a repair tool.
     Missing = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1)), [])) + b"\n"
     Cases.append(M.Case("YencPartMissing", {"IN.UUE": Missing},
                         M.Run([M.Err(b"Section 3 of file BIG.BIN (5) is absent"),
                                M.Err(b"Failed to decode completely BIG.BIN")]),
-                        Expected={"BIG.BIN": Big[:20000] + Big[30000:]}))
+                        Expected={"BIG.BIN": Big[:20000] + bytes(10000) + Big[30000:]}))
     # One byte changed in part 2: its pcrc32 and the file's crc32 both fail; no success line,
     # and the bytes as they came are kept.
     BadBig = bytearray(Big)

@@ -184,14 +184,16 @@ TEST(YencBody, PartsWithBadCrcsLongLinesAndProseBetween)
 
 // One yEnc part of Bytes (its =ypart place from Begin, 0-based), in an article; the listed
 // part CRC is spoilt when BadCrc, and the last part lists the whole file's CRC.
-std::string YencPart(const std::string& Bytes, int Number, int Total, size_t Begin, size_t Size, bool BadCrc)
+std::string YencPart(const std::string& Bytes, int Number, int Total, size_t Begin, size_t Size, bool BadCrc,
+                     int64_t ListedBegin = -1)
 {
     std::string Piece = Bytes.substr(Begin, Size);
+    int64_t Listed = ListedBegin >= 0 ? ListedBegin : static_cast<int64_t>(Begin);
     std::string Text = Article("files [" + std::to_string(Number) + "/" + std::to_string(Total) + "] - \"data.bin\" yEnc", "\n");
     Text += "Part " + std::to_string(Number) + " follows.\n\n";
     Text += "=ybegin part=" + std::to_string(Number) + " total=" + std::to_string(Total) +
             " line=128 size=" + std::to_string(Bytes.size()) + " name=data.bin\n";
-    Text += "=ypart begin=" + std::to_string(Begin + 1) + " end=" + std::to_string(Begin + Piece.size()) + "\n";
+    Text += "=ypart begin=" + std::to_string(Listed + 1) + " end=" + std::to_string(Listed + static_cast<int64_t>(Piece.size())) + "\n";
     Text += Joined(EncodeLines(Piece, 128, true), "\n");
     Text += "=yend size=" + std::to_string(Piece.size()) + " part=" + std::to_string(Number) +
             " pcrc32=" + Hex(Crc32Of(Piece) ^ (BadCrc ? 1u : 0u));
@@ -244,6 +246,33 @@ TEST(YencPlacement, PartsInPlaceEqualThePlainJoin)
         if (Case.InPlace) {
             EXPECT_LE(Fast.TempsMade, 2u);
         }
+    }
+}
+
+// A part after missing ones keeps its place, the missing bytes zeros; but no =ypart offset
+// makes the file grow by more than the missing parts could hold.
+TEST(YencPlacement, PartsAfterMissingOnesKeepTheirPlaces)
+{
+    constexpr size_t Per = 80 * 1024;
+    std::string Bytes = Payload(4 * Per, 23);
+    auto Part = [&Bytes](int Number, int64_t ListedBegin = -1) {
+        return YencPart(Bytes, Number, 4, static_cast<size_t>(Number - 1) * Per, Per, false, ListedBegin);
+    };
+    std::string Zeros(Per, '\0');
+    struct {
+        const char* Name;
+        std::string Input;
+        std::string Expected;
+    } Cases[] = {
+        {"the first part missing", Part(3) + Part(2) + Part(4), Zeros + Bytes.substr(Per)},
+        {"two in the middle", Part(4) + Part(1), Bytes.substr(0, Per) + Zeros + Zeros + Bytes.substr(3 * Per)},
+        {"the last one", Part(2) + Part(1) + Part(3), Bytes.substr(0, 3 * Per)},
+        // Its place lies far past what two missing parts hold: it is appended.
+        {"an offset too far", Part(1) + Part(4, int64_t{1} << 40), Bytes.substr(0, Per) + Bytes.substr(3 * Per)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ExpectSameRun(Case.Input, {Case.Expected});
     }
 }
 
