@@ -115,23 +115,31 @@ TEST(YencBody, LinesAcrossTheOutputBufferAndTheReadersBlock)
 
 TEST(YencBody, ALineCutByTheBlockBeforeADotOrAnEscapeInsideIt)
 {
-    // Lines of bytes 4 ('.' encoded) and 79 ('y' encoded), with '=' (escaped 19) among them:
-    // ".." and "=y" inside a line, where the block may cut it.
+    // Lines of bytes 4 ('.' encoded) and 15 ('9' encoded, which is written "=y" here, an escape
+    // a decoder must take though no encoder needs it), with '=' (escaped 19) among them: ".."
+    // and "=y" inside a line, where the block may cut it.
     std::string Bytes;
     for (int I = 0; Bytes.size() < 1200 * 1024; ++I)
-        Bytes += std::string(1, static_cast<char>(I % 7 == 0 ? 19 : I % 3 == 0 ? 79 : 4));
+        Bytes += std::string(1, static_cast<char>(I % 7 == 0 ? 19 : I % 3 == 0 ? 15 : 4));
     for (const char* End : {"\n", "\r\n"}) {
         std::vector<std::string> Lines = EncodeLines(Bytes, 128, true);
+        for (std::string& Line : Lines)
+            for (size_t At = Line.find('9'); At != std::string::npos; At = Line.find('9', At + 2))
+                Line.replace(At, 1, "=y");
         std::string Text = Joined(Lines, End);
         std::string Head = Article("data.bin (1/1) yEnc", End);
         std::string Begin = "=ybegin line=128 size=" + std::to_string(Bytes.size()) + " name=data.bin" + End;
         // The first ".." and "=y" inside a line past 900 KiB, and a line end.
-        size_t Dots = Text.find("..", 900 * 1024);
-        while (Text[Dots - 1] == '\n' || Text[Dots - 1] == '\r')
-            Dots = Text.find("..", Dots + 1);
-        size_t Escape = Text.find("=y", 900 * 1024);
-        while (Text[Escape - 1] == '\n' || Text[Escape - 1] == '\r')
-            Escape = Text.find("=y", Escape + 1);
+        auto InsideALine = [&Text](const char* What) {
+            size_t At = Text.find(What, 900 * 1024);
+            while (At != std::string::npos && (Text[At - 1] == '\n' || Text[At - 1] == '\r'))
+                At = Text.find(What, At + 1);
+            return At;
+        };
+        size_t Dots = InsideALine("..");
+        size_t Escape = InsideALine("=y");
+        ASSERT_NE(Dots, std::string::npos);
+        ASSERT_NE(Escape, std::string::npos);
         size_t LineEnd = Text.find(End[0] == '\r' ? '\r' : '\n', 900 * 1024);
         for (size_t Cut : {Dots, Escape, LineEnd}) {
             SCOPED_TRACE(Cut);
