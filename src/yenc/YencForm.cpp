@@ -11,7 +11,6 @@
 #include "scan/BodyLines.h"
 #include "scan/HeaderLines.h"
 #include "scan/KeywordLines.h"
-#include "scan/LineReader.h"
 #include "text/Messages.h"
 #include "text/TextOps.h"
 #include "yenc/Crc32.h"
@@ -111,13 +110,11 @@ constexpr uint32_t FoldStep = 16 * 1024;
 // which reads every line as the plain build does.
 void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, Body& Out)
 {
-    LineReader& Reader = State.Reader;
-    SkipPendingLineFeed(Reader);
-    if (Reader.SkipLineFeed)
+    const char* Buffer;
+    size_t End;
+    if (!BufferedBodyBytes(State, Buffer, End))
         return;
-    const char* Buffer = Reader.Buffer;
-    size_t At = Reader.Start;
-    const size_t End = Reader.End;
+    size_t At = 0;
     uint32_t Pending = State.BufferFill;
     uint32_t Crc = Out.Crc;
     int64_t Decoded = 0;
@@ -160,7 +157,7 @@ void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, B
     FoldPending(State, Pending, Crc);
     Out.Crc = Crc;
     State.DecodedSize += Decoded;
-    Reader.Start = At;
+    TakeBodyBytes(State, At);
 }
 
 void ReadBody(DecoderState& State, bool Write, Body& Out)
@@ -171,7 +168,7 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
     uint8_t Bytes[BytesRoom];
     for (;;) {
         bool Cut;
-        if (Bulk && !State.ReplayLine)
+        if (Bulk)
             DecodeBufferedLines(State, Kernel, Escape, Out);
         if (!ReadBodyLine(State, true, Cut))
             return;
