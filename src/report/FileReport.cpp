@@ -252,7 +252,13 @@ bool FinishReport(DecoderState& State, int ExitStatus)
     JsonEndObject(Writer);
     bool Written = JsonEndLine(Writer);
     Report.Open = false;
-    if (!Report.ToStandardOutput && !State.System->Close(Report.File))
-        Written = false;
-    return Written;
+    Report.Placed = IoOk;
+    // A report that was not written whole never takes its name: what stood there stays.
+    if (!Report.ToStandardOutput && !Written) {
+        State.System->DropReport(Report.File);
+        Report.Placed = IoFailed;
+    } else if (!Report.ToStandardOutput) {
+        Report.Placed = State.System->PlaceReport(Report.File);
+    }
+    return Written && Report.Placed == IoOk;
 }

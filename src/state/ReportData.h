@@ -91,6 +91,8 @@ struct RunReport {
     uint32_t Whole = 0;
     uint32_t Incomplete = 0;
     uint32_t Failed = 0;
+    const char* Name = "";     // as the command line gave it
+    int Placed = 0;            // what the platform said when the report was given its name
 };
 
 // The status line on a terminal: bytes read of the inputs' total, the rate, the files so far.
