@@ -79,6 +79,14 @@ void PrintProblem(Platform& System, std::string_view A, std::string_view B = {},
     Append(Line, B);
     Append(Line, C);
     Append(Line, D);
+    // Names from the command line and the input: a terminal would act on their controls, as
+    // the console lines on standard output know.
+    if (System.ErrorIsTerminal()) {
+        FixedText<1024> Safe;
+        Safe.Length = static_cast<uint32_t>(MakeNameSafe(Line.View(), System.Utf8Console(), Safe.Bytes));
+        System.WriteErrorLine(Safe.Bytes, Safe.Length);
+        return;
+    }
     System.WriteErrorLine(Line.Bytes, Line.Length);
 }
 

@@ -63,6 +63,8 @@ public:
     virtual void ConsoleToStandardError() = 0;
     // Standard error, for what is not part of the console report: one call per line.
     virtual void WriteErrorLine(const char* Bytes, size_t Count) = 0;
+    // True when standard error is a terminal: its lines are then made safe as the console's.
+    virtual bool ErrorIsTerminal() { return StatusIsTerminal(); }
     // The system's words for a result code of an open or a read.
     virtual const char* ErrorText(int Code) = 0;
 

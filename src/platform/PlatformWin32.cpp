@@ -400,6 +400,11 @@ int PlatformWin32::OpenStandardOutput(FileHandle& File)
     return IoOk;
 }
 
+bool PlatformWin32::ErrorIsTerminal()
+{
+    return Err->ShowsText();
+}
+
 void PlatformWin32::WriteErrorLine(const char* Bytes, size_t Count)
 {
     // The report on standard output comes first where both go to one place.

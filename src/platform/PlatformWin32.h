@@ -52,6 +52,7 @@ public:
     void ConsoleToStandardError() override;
     int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
+    bool ErrorIsTerminal() override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
     bool EntryExists(const char* Name) override;
