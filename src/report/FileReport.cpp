@@ -72,6 +72,11 @@ void WriteChecks(JsonWriter& Writer, const FileReportRecord& Record)
 
 }  // namespace
 
+bool IsCheckOfTheBytes(CheckKind Kind)
+{
+    return Kind != CheckKind::Terminator && Kind != CheckKind::Alphabet;
+}
+
 std::string_view FormText(FileForm Form)
 {
     switch (Form) {
@@ -106,6 +111,9 @@ std::string_view CheckKindText(CheckKind Kind)
     case CheckKind::Terminator: return "terminator";
     case CheckKind::SectionChecksum: return "section-checksum";
     case CheckKind::SectionSize: return "section-size";
+    case CheckKind::Crc16: return "crc16";
+    case CheckKind::PartCrc32: return "part-crc32";
+    case CheckKind::Alphabet: return "alphabet";
     }
     return "";
 }

@@ -33,6 +33,9 @@ enum class CheckKind : uint8_t {
     Terminator,  // the encoding's end mark
     SectionChecksum,  // the sum -r checksums of a multi-part file's sections
     SectionSize,      // their sizes
+    Crc16,       // BinHex: the CRC-16 of the data fork (its header's is checked before)
+    PartCrc32,   // yEnc: the pcrc32 of each part
+    Alphabet,    // base64: every character of the body of its alphabet, a whole length
 };
 
 enum class CheckResult : uint8_t { Ok, Mismatch, Absent };

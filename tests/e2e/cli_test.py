@@ -466,6 +466,25 @@ class StandardOutputAndTestRuns(unittest.TestCase):
                 self.assertEqual(os.listdir(self.Private), [])
 
 
+class Examples(unittest.TestCase):
+    """The examples make demo decodes give the files they were made from."""
+
+    def test_TheMailboxAndTheYencPostGiveTheirFiles(self):
+        Examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        sys.path.insert(0, Examples)
+        import importlib
+        Made = importlib.import_module("make-examples")
+        Folder = tempfile.mkdtemp(prefix="uuvorn-examples-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+        Result = Run(Folder, ["-q", "--report=-", os.path.join(Examples, "mailbox.mbox"),
+                              os.path.join(Examples, "yenc-post.txt")])
+        self.assertEqual(Result.returncode, 0, Result.stderr)
+        self.assertEqual(ReadBytes(os.path.join(Folder, "FIGURES.CSV")), Made.TABLE)
+        self.assertEqual(ReadBytes(os.path.join(Folder, "SKETCH.BIN")), Made.SKETCH)
+        Forms = sorted((R["name"], R["form"]) for R in Lines(Result.stdout)[:-1])
+        self.assertEqual(Forms, [("FIGURES.CSV", "mime"), ("SKETCH.BIN", "yenc")])
+
+
 class ReportOfTheNewerForms(unittest.TestCase):
     """The report's line of each file of the forms beside UU, against the files on disk: a MIME
     attachment, a yEnc file in parts with a damaged byte, a BinHex file with a resource fork,
@@ -508,6 +527,39 @@ class ReportOfTheNewerForms(unittest.TestCase):
         Summary = Records[-1]
         self.assertEqual((Summary["files"], Summary["whole"], Summary["incomplete"], Summary["failed"],
                           Summary["exit_status"]), (4, 2, 1, 1, 1))
+
+
+class EveryFileMetHasItsLine(unittest.TestCase):
+    """The report's line of a file whatever became of it, with every check its form made, and
+    the status words as every form uses them: a message in parts with a part missing, a BinHex
+    data fork whose CRC-16 fails, begin-base64, a yEnc file one of whose parts fails its
+    pcrc32. The inputs are the case folders' (made by the encoders of make_cases.py)."""
+
+    def test_EachFateAndCheckHasItsLine(self):
+        Cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
+        Expected = {
+            "MimePartialPartMissing": (None, "part.1@example.org", "mime", [2], {}, "failed"),
+            "BinHexBadCrc": ("RUNS.BIN", "runs.bin", "binhex", [], {"crc16": "mismatch", "terminator": "ok"},
+                             "failed"),
+            "Base64FromUuencodeM": ("PHOTO.JPG", "photo.jpg", "base64", [], {"terminator": "ok", "alphabet": "ok"},
+                                    "whole"),
+            "YencDamagedByte": ("BIG.BIN", "big.bin", "yenc", [], {"terminator": "ok", "size": "ok",
+                                                                    "crc32": "mismatch", "part-crc32": "mismatch"},
+                                "failed"),
+        }
+        for Case, (Name, InputName, Form, Missing, Checks, Status) in Expected.items():
+            with self.subTest(Case):
+                Input = os.path.join(Cases, Case, "input", "IN.UUE")
+                Folder = tempfile.mkdtemp(prefix="uuvorn-every-")
+                self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+                Result = Run(Folder, ["-q", "--report=-", Input])
+                self.assertEqual(Result.returncode, 1 if Status != "whole" else 0)
+                Records = Lines(Result.stdout)
+                self.assertEqual(len(Records), 2, Records)
+                R = Records[0]
+                self.assertEqual((R["name"], R["input_name"], R["form"], R["parts_missing"], R["status"]),
+                                 (Name, InputName, Form, Missing, Status))
+                self.assertEqual({C["check"]: C["result"] for C in R["checks"]}, Checks)
 
 
 class Inputs(unittest.TestCase):
