@@ -103,6 +103,14 @@ inline bool ChecksumLive(const DecoderState& State)
     return State.SectionMode || State.ExpectSumLine;
 }
 
+// An article numbered as a later part of a post announces its encoding as a header would: its
+// first full line, which makes the part, may write blanks for 0.
+bool StartsLaterPart(const DecoderState& State)
+{
+    return State.ArticleNumbered && State.ArticlePart >= 2 && !State.ArticlePartOpen && !State.SectionMode
+        && State.Work.Data[0] == 'M' && (State.Work.Length == 61 || State.Work.Length == 62);
+}
+
 // A piece of a line wrapped in two is no longer than a line of its count may be.
 inline uint32_t PieceLengthLimit(uint8_t First)
 {
@@ -222,7 +230,7 @@ bool AcceptUuDataLine(DecoderState& State)
         State.Short = ShortLineState::None;
         return false;
     }
-    bool Inside = State.HaveName || State.Decoding;
+    bool Inside = State.HaveName || State.Decoding || StartsLaterPart(State);
     uint8_t First = static_cast<uint8_t>(Work.Data[0]);
     // Only an announced encoding has lines of a known length; a nameless one keeps the test.
     if (State.HaveName && First >= 33 && First <= 96) {

@@ -196,7 +196,10 @@ bool AcceptUuDataLinePlain(DecoderState& State)
     State.Short = ShortLineState::None;
     if (Work.Length == 0)
         return false;
-    bool Inside = State.HaveName || State.Decoding;
+    // A later part's article is announced by its Subject: its first full line may hold blanks.
+    bool LaterPart = State.ArticleNumbered && State.ArticlePart >= 2 && !State.ArticlePartOpen
+        && !State.SectionMode && Work.Data[0] == 'M' && Work.Length >= 61 && Work.Length <= 62;
+    bool Inside = State.HaveName || State.Decoding || LaterPart;
     unsigned Count = static_cast<unsigned char>(Work.Data[0]);
     unsigned N = (Count - 32) & 63;
     bool Values = AllAfterCountAreValues(Work);

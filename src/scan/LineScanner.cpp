@@ -26,7 +26,8 @@ namespace {
 // nearly every line holds blanks.
 bool InsideEncoding(const DecoderState& State)
 {
-    return State.HaveName || State.Decoding;
+    // A later part's article may start with a line that holds blanks.
+    return State.HaveName || State.Decoding || (State.ArticleNumbered && State.ArticlePart >= 2);
 }
 
 bool AcceptDataLine(DecoderState& State)
@@ -299,9 +300,10 @@ bool ScanToDataLineFast(DecoderState& State)
         } else {
             // The line after a header line may be a terminator, and a MIME header block ends
             // at its empty line: those go line by line.
-            // So does a line after a data line or a short one: it may be damage or its end.
+            // So does a line after a data line or a short one: it may be damage or its end; and
+            // in the blank style a line of one blank is a terminator, which the skip passes over.
             if (!State.JustAnnounced && !State.Mime.HeaderOpen && State.LastUuLine == UuLineKind::Other
-                && State.Short == ShortLineState::None)
+                && State.Short == ShortLineState::None && !(State.BlankSeen && State.Decoding))
                 SkipPlainLines(State);
             if (ReaderAtEnd(State.Reader))
                 return false;
@@ -333,7 +335,8 @@ bool ScanToDataLineFast(DecoderState& State)
                 TakeXxEncoding(State);
             continue;
         }
-        if (IsTerminator(State.Work)) {
+        // In the blank style a line of one blank is the terminator.
+        if (IsTerminator(State.Work) || (State.BlankSeen && State.Decoding && State.Work.View() == " ")) {
             if (State.Decoding) {
                 EndUuEncoding(State);
                 HandleTerminator(State);

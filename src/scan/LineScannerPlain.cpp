@@ -113,7 +113,8 @@ bool ScanToDataLinePlain(DecoderState& State)
         if (TakeFormLinePlain(State))
             continue;
 
-        if (IsTerminatorLine(State.Work)) {
+        bool BlankTerminator = State.BlankSeen && State.Decoding && State.Work.Length == 1 && State.Work.Data[0] == ' ';
+        if (IsTerminatorLine(State.Work) || BlankTerminator) {
             if (State.Decoding) {
                 EndUuEncodingPlain(State);
                 HandleTerminator(State);
