@@ -75,7 +75,9 @@ void HandleEnd(DecoderState& State)
         // stripped to an empty line) is no terminator line, and data-like lines after "end"
         // must not be appended. No data line starts with "end", so nothing of the file is lost.
         if (State.Decoding) {
-            State.OutputTerminated = true;
+            // One held line before an "end" line ("end of message" under a ruled line) is
+            // prose: only a terminator makes a file of one line.
+            State.OutputTerminated = !State.NamelessHeld;
             FinishIfDecoding(State);
         }
         return;
