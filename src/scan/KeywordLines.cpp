@@ -24,6 +24,12 @@ void HandleTerminator(DecoderState& State)
         ResetHeaderState(State);
         return;
     }
+    // Below the total its header gave, a section is not the file's last: the header's total
+    // wins, and the grave accent line is a line of the section's text that ends nothing.
+    if (State.SectionMode && State.HaveMax && State.SectionNumber < State.MaxSection) {
+        AddLineToChecksum(State);
+        return;
+    }
     if (State.SectionMode && State.CurrentFile != NoEntry)
         MarkTerminated(State, State.CurrentFile, State.SectionNumber);
     AddLineToChecksum(State);
