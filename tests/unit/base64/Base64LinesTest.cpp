@@ -116,6 +116,14 @@ TEST(Base64Lines, PaddingBlanksDamageLongLinesAndTheNextMessage)
     std::string Form = "Subject: the file\n\nbegin-base64 644 g.bin\n" + Lines(Encoded(B), 76, "\n") + "====\n" +
                        "QUJD\n\nbegin-base64 644 h.bin\n" + Lines(Encoded(A), 60, "\n") + "not base64 at all\n";
     ExpectSameRun(Form, {B});
+
+    // A damaged line (two foreign characters) in a begin-base64 body, then whole lines: the
+    // line after it tells that it was damage, so the bulk path must leave that one to the line
+    // path. The body ends with prose, not its end line; the report holds the alphabet's check.
+    std::string Hurt = Lines(Encoded(B), 76, "\n");
+    Hurt.insert(77 * 30, "QUJD*EVG!0JD\n");
+    for (const char* End : {"====\n", "the end of it\n"})
+        ExpectSameRun("Subject: the file\n\nbegin-base64 644 i.bin\n" + Hurt + End, {}, {"--report=R.JSONL"});
 }
 
 }  // namespace
