@@ -156,6 +156,7 @@ void TakeBase64Encoding(DecoderState& State)
     size_t Count = FinishBase64(Stream, Bytes);
     if (Open && Count > 0)
         WriteOutput(State, Bytes, Count);
+    State.DecodedSize += static_cast<int64_t>(Count);
     const FormCheck Checks[] = {
         {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent},
         {CheckKind::Alphabet, Stream.SawInvalid || Damaged ? CheckResult::Mismatch : CheckResult::Ok}};

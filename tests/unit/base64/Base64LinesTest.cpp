@@ -126,4 +126,19 @@ TEST(Base64Lines, PaddingBlanksDamageLongLinesAndTheNextMessage)
         ExpectSameRun("Subject: the file\n\nbegin-base64 644 i.bin\n" + Hurt + End, {}, {"--report=R.JSONL"});
 }
 
+// The report's size of a begin-base64 file is that of the file, the bytes of a last group of
+// two or three characters included.
+TEST(Base64Lines, TheReportCountsTheLastGroup)
+{
+    for (size_t Size : {size_t{3000}, size_t{3001}, size_t{3002}}) {
+        SCOPED_TRACE(Size);
+        std::string Data = Bytes(Size, 8);
+        std::string Input = "Subject: the file\n\nbegin-base64 644 j.bin\n" + Lines(Encoded(Data), 76, "\n") + "====\n";
+        TwinRun::Outcome Fast = ExpectSameRun(Input, {Data}, {"--report=R.JSONL"});
+        ASSERT_EQ(Fast.Files.count("R.JSONL"), 1u);
+        EXPECT_NE(Fast.Files.at("R.JSONL").find("\"size\":" + std::to_string(Size) + ","), std::string::npos)
+            << Fast.Files.at("R.JSONL");
+    }
+}
+
 }  // namespace
