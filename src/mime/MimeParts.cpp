@@ -339,8 +339,27 @@ void ReadBody(DecoderState& State, const ContentType& Type, MimeBody Kind)
         return;
     }
     case MimeBody::Text:
+    case MimeBody::EncodedText:
         return;
     }
+}
+
+// Makes room for Count more bytes and a line end after them.
+void MakeRoom(Platform& System, GrowableArray<char>& Text, size_t Count)
+{
+    size_t Wanted = size_t{Text.Count} + Count + 1 + ReaderTailGuard;
+    if (Wanted <= Text.Capacity)
+        return;
+    size_t Capacity = Text.Capacity == 0 ? 64 * 1024 : size_t{Text.Capacity};
+    while (Capacity < Wanted)
+        Capacity *= 2;
+    char* Items = static_cast<char*>(System.TakeBlock(Capacity));
+    if (Text.Count > 0)
+        std::memcpy(Items, Text.Items, Text.Count);
+    if (Text.Items != nullptr)
+        System.ReleaseBlock(Text.Items, Text.Capacity);
+    Text.Items = Items;
+    Text.Capacity = static_cast<uint32_t>(Capacity);
 }
 
 // What the block's fields say its body is.
@@ -364,8 +383,12 @@ MimeBody KindOf(const MimeData& Mime, const ContentType& Type)
     ContentDisposition Disposition;
     ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{}, Disposition);
     bool Named = Disposition.HasFileName || !Type.Name.Empty();
-    if (!Named && IsTextType(Type))
-        return MimeBody::Text;
+    // A message without a Content-Type is text too.
+    bool Text = IsTextType(Type) || !Mime.HaveType;
+    if (!Named && Text)
+        return Encoding == TransferEncoding::QuotedPrintable || Encoding == TransferEncoding::Base64
+                   ? MimeBody::EncodedText
+                   : MimeBody::Text;
     return MimeBody::File;
 }
 
@@ -443,6 +466,63 @@ MimeLine TakeMimeHeaderLine(DecoderState& State)
     }
     // A line that is no header field shows that the block has ended, or never was one.
     return MimeLine::Other;
+}
+
+void ReadTextBody(DecoderState& State, GrowableArray<char>& Text)
+{
+    MimeData& Mime = State.Mime;
+    bool Base64 = Mime.HaveEncoding && ParseTransferEncoding(Mime.Encoding.View()) == TransferEncoding::Base64;
+    Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
+    Base64Stream Stream;
+    StartBase64(Stream);
+    Platform& System = *State.System;
+    uint8_t Bytes[RawLineLength + 8];
+    BodyEnd End;
+    for (;;) {
+        bool Cut;
+        if (!ReadBodyLine(State, true, Cut))
+            break;
+        std::string_view Line = State.Line.View();
+        if (State.Reader.InputsOpened != Mime.Input || IsMailboxSeparator(Line)) {
+            ReplayBodyLine(State);
+            break;
+        }
+        if (Mime.Depth > 0 && MatchBoundary(Mime, Line, End.Level, End.Close)) {
+            End.Boundary = true;
+            break;
+        }
+        size_t Count;
+        if (Base64) {
+            Count = FeedBase64(Stream, Line.data(), Line.size(), Bytes, Kernel);
+        } else {
+            bool SoftBreak = false;
+            bool Malformed = false;
+            Count = State.PlainPaths
+                        ? DecodeQuotedPrintableLinePlain(Line.data(), Line.size(), Bytes, SoftBreak, Malformed)
+                        : DecodeQuotedPrintableLine(Line.data(), Line.size(), Bytes, SoftBreak, Malformed);
+            // A hard line break ends a line of the text.
+            if (!SoftBreak) {
+                Count -= 2;
+                Bytes[Count++] = '\n';
+            }
+        }
+        MakeRoom(System, Text, Count);
+        std::memcpy(Text.Items + Text.Count, Bytes, Count);
+        Text.Count += static_cast<uint32_t>(Count);
+    }
+    if (Base64) {
+        size_t Count = FinishBase64(Stream, Bytes);
+        MakeRoom(System, Text, Count);
+        std::memcpy(Text.Items + Text.Count, Bytes, Count);
+        Text.Count += static_cast<uint32_t>(Count);
+    }
+    // The text's last line ends with it; the bytes after it are the reader's guard.
+    MakeRoom(System, Text, 0);
+    if (Text.Count > 0 && Text.Items[Text.Count - 1] != '\n' && Text.Items[Text.Count - 1] != '\r')
+        Text.Items[Text.Count++] = '\n';
+    std::memset(Text.Items + Text.Count, 0, Text.Capacity - Text.Count);
+    if (End.Boundary)
+        ApplyBoundary(State, End.Level, End.Close);
 }
 
 MimeBody MimeBodyKind(const DecoderState& State)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "state/GrowableArray.h"
+
 struct DecoderState;
 
 // True when Line is a Content-Type, Content-Transfer-Encoding or Content-Disposition field
@@ -32,8 +34,13 @@ enum class MimeBody : uint8_t {
     Partial,    // a part of a message sent in parts, with its id and number: kept to be joined
     Fragment,   // a message/partial that names no place among the parts
     File,       // a file, decoded by its transfer encoding
+    EncodedText,  // text in quoted-printable or base64, read by the scanner once undone
 };
 MimeBody MimeBodyKind(const DecoderState& State);
+// Reads the body of an EncodedText block up to its end, its transfer encoding undone, into
+// Text (grown in the run's heap; its last line ended, its capacity past Count zeroed and at
+// least the reader's tail guard); a boundary that ends it is acted on.
+void ReadTextBody(DecoderState& State, GrowableArray<char>& Text);
 // Reads the body of the block just closed as Kind says (for a file or a part, up to its end).
 void StartMimeBody(DecoderState& State, MimeBody Kind);
 // Line starts with "--" while a multipart is open: true when it is one of the open

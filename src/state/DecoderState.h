@@ -119,6 +119,8 @@ struct DecoderState {
                                      // filetime, begin or table line
     bool PendingTerminator = false;  // the pending line is a terminator that followed such a
                                      // line: an encoding of 0 bytes
+    bool InTextBody = false;  // the lines read are those of a text part whose transfer encoding
+                              // was undone: one inside is read as it stands
     bool ReplayLine = false;  // Line, read by a form that it ended, is the scanner's next line
 
     // ---- the article being read: a file posted in parts, numbered in the Subject lines
