@@ -33,6 +33,21 @@ def Article(Subject, Lines, Prose=b"", Signature=True):
     return b"\n".join(Head + ([Prose] if Prose else []) + Lines + Tail) + b"\n"
 
 
+def YencDecode(Lines):
+    """yEnc data lines decoded from the format's definition: each byte less 42, an escaped
+    one ("=" before it) less 64 more."""
+    Out = bytearray()
+    for Line in Lines:
+        Escape = False
+        for C in Line.rstrip(b"\r"):
+            if C == 61 and not Escape:
+                Escape = True
+                continue
+            Out.append((C - (106 if Escape else 42)) & 255)
+            Escape = False
+    return bytes(Out)
+
+
 def MeetCases(M):
     Cases = []
     R = random.Random(3101)
@@ -89,6 +104,16 @@ def MeetCases(M):
     Cases.append(M.Case("MeetCutUuThenOtherForms", {"IN.UUE": Mailbox([Cut, form_cases.Mail(Mail), Other])},
                         M.Run([M.NotTerminated(b"PIC.JPG"), M.Ok(b"SHEET.XLS"), M.Ok(b"NOTES.BIN")]),
                         Expected={"PIC.JPG": Pic[:45 * 8], "SHEET.XLS": Sheet, "NOTES.BIN": Note}))
+    # A yEnc article cut off, then the same three: each read for what it is.
+    Video = Fixture("yenc", "video.yenc").split(b"\n")
+    assert Video[0].startswith(b"=ybegin ") and not any(L.startswith(b"=y") for L in Video[1:40])
+    CutYenc = b"Subject: video\n\n" + b"\n".join(Video[:40]) + b"\n"
+    Kept = YencDecode(Video[1:40])
+    assert Kept == Fixture("yenc", "video.bin")[:len(Kept)]
+    Uu = b"Subject: pic\n\n" + b"\n".join(Lines) + b"\n"
+    Cases.append(M.Case("MeetCutYencThenOtherForms", {"IN.UUE": Mailbox([CutYenc, form_cases.Mail(Mail), Other, Uu])},
+                        M.Run([M.NotTerminated(b"VIDEO.BIN"), M.Ok(b"SHEET.XLS"), M.Ok(b"NOTES.BIN"), M.Ok(b"PIC.JPG")]),
+                        Expected={"VIDEO.BIN": Kept, "SHEET.XLS": Sheet, "NOTES.BIN": Note, "PIC.JPG": Pic}))
     # A bare From line and plain headers (a text part's among them) end nothing: UU data split
     # over articles that carry no numbers still runs on.
     Split = Article(b"pic.jpg", Lines[:12], Prose=b"The picture, first half:", Signature=False)
