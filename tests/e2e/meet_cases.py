@@ -93,6 +93,21 @@ def MeetCases(M):
                         M.Run([M.Ok(b"SHEET.XLS"), M.Ok(b"X.ZIP", 2)]),
                         Args=[b"sec1.uue", b"mail.eml", b"sec2.uue"], Expected={"SHEET.XLS": Sheet, "X.ZIP": X}))
 
+    # A numbered post's part 1 still open at its article's end, then a mail with a begin-base64
+    # file before part 2: the file is read for what it is, and part 1 stays part 1.
+    Post = Data(45 * 16)
+    PostParts, _ = M.Posted(b"post.zip", Post, 2, lambda N, T: b"post.zip (%d/%d)" % (N, T))
+    Between = b"Subject: the list\n\nThe list, as promised.\n\n" + b"\n".join(
+        [b"begin-base64 644 list.txt"] + base64.encodebytes(Hello * 20).rstrip(b"\n").split(b"\n") + [b"===="]) + b"\n"
+    Cases.append(M.Case("MeetBase64FileBetweenPostParts", {"IN.UUE": Mailbox([PostParts[0], Between, PostParts[1]])},
+                        M.Run([M.Ok(b"LIST.TXT"), M.Ok(b"POST.ZIP", 2)]), Expected={"LIST.TXT": Hello * 20, "POST.ZIP": Post}))
+    # The same as three inputs, the middle one what sharutils' uuencode -m writes: no header
+    # ends part 1's article before the file.
+    Cases.append(M.Case("MeetBase64InputBetweenPostParts",
+                        {"part1.uue": PostParts[0], "list.b64": Fixture("base64", "photo.b64"), "part2.uue": PostParts[1]},
+                        M.Run([M.Ok(b"PHOTO.JPG"), M.Ok(b"POST.ZIP", 2)]), Args=[b"part1.uue", b"list.b64", b"part2.uue"],
+                        Expected={"PHOTO.JPG": Fixture("base64", "photo.jpg"), "POST.ZIP": Post}))
+
     # A UU article cut off, then a mail with a MIME attachment and one with a begin-base64
     # file: the cut file is not terminated, the others are read for what they are.
     Pic = Data(45 * 20)
