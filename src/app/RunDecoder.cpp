@@ -1,6 +1,7 @@
 #include "app/RunDecoder.h"
 
 #include "mime/PartialMessages.h"
+#include "stream/ArticleOwner.h"
 
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
@@ -285,6 +286,7 @@ void DecodeInputs(DecoderState& State)
     AssembleRemaining(State);
     DecodeJoinedMessages(State);
     ReleaseWrittenNames(State);
+    ReleaseTextBodies(State);
 }
 
 int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder Decoder)

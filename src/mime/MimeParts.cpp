@@ -383,12 +383,13 @@ MimeBody KindOf(const MimeData& Mime, const ContentType& Type)
     ContentDisposition Disposition;
     ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{}, Disposition);
     bool Named = Disposition.HasFileName || !Type.Name.Empty();
-    // A message without a Content-Type is text too.
-    bool Text = IsTextType(Type) || !Mime.HaveType;
-    if (!Named && Text)
-        return Encoding == TransferEncoding::QuotedPrintable || Encoding == TransferEncoding::Base64
-                   ? MimeBody::EncodedText
-                   : MimeBody::Text;
+    if (!Named && IsTextType(Type)) {
+        // Plain text (a message without a Content-Type is that too) in base64 hides a UU file
+        // pasted into it. Other text is read as it stands: HTML, and quoted-printable, whose
+        // every part (nearly all the text of a mailbox) would be read twice.
+        bool Plain = !Mime.HaveType || Type.Subtype.View() == "plain";
+        return Plain && Encoding == TransferEncoding::Base64 ? MimeBody::EncodedText : MimeBody::Text;
+    }
     return MimeBody::File;
 }
 
@@ -471,16 +472,17 @@ MimeLine TakeMimeHeaderLine(DecoderState& State)
 void ReadTextBody(DecoderState& State, GrowableArray<char>& Text)
 {
     MimeData& Mime = State.Mime;
-    bool Base64 = Mime.HaveEncoding && ParseTransferEncoding(Mime.Encoding.View()) == TransferEncoding::Base64;
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;
     StartBase64(Stream);
     Platform& System = *State.System;
     uint8_t Bytes[RawLineLength + 8];
     BodyEnd End;
+    // The scanner's own lines: base64 is written in lines of 76 characters at most, and never
+    // holds a Ctrl-Z.
     for (;;) {
         bool Cut;
-        if (!ReadBodyLine(State, true, Cut))
+        if (!ReadBodyLine(State, false, Cut))
             break;
         std::string_view Line = State.Line.View();
         if (State.Reader.InputsOpened != Mime.Input || IsMailboxSeparator(Line)) {
@@ -491,53 +493,34 @@ void ReadTextBody(DecoderState& State, GrowableArray<char>& Text)
             End.Boundary = true;
             break;
         }
-        size_t Count;
-        if (Base64) {
-            Count = FeedBase64(Stream, Line.data(), Line.size(), Bytes, Kernel);
-        } else {
-            bool SoftBreak = false;
-            bool Malformed = false;
-            Count = State.PlainPaths
-                        ? DecodeQuotedPrintableLinePlain(Line.data(), Line.size(), Bytes, SoftBreak, Malformed)
-                        : DecodeQuotedPrintableLine(Line.data(), Line.size(), Bytes, SoftBreak, Malformed);
-            // A hard line break ends a line of the text.
-            if (!SoftBreak) {
-                Count -= 2;
-                Bytes[Count++] = '\n';
-            }
-        }
+        size_t Count = FeedBase64(Stream, Line.data(), Line.size(), Bytes, Kernel);
         MakeRoom(System, Text, Count);
         std::memcpy(Text.Items + Text.Count, Bytes, Count);
         Text.Count += static_cast<uint32_t>(Count);
     }
-    if (Base64) {
-        size_t Count = FinishBase64(Stream, Bytes);
-        MakeRoom(System, Text, Count);
-        std::memcpy(Text.Items + Text.Count, Bytes, Count);
-        Text.Count += static_cast<uint32_t>(Count);
-    }
+    size_t Count = FinishBase64(Stream, Bytes);
+    MakeRoom(System, Text, Count);
+    std::memcpy(Text.Items + Text.Count, Bytes, Count);
+    Text.Count += static_cast<uint32_t>(Count);
     // The text's last line ends with it; the bytes after it are the reader's guard.
     MakeRoom(System, Text, 0);
     if (Text.Count > 0 && Text.Items[Text.Count - 1] != '\n' && Text.Items[Text.Count - 1] != '\r')
         Text.Items[Text.Count++] = '\n';
-    std::memset(Text.Items + Text.Count, 0, Text.Capacity - Text.Count);
+    std::memset(Text.Items + Text.Count, 0, ReaderTailGuard);
     if (End.Boundary)
         ApplyBoundary(State, End.Level, End.Close);
 }
 
-MimeBody MimeBodyKind(const DecoderState& State)
+void ReadMimeBlock(const DecoderState& State, MimeBlock& Block)
 {
     const MimeData& Mime = State.Mime;
-    ContentType Type;
-    ParseContentType(Mime.HaveType ? Mime.Type.View() : std::string_view{}, Type);
-    return KindOf(Mime, Type);
+    ParseContentType(Mime.HaveType ? Mime.Type.View() : std::string_view{}, Block.Type);
+    Block.Kind = KindOf(Mime, Block.Type);
 }
 
-void StartMimeBody(DecoderState& State, MimeBody Kind)
+void StartMimeBody(DecoderState& State, const MimeBlock& Block)
 {
-    ContentType Type;
-    ParseContentType(State.Mime.HaveType ? State.Mime.Type.View() : std::string_view{}, Type);
-    ReadBody(State, Type, Kind);
+    ReadBody(State, Block.Type, Block.Kind);
 }
 
 bool TakeBoundaryLine(DecoderState& State)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mime/MimeFields.h"
 #include "state/GrowableArray.h"
 
 struct DecoderState;
@@ -34,15 +35,19 @@ enum class MimeBody : uint8_t {
     Partial,    // a part of a message sent in parts, with its id and number: kept to be joined
     Fragment,   // a message/partial that names no place among the parts
     File,       // a file, decoded by its transfer encoding
-    EncodedText,  // text in quoted-printable or base64, read by the scanner once undone
+    EncodedText,  // plain text in base64, read by the scanner once undone
 };
-MimeBody MimeBodyKind(const DecoderState& State);
-// Reads the body of an EncodedText block up to its end, its transfer encoding undone, into
-// Text (grown in the run's heap; its last line ended, its capacity past Count zeroed and at
-// least the reader's tail guard); a boundary that ends it is acted on.
+// A closed header block: its Content-Type, parsed once, and what its body is.
+struct MimeBlock {
+    ContentType Type;
+    MimeBody Kind;
+};
+void ReadMimeBlock(const DecoderState& State, MimeBlock& Block);
+// Reads the body of an EncodedText block up to its end, its base64 undone, into
+// Text (grown in the run's heap; its last line ended, the reader's tail guard after it zeroed); a boundary that ends it is acted on.
 void ReadTextBody(DecoderState& State, GrowableArray<char>& Text);
 // Reads the body of the block just closed as Kind says (for a file or a part, up to its end).
-void StartMimeBody(DecoderState& State, MimeBody Kind);
+void StartMimeBody(DecoderState& State, const MimeBlock& Block);
 // Line starts with "--" while a multipart is open: true when it is one of the open
 // boundaries, which it then acts on.
 bool TakeBoundaryLine(DecoderState& State);

@@ -121,6 +121,7 @@ struct DecoderState {
                                      // line: an encoding of 0 bytes
     bool InTextBody = false;  // the lines read are those of a text part whose transfer encoding
                               // was undone: one inside is read as it stands
+    GrowableArray<char> TextBody;  // that text, its block kept from one part to the next
     bool ReplayLine = false;  // Line, read by a form that it ended, is the scanner's next line
 
     // ---- the article being read: a file posted in parts, numbered in the Subject lines

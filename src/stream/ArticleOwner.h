@@ -15,3 +15,5 @@ void StartArticleBody(DecoderState& State);
 // being decoded: a single-part output ends unterminated, a section or part as at its next
 // header, a numbered post's part 1 as at the end of its article.
 void EndOpenData(DecoderState& State);
+// At the end of the run: the block that held the text parts read once undone.
+void ReleaseTextBodies(DecoderState& State);

@@ -162,27 +162,22 @@ def MeetCases(M):
     Cases.append(M.Case("MeetIndentedSectionAfterContentType", {"IN.UUE": Quoted},
                         M.Run([M.Ok(b"X.ZIP", 2)]), Expected={"X.ZIP": X}))
 
-    # UU files pasted into text parts that the mailer wrote in quoted-printable (long lines,
-    # a non-ASCII word: "=" of the data becomes "=3D") and in base64, one beside an attachment:
-    # the text is undone before the UU lines are read.
-    Pasted, Also, Sheet2 = Data(2000), Data(700), Data(900)
+    # A UU file pasted into a text part that the mailer wrote in base64, beside an
+    # attachment: the text is undone before the UU lines are read.
+    Also, Sheet2 = Data(700), Data(900)
 
     def PastedText(Name, Payload):
         Lines = [L.decode() for L in M.SinglePart(Name, Payload)]
         return ("Hi Ann,\n\n> Could you send the file again?\n\nHere it is, pasted below. Caf\u00e9 at ten?\n\n"
                 + "\n".join(Lines) + "\n\n-- \nFred Bloggs\n")
-    Qp = form_cases.NewMessage("the file again", "")
-    Qp.set_content(PastedText(b"pasted.bin", Pasted), cte="quoted-printable")
-    QpText = form_cases.Mail(Qp)
-    assert b"=3D" in QpText and b"quoted-printable" in QpText
     Mixed = form_cases.NewMessage("two files", "")
     Mixed.set_content(PastedText(b"also.bin", Also), cte="base64")
     form_cases.Attach(Mixed, Sheet2, "sheet2.xls", ("application", "vnd.ms-excel"))
     MixedText = form_cases.Mail(Mixed)
     assert b"begin 644" not in MixedText
-    Cases.append(M.Case("MeetUuInEncodedTextParts", {"IN.UUE": Mailbox([QpText, MixedText])},
-                        M.Run([M.Ok(b"PASTED.BIN"), M.Ok(b"ALSO.BIN"), M.Ok(b"SHEET2.XLS")]),
-                        Expected={"PASTED.BIN": Pasted, "ALSO.BIN": Also, "SHEET2.XLS": Sheet2}))
+    Cases.append(M.Case("MeetUuInBase64TextPart", {"IN.UUE": Mailbox([MixedText])},
+                        M.Run([M.Ok(b"ALSO.BIN"), M.Ok(b"SHEET2.XLS")]),
+                        Expected={"ALSO.BIN": Also, "SHEET2.XLS": Sheet2}))
 
     # An input ends its last line: a download cut inside a line takes nothing of the next
     # input; two mails saved without their final line end, one per file; a UU file whose
