@@ -300,6 +300,8 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     if (State.ToStandardOutput)
         System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
+    State.StartArticleBody = StartArticleBody;
+    State.EndOpenData = EndOpenData;
     State.TestRun = Options.TestRun;
     if (Options.ReportFile.Id >= 0)
         StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);

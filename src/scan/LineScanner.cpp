@@ -18,9 +18,28 @@
 #include "mime/MimeParts.h"
 #include "yenc/YencForm.h"
 #include "binhex/BinHexForm.h"
-#include "stream/ArticleOwner.h"
 
 namespace {
+
+// The driver's decisions, or, for a scanner run on its own, what a block and a header say.
+void StartBodyOf(DecoderState& State)
+{
+    if (State.StartArticleBody != nullptr) {
+        State.StartArticleBody(State);
+        return;
+    }
+    MimeBlock Block;
+    ReadMimeBlock(State, Block);
+    StartMimeBody(State, Block);
+}
+
+void EndDataBefore(DecoderState& State)
+{
+    if (State.EndOpenData != nullptr)
+        State.EndOpenData(State);
+    else
+        FinishIfDecoding(State);
+}
 
 // A one-byte line (it ends only a file of 1 more than a multiple of 45 bytes) and a blank for
 // the value 0 count only inside an announced encoding, never in the prose around one, where
@@ -329,19 +348,19 @@ bool TakeFormLine(DecoderState& State)
     case 'b':
         if (!IsBase64BeginLine(Line, Length))
             return false;
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeBase64Encoding(State);
         return true;
     case '=':
         if (!IsYencBeginLine(Line, Length))
             return false;
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeYencEncoding(State);
         return true;
     case '(':
         if (!IsBinHexStartLine(Line, Length))
             return false;
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeBinHexEncoding(State);
         return true;
     default:
@@ -373,7 +392,7 @@ bool ScanToDataLineFast(DecoderState& State)
         if (State.Mime.HeaderOpen) {
             MimeLine Header = TakeMimeHeaderLine(State);
             if (Header == MimeLine::BodyStarts)
-                StartArticleBody(State);
+                StartBodyOf(State);
             if (Header != MimeLine::Other)
                 continue;
         }

@@ -15,9 +15,28 @@
 #include "mime/MimeParts.h"
 #include "yenc/YencForm.h"
 #include "binhex/BinHexForm.h"
-#include "stream/ArticleOwner.h"
 
 namespace {
+
+// The driver's decisions, or, for a scanner run on its own, what a block and a header say.
+void StartBodyOf(DecoderState& State)
+{
+    if (State.StartArticleBody != nullptr) {
+        State.StartArticleBody(State);
+        return;
+    }
+    MimeBlock Block;
+    ReadMimeBlock(State, Block);
+    StartMimeBody(State, Block);
+}
+
+void EndDataBefore(DecoderState& State)
+{
+    if (State.EndOpenData != nullptr)
+        State.EndOpenData(State);
+    else
+        FinishIfDecoding(State);
+}
 
 // Exactly one grave accent, or two: the line as read, never indented.
 bool IsTerminatorLine(TextSpan Work)
@@ -115,7 +134,7 @@ bool TakeFormLinePlain(DecoderState& State)
     if (State.Mime.Depth > 0 && StartsWith(State.Line, "--") && TakeBoundaryLine(State))
         return true;
     if (StartsWith(State.Line, "=ybegin ")) {
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeYencEncoding(State);
         return true;
     }
@@ -124,12 +143,12 @@ bool TakeFormLinePlain(DecoderState& State)
         return true;
     }
     if (StartsWith(State.Line, "(This file must be converted")) {
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeBinHexEncoding(State);
         return true;
     }
     if (StartsWith(State.Line, "begin-base64 ") && State.Line.Length > 13) {
-        EndOpenData(State);
+        EndDataBefore(State);
         TakeBase64Encoding(State);
         return true;
     }
@@ -155,7 +174,7 @@ bool ScanToDataLinePlain(DecoderState& State)
         if (State.Mime.HeaderOpen) {
             MimeLine Header = TakeMimeHeaderLine(State);
             if (Header == MimeLine::BodyStarts)
-                StartArticleBody(State);
+                StartBodyOf(State);
             if (Header != MimeLine::Other)
                 continue;
         }
