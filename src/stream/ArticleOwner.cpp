@@ -11,9 +11,10 @@
 namespace {
 
 // What a text part read as an input of its own changes and the input around it needs back:
-// the reader's place in its block and the line ends marked there, and the MIME structure the part stands in. The rest of the
-// reader (its copies of a cut line among them) and of the structure's record is left alone or
-// of no use once the part is over: a header block is either closed or just opened, empty.
+// the reader's place in its block and the line ends marked there, and the MIME structure the
+// part stands in. The rest of the reader (its copies of a cut line among them) and of the
+// structure's record is left alone or of no use once the part is over: a header block is
+// either closed or just opened, empty.
 struct AroundText {
     char* Buffer;
     size_t Start;
@@ -48,10 +49,9 @@ void ClearStructure(MimeData& Mime, uint32_t Input)
     Mime.Input = Input;
 }
 
-// A plain-text part in base64, a UU file pasted into it above all: its text is
-// read as an input of its own once its transfer encoding is undone, the lines of the input
-// around it left as they were. What is open in it at its end ends there, as at an article's
-// end.
+// A plain-text part in base64, a UU file pasted into it above all: its text is read as an
+// input of its own once its base64 is undone, the lines of the input around it left as they
+// were. What is open in it at its end ends there, as at an article's end.
 void ReadEncodedText(DecoderState& State)
 {
     GrowableArray<char>& Text = State.TextBody;
