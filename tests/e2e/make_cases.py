@@ -24,6 +24,7 @@ import sys
 
 import form_cases
 import meet_cases
+import line_cases
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 
@@ -1592,6 +1593,7 @@ def Main():
     Cases += NumberCases() + NameCases() + TestModeCases() + ExampleCases()
     Cases += form_cases.FormCases(sys.modules[__name__])
     Cases += meet_cases.MeetCases(sys.modules[__name__])
+    Cases += line_cases.LineCases(sys.modules[__name__])
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)
