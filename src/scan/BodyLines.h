@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 struct DecoderState;
 
@@ -23,3 +24,8 @@ void ReplayBodyLine(DecoderState& State);
 bool BufferedBodyBytes(DecoderState& State, const char*& Bytes, size_t& Count);
 // The first Count of those bytes were taken, whole lines with their line ends.
 void TakeBodyBytes(DecoderState& State, size_t Count);
+// True when Line starts a form of its own: a begin line ("begin" and a mode), begin-base64,
+// BinHex's start line, or a MIME header field of a part (Content-Type, -Transfer-Encoding,
+// -Disposition, in any case). A body that may hold any bytes ends at one only where it is cut
+// short: it belongs to what follows.
+bool StartsAnotherForm(std::string_view Line);

@@ -1,6 +1,7 @@
 #include "yenc/YencForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "state/DecoderState.h"
@@ -99,15 +100,27 @@ void FoldPending(DecoderState& State, uint32_t& From, uint32_t& Crc)
     From = State.BufferFill;
 }
 
+// The first bytes of the lines the line path must see besides "=y": a dot (doubled by news
+// transport), and the starts of another form's lines and of a mailbox's From line, which may
+// end the body (StartsAnotherForm).
+constexpr std::array<bool, 256> MakeLinePathStarts()
+{
+    std::array<bool, 256> Starts{};
+    for (unsigned char C : {'.', 'b', '(', 'C', 'c', 'F'})
+        Starts[C] = true;
+    return Starts;
+}
+constexpr std::array<bool, 256> LinePathStarts = MakeLinePathStarts();
+
 // The CRC is folded every this many bytes decoded straight into the output buffer.
 constexpr uint32_t FoldStep = 16 * 1024;
 
 // The bulk path of a body written to an open output: the data lines that the block buffer
 // holds whole are decoded straight into the output buffer, without a call of the reader per
 // line, and folded into the CRC a block at a time. It stops before the first line that is not
-// plain data here (one that starts with "=y" or a dot, one longer than a raw line, one that
-// runs past the block, a carriage return at the block's end) and leaves it to the line path,
-// which reads every line as the plain build does.
+// plain data here (one that starts with "=y", a dot or what may start another form, one
+// longer than a raw line, one that runs past the block, a carriage return at the block's end)
+// and leaves it to the line path, which reads every line as the plain build does.
 void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, Body& Out)
 {
     const char* Buffer;
@@ -128,7 +141,7 @@ void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, B
             Length = static_cast<size_t>(static_cast<const char*>(Carriage) - Line);
         if (Length == Reach)
             break;
-        if (Length > 0 && (Line[0] == '.' || (Line[0] == '=' && Length > 1 && Line[1] == 'y')))
+        if (Length > 0 && (LinePathStarts[static_cast<uint8_t>(Line[0])] || (Line[0] == '=' && Length > 1 && Line[1] == 'y')))
             break;
         size_t Next = At + Length + 1;
         bool Return = Line[Length] == '\r';
@@ -184,6 +197,11 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
                 ReplayBodyLine(State);
                 return;
             }
+        }
+        // So does a file of another form, the MIME header of one, or a mailbox's next message.
+        if (StartsAnotherForm(Line) || StartsWith(Line, "From ")) {
+            ReplayBodyLine(State);
+            return;
         }
         Out.Cut |= Cut;
         // News transport doubles a dot that starts a line.

@@ -183,6 +183,15 @@ TEST(YencBody, PartsWithBadCrcsLongLinesAndProseBetween)
     Odd.insert(Odd.begin() + 5, "");
     Odd[20] += "=";
     Odd[21] = "J" + Odd[21];
+    // A body cut short (no =yend) by the next message of a mailbox, by a UU file and by a MIME
+    // part's header, each of which ends it.
+    std::string Cut = Joined(EncodeLines(Small, 128, true), "\n");
+    std::string Uu = UuTest::EncodeSingle("after.bin", Small.substr(0, 900));
+    for (const std::string& Next : {"From poster@example.net Mon Jan  4 10:00:00 2027\nSubject: next\n\n" + Uu,
+                                    "\n" + Uu, std::string("Content-Type: text/plain\n\nHello.\n") + Uu}) {
+        std::string Head = "=ybegin line=128 size=" + std::to_string(Small.size()) + " name=cut.bin\n";
+        ExpectSameRun(Article("cut.bin yEnc", "\n") + Head + Cut.substr(0, Cut.size() / 2) + "\n" + Next, {});
+    }
     std::string Whole = Payload(300 * 1024, 5);
     ExpectSameRun(SinglePart(Small, Long, "\n", 0, "long.bin") + "\n-- \nsig\n" +
                       SinglePart(Small, Odd, "\r\n", 3, "odd.bin") +
