@@ -59,6 +59,9 @@ bool TakeXxEncoding(DecoderState& State)
                 WriteOutput(State, Bytes, Count);
             State.DecodedSize += static_cast<int64_t>(Count);
         } else if (IsEndLine(Line, Length)) {
+            // A line lost just before the end is as lost as one between data lines.
+            if (Damage)
+                State.OutputDamaged = true;
             Ending = FormEnding::Whole;
             break;
         } else if (LooksDamaged(Count, Length)) {
