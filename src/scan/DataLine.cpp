@@ -42,6 +42,10 @@ bool TestLine(TextSpan Work, uint16_t& Sum, bool InsideEncoding)
     if constexpr (Stripped) {
         if (!LengthFitsStripped(N, Work.Length))
             return false;
+        // A line shorter than its count asks lost its trailing blanks: one that still ends in
+        // a blank never was a data line ("-- ", the line before a signature).
+        if (Bytes[Work.Length - 1] == ' ' && !LengthFits(N, Work.Length, true))
+            return false;
     } else if (!LengthFits(N, Work.Length, InsideEncoding) || Work.Length == 1) {
         return false;
     }

@@ -51,6 +51,9 @@ bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding, bool 
     unsigned N = (Count - 32) & 63;
     if (!LengthAllowed(N, Work.Length, InsideEncoding, Stripped))
         return false;
+    // Stripped blanks leave no blank at the end: a short line ending in one is no data line.
+    if (Stripped && Text[Work.Length - 1] == ' ' && !LengthAllowed(N, Work.Length, InsideEncoding, false))
+        return false;
     // The count alone, which a count of 2 would admit, is no data line, unless blanks were
     // stripped from after it.
     if (Work.Length == 1 && !Stripped)
