@@ -123,6 +123,12 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                          + Base64Body(Sheet),
                      {" \xFE holiday photo.jpg", " \xFE sheet.ods"}, 0,
                      {{"holiday photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // A name of folders only names no file: the data is kept under a made-up name.
+    Cases.push_back({"NameOfFoldersOnly",
+                     Envelope("folder") + "Content-Type: application/octet-stream; name=\"holiday/\"\n"
+                         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"../photos/\"\n\n"
+                         + Base64Body(Photo),
+                     {" \xFE UNKNOWN.001"}, 0, {{"UNKNOWN.001", Photo}}});
     RunCases(Cases);
 }
 
