@@ -187,3 +187,29 @@ TEST(Placement, AFailedWriteToTheEntryFailsTheSection)
 }
 
 }  // namespace
+
+namespace {
+
+// A section numbered past the total the headers give, with a section of the file missing: the
+// section past the total fills no gap, so the join in place is not taken for complete and the
+// missing section is reported, as by the copying join.
+TEST(Placement, ASectionPastTheTotalFillsNoGap)
+{
+    std::string Bytes = Payload(4 * S, 80);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S});
+    Section Extra = Sections[3];
+    Extra.Number = 5;
+    Extra.Last = false;
+    Extra.Bytes = Payload(S, 81);
+    std::string Input = EncodeSection(Sections[1]) + EncodeSection(Sections[0]) + EncodeSection(Extra)
+                      + EncodeSection(Sections[2]);
+    Outcome Fast = RunOnce(Input, false, nullptr);
+    Outcome Plain = RunOnce(Input, true, nullptr);
+    EXPECT_TRUE(Fast.EntryMade);
+    ExpectSameRun(Fast, Plain);
+    EXPECT_EQ(Fast.Exit, 1);
+    EXPECT_TRUE(HasLineStartingWith(Fast.Console, " * Section 4 of file DATA.BIN (4) is absent"));
+    EXPECT_FALSE(HasSuccessLine(Fast.Console));
+}
+
+}  // namespace
