@@ -91,4 +91,18 @@ TEST(Base64Form, TheLineAfterACutBodyIsReadAgain)
     }
 }
 
+// A body line longer than any line the reader keeps was cut on the way in: the file is not whole.
+TEST(Base64Form, ALineLongerThanTheReadersLimit)
+{
+    const std::string Bytes = Payload(7500, 64);  // 10,000 characters on one line
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = Before + "begin-base64 644 long.bin\n" + Encoded(Bytes) + "\n====\n" + After;
+        const char* Arguments[] = {"-l", InputName};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        EXPECT_EQ(Report(System), (std::vector<std::string>{" * Failed to decode completely long.bin"}));
+    }
+}
+
 }  // namespace

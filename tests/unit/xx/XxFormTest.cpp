@@ -107,6 +107,11 @@ TEST(XxForm, FilesAndTheirEndings)
         {"LineOfCountEDamaged", MiddleDamaged, true, Bytes.substr(0, 90) + Bytes.substr(132), {Failed}, 1},
         {"CutShort", XxLines(Bytes.substr(0, 90), {45, 45}), false, Bytes.substr(0, 90),
          {" * File is not terminated (tool.bin)"}, 1},
+        // A line of prose too long to be a damaged data line ends the encoding before its end.
+        {"ProseInsideTheData",
+         {XxLine(Bytes.substr(0, 45)), "Tell me if it works for you, I have not tried it on Linux yet.",
+          XxLine(Bytes.substr(45, 45))},
+         true, Bytes.substr(0, 45), {" * File is not terminated (tool.bin)"}, 1},
     };
     for (bool Plain : {false, true})
         for (const Case& C : Cases) {
