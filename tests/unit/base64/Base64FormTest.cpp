@@ -67,8 +67,7 @@ TEST(Base64Form, BodiesAndTheirEnds)
             const char* Arguments[] = {"-l", InputName};
             EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), C.Exit);
             EXPECT_EQ(Report(System), C.Console);
-            ASSERT_TRUE(System.Files.count("tool.sh"));
-            EXPECT_TRUE(SameBytes(System.Files["tool.sh"].Bytes, C.Kept));
+            EXPECT_TRUE(System.Files.count("tool.sh") && SameBytes(System.Files["tool.sh"].Bytes, C.Kept));
             EXPECT_EQ(System.Files["tool.sh"].Mode, 0755u);
         }
 }

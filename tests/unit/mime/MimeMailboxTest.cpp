@@ -72,8 +72,7 @@ void RunCases(const std::vector<Case>& Cases)
             EXPECT_EQ(Files.size(), C.Files.size());
             for (const auto& [Name, Bytes] : C.Files) {
                 SCOPED_TRACE(Name);
-                ASSERT_TRUE(Files.count(Name));
-                EXPECT_TRUE(SameBytes(Files[Name], Bytes));
+                EXPECT_TRUE(Files.count(Name) && SameBytes(Files[Name], Bytes));
             }
         }
 }
@@ -123,6 +122,21 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                          + Base64Body(Sheet),
                      {" \xFE holiday photo.jpg", " \xFE sheet.ods"}, 0,
                      {{"holiday photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // A news spool's articles, each from its Subject line, follow one another without a From
+    // line: a Subject line ends a base64 body (none holds one) and starts the next article, whose
+    // file is whole, even after a piece of a message in parts read as a numbered post.
+    const std::string Spooled = "Subject: sheet\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet);
+    Cases.push_back({"SubjectStartsTheNextArticle",
+                     "Subject: photo\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("photo.jpg", Photo)
+                         + Spooled,
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    const std::string Inner = "MIME-Version: 1.0\n" + Attachment("photo.jpg", Photo);
+    const size_t Half = Inner.find('\n', Inner.size() / 2) + 1;
+    Cases.push_back({"SubjectEndsAPieceReadAsANumberedPost",
+                     Envelope("photo (1/2)") + "Content-Type: message/partial; id=\"p1@example.org\"; number=1; total=2\n\n"
+                         + Inner.substr(0, Half) + "\n" + Spooled,
+                     {" * File is not terminated (photo.jpg)", " \xFE sheet.ods"}, 1,
+                     {{"photo.jpg", Photo.substr(0, (Half - Inner.find("\n\n") - 2) / 77 * 57)}, {"sheet.ods", Sheet}}});
     // A name of folders only names no file: the data is kept under a made-up name.
     Cases.push_back({"NameOfFoldersOnly",
                      Envelope("folder") + "Content-Type: application/octet-stream; name=\"holiday/\"\n"

@@ -47,8 +47,7 @@ void RunCases(const std::vector<Case>& Cases)
             EXPECT_EQ(Files.size(), C.Files.size());
             for (const auto& [Name, Bytes] : C.Files) {
                 SCOPED_TRACE(Name);
-                ASSERT_TRUE(Files.count(Name));
-                EXPECT_TRUE(SameBytes(Files[Name], Bytes));
+                EXPECT_TRUE(Files.count(Name) && SameBytes(Files[Name], Bytes));
             }
         }
 }
@@ -69,8 +68,8 @@ TEST(PostsArticles, PartsAndWhatEndsThem)
                          + Article("SUBJECT: my holiday pictures (3/3)", Lines(180, 290) + "`\nend\n"),
                      {" \xFE holiday.zip (3)"}, 0, {{"holiday.zip", Whole}}});
     // A middle part holding one short line and a terminator is no last part: section 2 is
-    // absent, and its line is a file of its own.
-    const std::string Short = Data.substr(90, 5);
+    // absent, and its line is a file of its own. (A line of 42 bytes, nearly full.)
+    const std::string Short = Data.substr(90, 42);
     Cases.push_back({"ShortMiddlePartIsNotTheLast",
                      Article("Subject: f.bin (1/3)", "begin 644 f.bin\n" + Lines(0, 90))
                          + Article("Subject: f.bin (2/3)", EncodeLine(Short) + "\n`\n")

@@ -123,8 +123,7 @@ TEST(XxForm, FilesAndTheirEndings)
             Outcome Out = RunXx(Input, "tool.bin", Plain);
             EXPECT_EQ(Out.Lines, C.Console);
             EXPECT_EQ(Out.Exit, C.Exit);
-            ASSERT_TRUE(Out.Found);
-            EXPECT_TRUE(SameBytes(Out.Bytes, C.Kept));
+            EXPECT_TRUE(Out.Found && SameBytes(Out.Bytes, C.Kept));
         }
 }
 
