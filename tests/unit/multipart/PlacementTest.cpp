@@ -89,6 +89,8 @@ const size_t S = 90000;
 const Case Cases[] = {
     {"EqualSectionsShuffled", {S, S, S, S, S, 1234}, {3, 1, 6, 2, 5, 4}, Expect::InPlace, true},
     {"LastSectionFirst", {S, S, S, 17}, {4, 2, 1, 3}, Expect::InPlace, true},
+    // A last section large enough to be placed gives no size to the others.
+    {"LargeLastSectionFirst", {S, S, S, S - 9000}, {4, 1, 2, 3}, Expect::InPlace, true},
     {"InOrder", {S, S, S}, {1, 2, 3}, Expect::InPlace, true},
     {"LastSectionAsLongAsTheOthers", {S, S, S}, {2, 3, 1}, Expect::InPlace, true},
     {"DuplicateSection", {S, S, S, 5}, {2, 1, 2, 4, 3}, Expect::InPlace, true},
