@@ -137,6 +137,12 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                          + Inner.substr(0, Half) + "\n" + Spooled,
                      {" * File is not terminated (photo.jpg)", " \xFE sheet.ods"}, 1,
                      {{"photo.jpg", Photo.substr(0, (Half - Inner.find("\n\n") - 2) / 77 * 57)}, {"sheet.ods", Sheet}}});
+    // A multipart that gives no boundary has no parts: its body is text, and an article after it
+    // is read as any other.
+    Cases.push_back({"MultipartWithoutBoundary",
+                     Envelope("broken mailer") + "Content-Type: multipart/mixed\n\nThe mailer lost the boundary.\n\n-- \nA.\n\n"
+                         + Spooled,
+                     {" \xFE sheet.ods"}, 0, {{"sheet.ods", Sheet}}});
     // A name of folders only names no file: the data is kept under a made-up name.
     Cases.push_back({"NameOfFoldersOnly",
                      Envelope("folder") + "Content-Type: application/octet-stream; name=\"holiday/\"\n"
