@@ -149,3 +149,22 @@ TEST(FormOutputReplace, NoClobberHoldsForAFileMadeDuringTheOutput)
 }
 
 }  // namespace
+
+namespace {
+
+// A yEnc file whose CRC fails and whose output also lost bytes on the way to the disk gets both
+// lines: its mismatch, and that it was not decoded completely.
+TEST(FormOutputReplace, AFailedCheckOnAFileThatLostBytes)
+{
+    const std::string New = Payload(450, 97);
+    MemoryPlatform System;
+    System.WriteLimit[PartName(1)] = 100;
+    System.Files[InputName].Bytes = "=ybegin line=128 size=450 name=tool.bin\n" + YencLines(New) + "=yend size=450 crc32=00000000\n";
+    const char* Arguments[] = {InputName};
+    EXPECT_EQ(RunProgram(System, 1, Arguments), 1);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{
+                                  " * CRC mismatch of file TOOL.BIN, Listed=00000000, Calculated=" + Crc32Text(New),
+                                  " * Failed to decode completely TOOL.BIN"}));
+}
+
+}  // namespace
