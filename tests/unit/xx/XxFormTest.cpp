@@ -146,3 +146,26 @@ TEST(XxForm, OneLineFileOfCountMWithItsMode)
 }
 
 }  // namespace
+
+namespace {
+
+// The line that ends an xx encoding early is read again as what it is: a UU file that follows
+// at once is found.
+TEST(XxForm, TheLineAfterACutEncodingIsReadAgain)
+{
+    const std::string First = Payload(90, 2703), Second = Payload(60, 2704);
+    const std::string Input = Prose + "begin 644 one.bin\n" + JoinLines(XxLines(First, {45, 45}))
+                            + EncodeSingle("two.bin", Second) + Signature;
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = Input;
+        const char* Arguments[] = {"-l", InputName};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        EXPECT_EQ(Report(System), (std::vector<std::string>{" * File is not terminated (one.bin)", " \xFE two.bin"}));
+        EXPECT_TRUE(SameBytes(System.Files["one.bin"].Bytes, First));
+        EXPECT_TRUE(SameBytes(System.Files["two.bin"].Bytes, Second));
+    }
+}
+
+}  // namespace
