@@ -168,3 +168,29 @@ TEST(FormOutputReplace, AFailedCheckOnAFileThatLostBytes)
 }
 
 }  // namespace
+
+namespace {
+
+// The numbered name of an 8.3 output keeps its base whole while base and number fit in eight.
+TEST(FormOutputReplace, NumberedNamesCutOnlyPastEight)
+{
+    const std::string New = Payload(90, 98);
+    const std::pair<const char*, const char*> Names[] = {
+        {"report.bin", "REPORT~1.BIN"}, {"reports.bin", "REPORT~1.BIN"}, {"ab.bin", "AB~1.BIN"}};
+    for (const auto& [Given, Numbered] : Names) {
+        SCOPED_TRACE(Given);
+        MemoryPlatform System;
+        std::string Upper = Given;
+        for (char& C : Upper)
+            C = static_cast<char>(C >= 'a' && C <= 'z' ? C - 32 : C);
+        System.Files[Upper].Bytes = "old";
+        System.Files[InputName].Bytes = std::string("begin-base64 644 ") + Given + "\n" + Base64Lines(New);
+        const char* Arguments[] = {InputName};
+        EXPECT_EQ(RunProgram(System, 1, Arguments), 1);
+        EXPECT_EQ(Report(System), (std::vector<std::string>{std::string(" * File is not terminated (") + Numbered + ")"}));
+        EXPECT_EQ(System.Files[Upper].Bytes, "old");
+        EXPECT_TRUE(System.Files.count(Numbered) && SameBytes(System.Files[Numbered].Bytes, New));
+    }
+}
+
+}  // namespace
