@@ -421,6 +421,9 @@ def YencCases(M):
     EndSize[-1] = EndSize[-1].replace(b"=yend size=500", b"=yend size=501")
     Cases.append(M.Case("YencEndSizeDiffers", {"IN.UUE": M.Join(EndSize, b"\n")}, Expected={"END.BIN": Small},
                         Stdout=M.Run([M.Err(b"Size mismatch of file END.BIN, Listed=501, Calculated=500")])))
+    BeginSize = YencSingle(b"begin.bin", Small, Size=501)
+    Cases.append(M.Case("YencBeginSizeDiffers", {"IN.UUE": M.Join(BeginSize, b"\n")}, Expected={"BEGIN.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file BEGIN.BIN, Listed=501, Calculated=500")])))
     PartCrc = YencSingle(b"pcrc.bin", Small)
     PartCrc[-1] = b"=yend size=500 pcrc32=%08x" % (zlib.crc32(Small) ^ 4)
     Cases.append(M.Case("YencSinglePartCrcMismatch", {"IN.UUE": M.Join(PartCrc, b"\n")}, Expected={"PCRC.BIN": Small},
