@@ -169,3 +169,21 @@ TEST(XxForm, TheLineAfterACutEncodingIsReadAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// Mail software may leave a blank after "end": the line still ends the file.
+TEST(XxForm, AnEndLineWithATrailingBlank)
+{
+    const std::string Bytes = Payload(50, 2705);
+    const std::string Input = Prose + "begin 644 one.bin\n" + JoinLines(XxLines(Bytes, {45, 5})) + "+\nend \n" + Signature;
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        Outcome Out = RunXx(Input, "one.bin", Plain);
+        EXPECT_EQ(Out.Lines, (std::vector<std::string>{" \xFE one.bin"}));
+        EXPECT_EQ(Out.Exit, 0);
+        EXPECT_TRUE(Out.Found && SameBytes(Out.Bytes, Bytes));
+    }
+}
+
+}  // namespace
