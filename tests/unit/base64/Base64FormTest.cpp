@@ -52,6 +52,8 @@ TEST(Base64Form, BodiesAndTheirEnds)
         {"EmptyLineInside", BodyLines(Text.substr(0, 120)) + "\n" + BodyLines(Text.substr(120)) + "====\n", Bytes, {Ok}, 0},
         // Data after the padding is no part of the file: the file is damaged.
         {"DataAfterPadding", BodyLines(Encoded(Bytes.substr(0, 199))) + "QUJD\n====\n", Bytes.substr(0, 199), {Failed}, 1},
+        // The same after a pad sign that follows a whole group.
+        {"DataAfterAPadSignOnAGroupBoundary", "QUJD=\nREVG\n====\n", "ABC", {Failed}, 1},
         // A last group of one character carries no whole byte.
         {"LastGroupOfOne", BodyLines(Text.substr(0, 264) + "Q") + "====\n", Bytes.substr(0, 198), {Failed}, 1},
         // Only "====" is the end line: five signs are padding, and the input ends before the end.
