@@ -52,6 +52,8 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"holiday.zip (2/18446744073709551619)", false, 0, 0, ""},  // 2^64 + 3
         // A date is a designation; what the article holds decides whether it is a part.
         {"Re: meeting 10/12", true, 10, 12, "meeting"},
+        // One with its year is none: its numbers run on past the fraction.
+        {"Re: meeting 10/12/2026", false, 0, 0, ""},
     };
     for (const Row& R : Rows) {
         SCOPED_TRACE(R.Subject);
