@@ -143,6 +143,12 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                      Envelope("broken mailer") + "Content-Type: multipart/mixed\n\nThe mailer lost the boundary.\n\n-- \nA.\n\n"
                          + Spooled,
                      {" \xFE sheet.ods"}, 0, {{"sheet.ods", Sheet}}});
+    // A part that is no text and has no name is a file all the same, under a made-up name.
+    Cases.push_back({"NamelessAttachment",
+                     Envelope("scan") + "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n" + Greeting
+                         + "--b\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\n" + Base64Body(Sheet)
+                         + "--b--\n",
+                     {" \xFE UNKNOWN.001"}, 0, {{"UNKNOWN.001", Sheet}}});
     // A name of folders only names no file: the data is kept under a made-up name.
     Cases.push_back({"NameOfFoldersOnly",
                      Envelope("folder") + "Content-Type: application/octet-stream; name=\"holiday/\"\n"

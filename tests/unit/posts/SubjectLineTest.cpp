@@ -43,6 +43,7 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"holiday.zip (0/5)", false, 0, 0, ""},
         {"holiday.zip (6/5)", false, 0, 0, ""},
         {"holiday.zip (1/1)", false, 0, 0, ""},
+        {"Re: [2/3]", false, 0, 0, ""},  // no name left
         {"holiday.zip", false, 0, 0, ""},
         {"the score was 3/2x", false, 0, 0, ""},
         {"holiday.zip (2/3", false, 0, 0, ""},
