@@ -194,3 +194,22 @@ TEST(FormOutputReplace, NumberedNamesCutOnlyPastEight)
 }
 
 }  // namespace
+
+namespace {
+
+// Two files of other names that come to the same 8.3 name in one run: the second gets a
+// numbered name, and the first is kept.
+TEST(FormOutputReplace, TwoNamesOfOneShortNameInARun)
+{
+    const std::string First = Payload(120, 99), Second = Payload(150, 100);
+    MemoryPlatform System;
+    System.Files[InputName].Bytes = "begin-base64 644 holiday-1.jpg\n" + Base64Lines(First) + "====\n\n"
+                                  + "begin-base64 644 holiday-2.jpg\n" + Base64Lines(Second) + "====\n";
+    const char* Arguments[] = {InputName};
+    EXPECT_EQ(RunProgram(System, 1, Arguments), 0);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE holiday- jpg", " \xFE holida~1 jpg"}));
+    EXPECT_TRUE(SameBytes(System.Files["HOLIDAY-.JPG"].Bytes, First));
+    EXPECT_TRUE(SameBytes(System.Files["HOLIDA~1.JPG"].Bytes, Second));
+}
+
+}  // namespace

@@ -102,6 +102,7 @@ TEST(XxForm, FilesAndTheirEndings)
     const Case Cases[] = {
         // A line of 42 bytes has the count character 'e', the first letter of "end".
         {"LinesOfEveryCount", Whole, true, Bytes, {Ok}, 0},
+        {"LastLineOfOneByte", XxLines(Bytes.substr(0, 46), {45, 1}), true, Bytes.substr(0, 46), {Ok}, 0},
         {"LastFullLineDamaged", LastFullDamaged, true, Bytes.substr(0, 90), {Failed}, 1},
         {"LastShortLineDamaged", LastShortDamaged, true, Bytes.substr(0, 177), {Failed}, 1},
         {"LineOfCountEDamaged", MiddleDamaged, true, Bytes.substr(0, 90) + Bytes.substr(132), {Failed}, 1},
