@@ -1,7 +1,7 @@
 // Files the run writes and then reads back (the finished output copied to standard output by
-// -c, the joined message of a message in parts) are read only while they are the files the run
-// wrote: one put under the name meanwhile (another user's hard link to a file of theirs) is
-// neither copied nor decoded.
+// -c from its private folder, the joined message of a message in parts) are read only while
+// they are the files the run wrote: one put under the name meanwhile (a hard link to another
+// file) is neither copied nor decoded.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,12 +26,18 @@ void PutOtherFile(MemoryPlatform& System, const std::string& Name)
     System.Files[Name].Bytes = Secret;
 }
 
+// The in-memory platform with a private folder for -c: its files stay in memory beside the rest.
+class PrivatePlatform : public MemoryPlatform {
+public:
+    int StartTestMode(bool) override { return IoOk; }
+};
+
 TEST(ReadBackIdentity, CopyToStandardOutputReadsOnlyItsOwnEntry)
 {
     const std::string Bytes = Payload(3000, 41);
     for (bool Swap : {false, true}) {
         SCOPED_TRACE(Swap ? "swapped" : "left alone");
-        MemoryPlatform System;
+        PrivatePlatform System;
         System.OnOpenRead = [&System, Swap](const std::string& Name) {
             if (Swap && Name.find(".part") != std::string::npos)
                 PutOtherFile(System, Name);
