@@ -124,7 +124,7 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                      {{"holiday photo.jpg", Photo}, {"sheet.ods", Sheet}}});
     // A news spool's articles, each from its Subject line, follow one another without a From
     // line: a Subject line ends a base64 body (none holds one) and starts the next article, whose
-    // file is whole, even after a piece of a message in parts read as a numbered post.
+    // file is whole, even after a piece of a message in parts that gives no id to join it by.
     const std::string Spooled = "Subject: sheet\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet);
     Cases.push_back({"SubjectStartsTheNextArticle",
                      "Subject: photo\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("photo.jpg", Photo)
@@ -132,8 +132,8 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                      {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
     const std::string Inner = "MIME-Version: 1.0\n" + Attachment("photo.jpg", Photo);
     const size_t Half = Inner.find('\n', Inner.size() / 2) + 1;
-    Cases.push_back({"SubjectEndsAPieceReadAsANumberedPost",
-                     Envelope("photo (1/2)") + "Content-Type: message/partial; id=\"p1@example.org\"; number=1; total=2\n\n"
+    Cases.push_back({"SubjectEndsAPieceWithoutAnId",
+                     Envelope("photo (1/2)") + "Content-Type: message/partial; number=1; total=2\n\n"
                          + Inner.substr(0, Half) + "\n" + Spooled,
                      {" * File is not terminated (photo.jpg)", " \xFE sheet.ods"}, 1,
                      {{"photo.jpg", Photo.substr(0, (Half - Inner.find("\n\n") - 2) / 77 * 57)}, {"sheet.ods", Sheet}}});
