@@ -360,6 +360,9 @@ FileReportRecord JoinRecord(const FileEntry& File)
 void ReportWholeJoin(DecoderState& State, const FileEntry& File, FileReportRecord& Record)
 {
     ReportOutcome(State, File, Record.PartsFound);
+    // Without its terminator the last section may have been cut short: not a whole file.
+    if (!File.Terminated)
+        State.RunFailed = true;
     if (!File.Terminated && Record.Fate == FileFate::Whole)
         Record.Fate = FileFate::Incomplete;
     if (!File.HasEntireSum)
