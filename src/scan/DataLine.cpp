@@ -171,6 +171,7 @@ void TakeLine(DecoderState& State, bool Blank, bool Grave)
     if (State.Decoding && State.UuLineBefore == UuLineKind::Damaged)
         State.OutputDamaged = true;
     State.LastUuLine = UuLineKind::Data;
+    State.TailCut = false;
     State.TextSize += State.Line.Length + 1;
     State.BlankSeen |= Blank;
     State.GraveSeen |= Grave;
@@ -206,6 +207,10 @@ bool TakeShortLine(DecoderState& State, uint8_t N)
         else if (!State.GraveSeen && N == MaxUuLineBytes)
             HoldShort(State, N, false);
     }
+    // A full line cut short right after the last data line: the section or part it ends lost
+    // its tail.
+    if (N == MaxUuLineBytes && State.UuLineBefore == UuLineKind::Data)
+        State.TailCut = true;
     NoteDamagedLooking(State);
     return false;
 }
