@@ -858,7 +858,7 @@ def MultiCases():
         "MultiPartialKeepsTheWholeFile",
         Input={"IN.UUE": Join(Flat(SH, [1, 2])), "HOLIDAY.ZIP": Holiday},
         Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": PH[0] + PH[1]}, Exit=1,
-        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (3) is absent"),
+        Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (3) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
     return Cases
 
@@ -1374,7 +1374,7 @@ def PostCases():
         "PostsPartialKeepsTheWholeFile",
         Input={"IN.UUE": Mailbox([Real[I - 1] for I in [1, 2, 4, 5]]), "HOLIDAY.ZIP": Holiday},
         Expected={"HOLIDA~1.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
-        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+        Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (5) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
 
     # Another file of the same name with another total is another file: both join, the later
@@ -1540,7 +1540,7 @@ def TestModeCases():
              "NOTES.TXT": Old, "DATA.ZIP": Old, "CUT.BIN": Old}
     # The join of a file with a section absent comes at the end of the input.
     Lines = [Ok(b"NOTES.TXT"), Ok(b"REPORT-2.TXT"), Ok(b"REPORT~1.TXT"), NotTerminated(b"CUT~1.BIN"),
-             Err(b"Section 2 of file DATA.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
+             Err(b"Section 2 of file DATA~1.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
     RealFiles = {"NOTES.TXT": Notes, "DATA~1.ZIP": PD[0] + PD[2], "REPORT-2.TXT": R23, "REPORT~1.TXT": R24,
                  "CUT~1.BIN": Notes[:45 * 6]}
     for Name, Test in (("CliTestRealRunTwin", False), ("CliTestLeavesTheFolderAlone", True)):
