@@ -76,10 +76,13 @@ void CannotCreate(DecoderState& State)
 bool RunPass(DecoderState& State)
 {
     if (State.PendingTerminator) {
-        // An encoding of 0 bytes: its output is open, the terminator ends it.
+        // An encoding of 0 bytes: its output is open, the terminator ends it; but in a section
+        // below its header's total the terminator ends nothing, and the data goes on.
         State.PendingTerminator = false;
         HandleTerminator(State);
-        return ScanToDataLine(State);
+        bool Found = ScanToDataLine(State);
+        if (!Found || !State.Decoding)
+            return Found;
     }
     while (State.Decoding) {
         DecodeDataLine(State);
