@@ -102,10 +102,13 @@ void TakeBase64Encoding(DecoderState& State)
     size_t Count = FinishBase64(Stream, Bytes);
     if (Open && Count > 0)
         WriteOutput(State, Bytes, Count);
+    const FormCheck Checks[] = {
+        {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent},
+        {CheckKind::Alphabet, Stream.SawInvalid || Damaged ? CheckResult::Mismatch : CheckResult::Ok}};
     if ((Stream.SawInvalid || Damaged) && Ending == FormEnding::Whole)
         Ending = FormEnding::Damaged;
     if (Open)
-        EndFormOutput(State, Ending, "");
+        EndFormOutput(State, Ending, "", Checks, 2);
     ResetHeaderState(State);
     ClearCounters(State);
 }

@@ -90,8 +90,10 @@ bool TakeXxEncoding(DecoderState& State)
         if (!ReadBodyLine(State, false, Cut))
             break;
     }
+    const FormCheck Checks[] = {
+        {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent}};
     if (Open)
-        EndFormOutput(State, Ending, "");
+        EndFormOutput(State, Ending, "", Checks, 1);
     ResetHeaderState(State);
     ClearCounters(State);
     return true;
