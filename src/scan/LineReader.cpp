@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input/ArchiveInput.h"
+#include "input/InputSource.h"
 #include "report/Progress.h"
 #include "scan/LineEnd.h"
 
@@ -14,7 +16,7 @@ bool NextInput(LineReader& Reader)
 {
     int Error = Reader.ReadError;
     Reader.ReadError = 0;
-    if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+    if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.Source)) {
         Reader.Stopped = true;
         return false;
     }
@@ -46,7 +48,7 @@ bool Refill(LineReader& Reader, bool Raw = false)
             if (End < Kept || !NextInput(Reader))
                 return false;
         }
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer + Kept, ReadBlockSize - Kept);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
                 NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
@@ -125,7 +127,8 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
                 void* Context)
 {
     Reader.System = &System;
-    Reader.File = File;
+    Reader.Source = InputSource{};
+    Reader.Source.File = File;
     Reader.NextInput = NextInput;
     Reader.Context = Context;
     Reader.ReadError = 0;
@@ -144,6 +147,10 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
 
 void CloseReader(LineReader& Reader)
 {
+    // An archive left open by a reading that stopped early; its file stays open too.
+    if (Reader.Source.Archive != nullptr)
+        CloseArchive(*Reader.System, Reader.Source.Archive);
+    Reader.Source.Archive = nullptr;
     if (Reader.Buffer != nullptr)
         Reader.System->ReleaseBlock(Reader.Buffer, ReadBlockSize + ReaderTailGuard);
     Reader.Buffer = nullptr;

@@ -1,5 +1,6 @@
 #include "scan/LineReaderPlain.h"
 
+#include "input/InputSource.h"
 #include "report/Progress.h"
 
 namespace {
@@ -14,14 +15,14 @@ bool FillBuffer(LineReader& Reader)
         if (Reader.FileDone) {
             int Error = Reader.ReadError;
             Reader.ReadError = 0;
-            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.Source)) {
                 Reader.Stopped = true;
                 return false;
             }
             Reader.FileDone = false;
             ++Reader.InputsOpened;
         }
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
                 NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
