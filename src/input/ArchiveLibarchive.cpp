@@ -38,6 +38,10 @@ struct ArchiveInput {
     int64_t Position = 0;       // where File's next read starts
     uint64_t Size = 0;          // File's size when it may be sought in, else 0
     bool Raw = false;           // a bare compressed stream: one entry without a name
+    const char* Data = nullptr;  // the rest of the entry's block last given by libarchive
+    size_t Left = 0;             // its bytes
+    int64_t DataOffset = 0;      // their place in the entry
+    int64_t Offset = 0;          // the place in the entry of the next byte handed out
     bool EntryDone = false;     // the entry open has no bytes left
     bool ErrorPending = false;  // a failure met after bytes that were handed out first
     bool Broken = false;        // nothing more can be read
@@ -212,48 +216,82 @@ EntryStep NextArchiveEntry(ArchiveInput& In)
             Path = archive_entry_pathname_utf8(Entry);
         if (!In.Raw)
             Assign(In.Name, Path != nullptr ? std::string_view(Path) : std::string_view("?"));
-        // Only files are read: directories, devices, symbolic and hard links are not.
-        if (archive_entry_filetype(Entry) != AE_IFREG || archive_entry_hardlink(Entry) != nullptr)
+        // Only files are read: directories, devices, symbolic and hard links are not. An entry
+        // without a type (ar's have none) is a file.
+        unsigned Type = archive_entry_filetype(Entry);
+        if ((Type != AE_IFREG && Type != 0) || archive_entry_hardlink(Entry) != nullptr)
             continue;
         if (archive_entry_is_encrypted(Entry))
             return EntryStep::Encrypted;
         In.EntryDone = false;
         In.ErrorPending = false;
+        In.Left = 0;
+        In.DataOffset = 0;
+        In.Offset = 0;
         return EntryStep::Entry;
     }
 }
 
 long ReadArchive(ArchiveInput& In, void* Bytes, size_t Count)
 {
-    if (In.ErrorPending) {
-        In.ErrorPending = false;
-        return -IoArchiveProblem;
-    }
-    if (In.EntryDone || In.Broken)
-        return 0;
     char* To = static_cast<char*>(Bytes);
     size_t Done = 0;
     // Fill the whole block: the reader scans it in one go.
     while (Done < Count) {
-        la_ssize_t Got = archive_read_data(In.Reader, To + Done, Count - Done);
-        if (Got > 0) {
-            Done += static_cast<size_t>(Got);
+        if (In.Left == 0) {
+            if (In.EntryDone || In.Broken)
+                break;
+            // Blocks rather than copies: a block that fails its check (a zip entry's CRC) comes
+            // with the failure, and its bytes are kept as a damaged input's are.
+            const void* Data = nullptr;
+            size_t Size = 0;
+            la_int64_t Offset = 0;
+            int Result = archive_read_data_block(In.Reader, &Data, &Size, &Offset);
+            if (Result == ARCHIVE_EOF) {
+                In.EntryDone = true;
+                break;
+            }
+            if (Result < ARCHIVE_OK) {
+                NoteProblem(In);
+                In.EntryDone = true;
+                In.ErrorPending = true;
+                if (Result == ARCHIVE_FATAL) {
+                    In.Broken = true;
+                    In.Told = true;
+                }
+                if (Result < ARCHIVE_WARN)
+                    Size = 0;
+            }
+            In.Data = static_cast<const char*>(Data);
+            In.Left = Data != nullptr ? Size : 0;
+            In.DataOffset = Offset;
             continue;
         }
-        In.EntryDone = true;
-        if (Got < 0) {
-            NoteProblem(In);
-            if (Got == ARCHIVE_FATAL) {
-                In.Broken = true;
-                In.Told = true;
-            }
-            if (Done == 0)
-                return -IoArchiveProblem;
-            In.ErrorPending = true;
+        // A hole of a sparse entry reads as zeros.
+        if (In.DataOffset > In.Offset) {
+            size_t Zeros = Count - Done;
+            if (static_cast<uint64_t>(In.DataOffset - In.Offset) < Zeros)
+                Zeros = static_cast<size_t>(In.DataOffset - In.Offset);
+            std::memset(To + Done, 0, Zeros);
+            Done += Zeros;
+            In.Offset += static_cast<int64_t>(Zeros);
+            continue;
         }
-        break;
+        size_t Take = In.Left < Count - Done ? In.Left : Count - Done;
+        std::memcpy(To + Done, In.Data, Take);
+        In.Data += Take;
+        In.Left -= Take;
+        In.DataOffset += static_cast<int64_t>(Take);
+        In.Offset = In.DataOffset;
+        Done += Take;
     }
-    return static_cast<long>(Done);
+    if (Done > 0)
+        return static_cast<long>(Done);
+    if (In.ErrorPending) {
+        In.ErrorPending = false;
+        return -IoArchiveProblem;
+    }
+    return 0;
 }
 
 std::string_view ArchiveEntryName(const ArchiveInput& Archive)

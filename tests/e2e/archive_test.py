@@ -1,0 +1,399 @@
+#!/usr/bin/env python3
+"""Inputs that are compressed streams or archives: made at test time by the real tools (gzip,
+bzip2, xz, lzip, zstd, lz4, compress, zip, tar, 7z, cpio, ar), holding mailboxes and spools of
+every form, whose files are joined across entries and archives; damaged, cut and encrypted
+archives; bombs, bounded in memory (the child's peak resident size from wait4).
+
+Run by ctest with the binary as its argument (POSIX builds only). The expected bytes are the
+payloads the encoders were given, never the decoder's output."""
+
+import base64
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from make_cases import Join, MultiPart, Payload, Posted, SinglePart, Flat  # noqa: E402
+from form_cases import (Attach, BinHexFixture, Mail, NewMessage, XxEncode, YencParts,  # noqa: E402
+                        YencSingle)
+
+BINARY = os.environ.get("UUVORN_BINARY", "")
+ENV = {"LC_ALL": "C", "PATH": "/usr/bin:/bin"}
+FROM = b"From poster@example.org Sat Jan  2 10:00:00 2027\n"
+
+
+def Run(Folder, Arguments, Input=None, Timeout=300):
+    """Runs the program; returns its result and its peak resident size in KiB."""
+    Process = subprocess.Popen([BINARY] + Arguments, cwd=Folder, env=ENV, stdin=subprocess.PIPE
+                               if Input is not None else subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    Out, Err = Process.communicate(Input, timeout=Timeout)
+    # The child has been waited for by communicate: its usage is in RUSAGE_CHILDREN only as a
+    # maximum over all children, so each measured run goes through Measure instead.
+    return subprocess.CompletedProcess(Process.args, Process.returncode, Out, Err)
+
+
+def Measure(Folder, Arguments, Timeout=300):
+    """Runs the program with its output thrown away; returns (exit status, peak RSS in KiB)."""
+    with open(os.devnull, "wb") as Null:
+        Process = subprocess.Popen([BINARY] + Arguments, cwd=Folder, env=ENV, stdin=subprocess.DEVNULL,
+                                   stdout=Null, stderr=Null)
+        try:
+            _, Status, Usage = os.wait4(Process.pid, 0)
+        except BaseException:
+            Process.kill()
+            raise
+        Process.returncode = os.waitstatus_to_exitcode(Status)
+    return Process.returncode, Usage.ru_maxrss
+
+
+def Tool(Folder, *Command, Input=None):
+    subprocess.run(list(Command), cwd=Folder, input=Input, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, env=dict(ENV, HOME=Folder))
+
+
+def Write(Path, Bytes):
+    os.makedirs(os.path.dirname(Path) or ".", exist_ok=True)
+    with open(Path, "wb") as Out:
+        Out.write(Bytes)
+
+
+def ReadBytes(Path):
+    with open(Path, "rb") as In:
+        return In.read()
+
+
+def Message(Subject, Body, Ending=b"\n"):
+    """An article as a mailer leaves it: headers, prose, a quoted reply, the body, a signature."""
+    Lines = [b"From: Poster <poster@example.org>", b"Newsgroups: alt.binaries.test",
+             b"Subject: " + Subject, b"Message-ID: <%08x@example.org>" % zlib.crc32(Subject), b"",
+             b"Alice wrote:", b"> could you send it again?", b"", b"Here it is, as asked.", b""]
+    Lines += Body + [b"", b"-- ", b"Poster, somewhere"]
+    return Join(Lines, Ending) + Ending
+
+
+def MailboxOf(Articles):
+    return b"".join(FROM + A + b"\n" for A in Articles)
+
+
+def Base64File(Name, Data):
+    """begin-base64, from its definition: 57 bytes a line, then ====."""
+    return ([b"begin-base64 644 " + Name] + [base64.b64encode(Data[I:I + 57]) for I in range(0, len(Data), 57)]
+            + [b"===="])
+
+
+def MimeMessage(Subject, Data, Name):
+    M = NewMessage(Subject, "The file is attached.\n\n-- \nPoster\n")
+    Attach(M, Data, Name)
+    return Mail(M)
+
+
+# The payloads, and what each form carries.
+NOTES, REPORT, CLIP, TOOL, B64, BIG, HOLIDAY, MOVIE, SPLIT = (Payload(700 + I, S) for I, S in enumerate(
+    (2000, 5000, 3000, 1500, 1000, 45 * 60, 45 * 30, 9000, 7000)))
+BINHEX_TEXT = BinHexFixture("text.txt")
+
+# Every form in one mailbox, CR LF in one of its articles.
+EVERY_FORM = MailboxOf([
+    Message(b"notes", SinglePart(b"notes.txt", NOTES), Ending=b"\r\n"),
+    MimeMessage("the report", REPORT, "report.pdf"),
+    Message(b"clip", YencSingle(b"clip.bin", CLIP)),
+    Message(b"the tool", XxEncode(b"tool.dat", TOOL)),
+    Message(b"base64", Base64File(b"b64.bin", B64)),
+    Message(b"a mac file", BinHexFixture("text.hqx").rstrip(b"\n").split(b"\n")),
+])
+EVERY_FORM_FILES = {"NOTES.TXT": NOTES, "REPORT.PDF": REPORT, "CLIP.BIN": CLIP, "TOOL.DAT": TOOL,
+                    "B64.BIN": B64, "TEXT.TXT": BINHEX_TEXT}
+
+# Files that come in pieces, the pieces spread over entries and archives.
+SECTIONS, _ = MultiPart(b"big.bin", BIG, 3)
+POSTS, _ = Posted(b"holiday.zip", HOLIDAY, 3, lambda N, M: b"holiday.zip (%d/%d)" % (N, M))
+YPARTS = YencParts(b"movie.bin", MOVIE, 2)
+_INNER = MimeMessage("split", SPLIT, "split.bin").split(b"\n")
+_THIRD = len(_INNER) // 3
+_FRAGMENTS = [_INNER[:_THIRD], _INNER[_THIRD:2 * _THIRD], _INNER[2 * _THIRD:]]
+
+
+def Partial(N):
+    Total = b"; total=3" if N == 3 else b""
+    return (b"From: a@example.org\nSubject: split message\nMIME-Version: 1.0\n"
+            b"Content-Type: message/partial; id=\"part.7@example.org\"; number=%d%s\n\n" % (N, Total)
+            + b"\n".join(_FRAGMENTS[N - 1]).rstrip(b"\n") + b"\n")
+
+
+def Section(N):
+    return MailboxOf([Message(b"big.bin, section %d" % N, Flat(SECTIONS, [N]))])
+
+
+JOINED_FILES = {"BIG.BIN": BIG, "HOLIDAY.ZIP": HOLIDAY, "MOVIE.BIN": MOVIE, "SPLIT.BIN": SPLIT}
+
+
+def Scratch(Test):
+    Folder = tempfile.mkdtemp(prefix="uuvorn-archive-")
+    Test.addCleanup(shutil.rmtree, Folder, True)
+    return Folder
+
+
+def Files(Folder, Skip=()):
+    return {N: ReadBytes(os.path.join(Folder, N)) for N in os.listdir(Folder)
+            if os.path.isfile(os.path.join(Folder, N)) and N not in Skip}
+
+
+class EveryToolEveryForm(unittest.TestCase):
+    """The mailbox of every form, packed by each tool, decodes to every file, by content (the
+    names give no hint: all are called box.dat)."""
+
+    def Pack(self, Folder, Form):
+        Src = os.path.join(Folder, "src")
+        Write(os.path.join(Src, "box.mbox"), EVERY_FORM)
+        Out = os.path.join(Folder, "box.dat")
+        Packed = os.path.join(Folder, "packed")
+        Plain = os.path.join(Src, "box.mbox")
+        Streams = {"gzip": ["gzip", "-c"], "bzip2": ["bzip2", "-c"], "xz": ["xz", "-c"], "lzip": ["lzip", "-c"],
+                   "zstd": ["zstd", "-q", "-c"], "lz4": ["lz4", "-q", "-c"], "compress": ["compress", "-c"]}
+        if Form in Streams:
+            Write(Out, subprocess.run(Streams[Form] + [Plain], check=True, capture_output=True).stdout)
+        elif Form == "zip":
+            Tool(Src, "zip", "-q", Packed + ".zip", "box.mbox")
+            os.rename(Packed + ".zip", Out)
+        elif Form.startswith("tar"):
+            Flag = {"tar": "", "tar.gz": "z", "tar.bz2": "j", "tar.xz": "J"}.get(Form)
+            Command = ["tar", "-c" + (Flag or "") + "f", Out, "box.mbox"]
+            if Form == "tar.zst":
+                Command = ["tar", "--zstd", "-cf", Out, "box.mbox"]
+            Tool(Src, *Command)
+        elif Form == "7z":
+            Tool(Src, "7z", "a", "-bd", Packed + ".7z", "box.mbox")
+            os.rename(Packed + ".7z", Out)
+        elif Form.startswith("cpio"):
+            Tool(Src, "cpio", "-o", "-H", Form.split("-")[1], "-O", Out, Input=b"box.mbox\n")
+        elif Form == "ar":
+            Tool(Src, "ar", "rc", Out, "box.mbox")
+        shutil.rmtree(Src)
+
+    def test_EachForm(self):
+        for Form in ("gzip", "bzip2", "xz", "lzip", "zstd", "lz4", "compress", "zip", "tar", "tar.gz", "tar.bz2",
+                     "tar.xz", "tar.zst", "7z", "cpio-newc", "cpio-odc", "cpio-bin", "ar"):
+            with self.subTest(Form=Form):
+                Folder = Scratch(self)
+                self.Pack(Folder, Form)
+                Result = Run(Folder, ["-q", "box.dat"])
+                self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
+                self.assertEqual(Files(Folder, {"box.dat"}), EVERY_FORM_FILES)
+
+    def test_StandardInput(self):
+        # Streamed in through a pipe: zip read front to back, without its central directory.
+        for Form in ("gzip", "zstd", "zip", "tar.xz"):
+            with self.subTest(Form=Form):
+                Folder = Scratch(self)
+                self.Pack(Folder, Form)
+                Result = Run(Folder, ["-q"], Input=ReadBytes(os.path.join(Folder, "box.dat")))
+                self.assertEqual((Result.returncode, Result.stderr), (0, b""))
+                self.assertEqual(Files(Folder, {"box.dat"}), EVERY_FORM_FILES)
+
+    def test_OptionsAsForAnyInput(self):
+        Folder = Scratch(self)
+        self.Pack(Folder, "zip")
+        os.mkdir(os.path.join(Folder, "out"))
+        # -t writes nothing; -c sends the bytes; -d puts the files in the folder.
+        Result = Run(Folder, ["-q", "-t", "box.dat"])
+        self.assertEqual((Result.returncode, Files(Folder)), (0, {"box.dat": ReadBytes(os.path.join(Folder, "box.dat"))}))
+        Result = Run(Folder, ["-q", "-c", "box.dat"])
+        self.assertEqual(Result.returncode, 0)
+        self.assertEqual(Result.stdout, NOTES + REPORT + CLIP + TOOL + B64 + BINHEX_TEXT)
+        Result = Run(Folder, ["-q", "-d", "out", "box.dat"])
+        self.assertEqual(Files(os.path.join(Folder, "out")), EVERY_FORM_FILES)
+        Result = Run(Folder, ["-q", "-t", "--report=-", "box.dat"])
+        self.assertEqual(Result.stdout.count(b'"status":"whole"'), len(EVERY_FORM_FILES))
+
+
+class JoinedAcrossEntries(unittest.TestCase):
+    """Sections, numbered posts, yEnc parts and message/partial pieces, each spread over entries
+    of one archive and over archives of different kinds, with plain inputs among them."""
+
+    def test_PiecesInManyArchives(self):
+        Folder = Scratch(self)
+        Src = os.path.join(Folder, "src")
+        # A zip of two mailboxes: section 1 and 2; posts 3 and 1.
+        Write(os.path.join(Src, "a", "one.mbox"), Section(1) + MailboxOf([POSTS[2]]))
+        Write(os.path.join(Src, "a", "two.mbox"), Section(2) + MailboxOf([POSTS[0]]))
+        Tool(Src, "zip", "-q", "-r", "../spool.zip", "a")
+        # A Maildir in a tar.xz, one article a file: section 3, post 2, yEnc part 2.
+        Write(os.path.join(Src, "Maildir", "cur", "1.eml"), Message(b"big.bin, the end", Flat(SECTIONS, [3])))
+        Write(os.path.join(Src, "Maildir", "cur", "2.eml"), POSTS[1])
+        Write(os.path.join(Src, "Maildir", "new", "3.eml"), Message(b"movie 2/2", YPARTS[1]))
+        Tool(Src, "tar", "-cJf", "../maildir.tar.xz", "Maildir")
+        # yEnc part 1 in a 7z; the partial message's pieces in a zstd stream, a cpio and a plain
+        # file.
+        Write(os.path.join(Src, "movie.mbox"), MailboxOf([Message(b"movie 1/2", YPARTS[0])]))
+        Tool(Src, "7z", "a", "-bd", "../movie.7z", "movie.mbox")
+        Write(os.path.join(Src, "p3.mbox"), FROM + Partial(3))
+        Tool(Src, "zstd", "-q", "-o", "../p3.mbox.zst", "p3.mbox")
+        Write(os.path.join(Src, "p1.mbox"), FROM + Partial(1))
+        Tool(Src, "cpio", "-o", "-H", "newc", "-O", "../p1.cpio", Input=b"p1.mbox\n")
+        Write(os.path.join(Folder, "p2.mbox"), FROM + Partial(2))
+        shutil.rmtree(Src)
+        Inputs = ["spool.zip", "maildir.tar.xz", "movie.7z", "p3.mbox.zst", "p2.mbox", "p1.cpio"]
+        Result = Run(Folder, ["-q"] + Inputs)
+        self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
+        self.assertEqual(Files(Folder, set(Inputs)), JOINED_FILES)
+
+    def test_EntryRunsOnAsAnInputDoes(self):
+        # An entry's last line, without its line end, runs on into the next entry's first, as
+        # a plain input's does into the next input: a data line cut in two still decodes.
+        Folder = Scratch(self)
+        Src = os.path.join(Folder, "src")
+        Lines = SinglePart(b"cut.bin", NOTES)
+        Write(os.path.join(Src, "1.txt"), Join(Lines[:5], b"\n") + b"\n" + Lines[5][:30])
+        Write(os.path.join(Src, "2.txt"), Lines[5][30:] + b"\n" + Join(Lines[6:], b"\n"))
+        Tool(Src, "tar", "-cf", "../both.tar", "1.txt", "2.txt")
+        shutil.rmtree(Src)
+        Result = Run(Folder, ["-q", "both.tar"])
+        self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
+        self.assertEqual(Files(Folder, {"both.tar"}), {"CUT.BIN": NOTES})
+
+
+class Damaged(unittest.TestCase):
+    """Damage is told on standard error in the library's words, with exit status 1; what was
+    decoded before it is kept."""
+
+    def Big(self, Folder):
+        # Two files, then enough prose that the damage falls well after them.
+        Prose = [b"line %d of a long discussion that goes on and on" % I for I in range(60000)]
+        Box = MailboxOf([Message(b"notes", SinglePart(b"notes.txt", NOTES)),
+                         Message(b"report", SinglePart(b"report.pdf", REPORT)),
+                         Message(b"talk", Prose), Message(b"late", SinglePart(b"late.bin", CLIP))])
+        Write(os.path.join(Folder, "src", "box.mbox"), Box)
+        return os.path.join(Folder, "src", "box.mbox")
+
+    def test_CutStreams(self):
+        for Form, Command in (("gz", ["gzip", "-c"]), ("xz", ["xz", "-c"]), ("zst", ["zstd", "-q", "-c"]),
+                              ("bz2", ["bzip2", "-c"])):
+            with self.subTest(Form=Form):
+                Folder = Scratch(self)
+                Packed = subprocess.run(Command + [self.Big(Folder)], check=True, capture_output=True).stdout
+                shutil.rmtree(os.path.join(Folder, "src"))
+                Write(os.path.join(Folder, "box." + Form), Packed[:len(Packed) * 3 // 4])
+                Result = Run(Folder, ["-q", "box." + Form])
+                self.assertEqual(Result.returncode, 1)
+                self.assertRegex(Result.stderr, rb"^uuvorn: box\." + Form.encode() + rb": \S.*\n$")
+                self.assertEqual(Files(Folder, {"box." + Form}), {"NOTES.TXT": NOTES, "REPORT.PDF": REPORT})
+
+    def test_DamagedGzip(self):
+        # A changed byte in the deflated data: the CRC-32 of the member tells.
+        Folder = Scratch(self)
+        Packed = bytearray(subprocess.run(["gzip", "-c", self.Big(Folder)], check=True, capture_output=True).stdout)
+        shutil.rmtree(os.path.join(Folder, "src"))
+        Packed[len(Packed) * 3 // 4] ^= 0x55
+        Write(os.path.join(Folder, "box.gz"), Packed)
+        Result = Run(Folder, ["-q", "box.gz"])
+        self.assertEqual(Result.returncode, 1)
+        self.assertRegex(Result.stderr, rb"^uuvorn: box\.gz: \S.*\n$")
+        self.assertEqual(Files(Folder, {"box.gz"})["NOTES.TXT"], NOTES)
+
+    def test_DamagedZipEntry(self):
+        # The second of three entries damaged (stored, so its CRC catches it): the first and the
+        # third are read, the second is named in the problem line.
+        Folder = Scratch(self)
+        Src = os.path.join(Folder, "src")
+        Write(os.path.join(Src, "a.mbox"), MailboxOf([Message(b"notes", SinglePart(b"notes.txt", NOTES))]))
+        Write(os.path.join(Src, "b.mbox"), MailboxOf([Message(b"clip", SinglePart(b"clip.bin", CLIP))]))
+        Write(os.path.join(Src, "c.mbox"), MailboxOf([Message(b"tool", SinglePart(b"tool.dat", TOOL))]))
+        Tool(Src, "zip", "-q", "-0", "../box.zip", "a.mbox", "b.mbox", "c.mbox")
+        shutil.rmtree(Src)
+        Zip = bytearray(ReadBytes(os.path.join(Folder, "box.zip")))
+        # A prose byte of b.mbox's article ("Here it is" becomes "Xere it is").
+        At = Zip.index(b"Here it is", Zip.index(b"b.mbox"))
+        Zip[At] = ord("X")
+        Write(os.path.join(Folder, "box.zip"), Zip)
+        Result = Run(Folder, ["-q", "box.zip"])
+        self.assertEqual(Result.returncode, 1)
+        self.assertRegex(Result.stderr, rb"^uuvorn: box\.zip:b\.mbox: \S.*\n$")
+        self.assertEqual(Files(Folder, {"box.zip"}), {"NOTES.TXT": NOTES, "CLIP.BIN": CLIP, "TOOL.DAT": TOOL})
+
+    def test_EncryptedEntrySkipped(self):
+        Folder = Scratch(self)
+        Src = os.path.join(Folder, "src")
+        Write(os.path.join(Src, "secret.mbox"), MailboxOf([Message(b"clip", SinglePart(b"clip.bin", CLIP))]))
+        Write(os.path.join(Src, "open.mbox"), MailboxOf([Message(b"notes", SinglePart(b"notes.txt", NOTES))]))
+        Tool(Src, "zip", "-q", "-P", "secret", "../box.zip", "secret.mbox")
+        Tool(Src, "zip", "-q", "../box.zip", "open.mbox")
+        shutil.rmtree(Src)
+        Result = Run(Folder, ["-q", "box.zip"])
+        self.assertEqual((Result.returncode, Result.stderr), (1, b"uuvorn: box.zip:secret.mbox: encrypted entry, not read\n"))
+        self.assertEqual(Files(Folder, {"box.zip"}), {"NOTES.TXT": NOTES})
+
+
+class Safety(unittest.TestCase):
+    """Names and links of entries never reach the disk; bombs cost time, not memory."""
+
+    def test_EntryNamesAndLinks(self):
+        Folder = Scratch(self)
+        Src = os.path.join(Folder, "src")
+        Outside = os.path.join(Folder, "outside.mbox")
+        Write(Outside, MailboxOf([Message(b"secret", SinglePart(b"secret.bin", CLIP))]))
+        Write(os.path.join(Src, "ok.mbox"), MailboxOf([Message(b"notes", SinglePart(b"notes.txt", NOTES))]))
+        os.symlink(Outside, os.path.join(Src, "link.mbox"))
+        os.mkdir(os.path.join(Src, "folder"))
+        # An entry whose name climbs out of the folder, and one named as an output would be.
+        Tool(Src, "tar", "-cf", "../box.tar", "-P", "ok.mbox", "link.mbox", "folder",
+             "--transform=s,^ok.mbox,../../NOTES.TXT,")
+        shutil.rmtree(Src)
+        os.remove(Outside)
+        Work = os.path.join(Folder, "work")
+        os.mkdir(Work)
+        os.rename(os.path.join(Folder, "box.tar"), os.path.join(Work, "box.tar"))
+        Result = Run(Work, ["-q", "box.tar"])
+        self.assertEqual((Result.returncode, Result.stderr), (0, b""))
+        self.assertEqual(sorted(os.listdir(Folder)), ["work"])
+        self.assertEqual(Files(Work, {"box.tar"}), {"NOTES.TXT": NOTES})
+
+    def Baseline(self, Folder):
+        Write(os.path.join(Folder, "small.mbox"), MailboxOf([Message(b"n", SinglePart(b"n.txt", NOTES))]))
+        Status, Rss = Measure(Folder, ["-q", "-t", "small.mbox"])
+        self.assertEqual(Status, 0)
+        return Rss
+
+    def test_GzipOfZeros(self):
+        # 512 MiB of zeros in 8 gzip members of 64 MiB, between an article and one that holds
+        # a file: half a MiB on disk, streamed through to the file at its end.
+        Folder = Scratch(self)
+
+        def Member(Data):
+            Packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            return Packer.compress(Data) + Packer.flush()
+        Zeros = Member(bytes(64 << 20))
+        Write(os.path.join(Folder, "zeros.gz"), Member(MailboxOf([Message(b"hello", [b"Zeros follow."])]))
+              + Zeros * 8 + Member(b"\n" + MailboxOf([Message(b"notes", SinglePart(b"notes.txt", NOTES))])))
+        Base = self.Baseline(Folder)
+        Status, Rss = Measure(Folder, ["-q", "zeros.gz"])
+        self.assertEqual(Status, 0)
+        self.assertLess(Rss, Base + 16 * 1024, "peak RSS in KiB")
+        self.assertEqual(Files(Folder, {"zeros.gz", "small.mbox"}), {"NOTES.TXT": NOTES})
+
+    def test_NestedZips(self):
+        # Twelve zips, one in the other, around 64 MiB of zeros: an entry that is an archive is
+        # read as it is stored, not opened.
+        Folder = Scratch(self)
+        Write(os.path.join(Folder, "0"), bytes(64 << 20))
+        for Level in range(1, 13):
+            Tool(Folder, "zip", "-q", "-9", str(Level), str(Level - 1))
+            os.rename(os.path.join(Folder, str(Level) + ".zip"), os.path.join(Folder, str(Level)))
+            os.remove(os.path.join(Folder, str(Level - 1)))
+        Base = self.Baseline(Folder)
+        Status, Rss = Measure(Folder, ["-q", "12"])
+        self.assertEqual(Status, 1)
+        self.assertLess(Rss, Base + 16 * 1024, "peak RSS in KiB")
+        self.assertEqual(sorted(os.listdir(Folder)), ["12", "small.mbox"])
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else BINARY
+    unittest.main()
