@@ -69,5 +69,7 @@ EntryStep NextArchiveEntry(ArchiveInput& Archive);
 long ReadArchive(ArchiveInput& Archive, void* Bytes, size_t Count);
 // The name of the entry last met; empty for a bare compressed stream and before the first.
 std::string_view ArchiveEntryName(const ArchiveInput& Archive);
+// The bytes of the file read so far, the first ones given to OpenArchive included.
+uint64_t ArchiveFileBytes(const ArchiveInput& Archive);
 // The reason of the last failure, in the library's words.
 std::string_view ArchiveProblem(const ArchiveInput& Archive);

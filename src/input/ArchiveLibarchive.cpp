@@ -37,6 +37,7 @@ struct ArchiveInput {
     size_t Pending = 0;         // bytes at Block's start not yet handed on (the first ones)
     int64_t Position = 0;       // where File's next read starts
     uint64_t Size = 0;          // File's size when it may be sought in, else 0
+    uint64_t FileBytes = 0;     // read of File, the first bytes included
     bool Raw = false;           // a bare compressed stream: one entry without a name
     const char* Data = nullptr;  // the rest of the entry's block last given by libarchive
     size_t Left = 0;             // its bytes
@@ -89,6 +90,7 @@ la_ssize_t ReadBlock(archive* Reader, void* Data, const void** Buffer)
         return ARCHIVE_FATAL;
     }
     In.Position += Got;
+    In.FileBytes += static_cast<uint64_t>(Got);
     return Got;
 }
 
@@ -170,6 +172,7 @@ ArchiveInput* OpenArchive(Platform& System, FileHandle File, PackedForm Form, co
         std::memcpy(In->Block, First, Count);
         In->Pending = Count;
         In->Position = static_cast<int64_t>(Count);
+        In->FileBytes = Count;
     }
     In->Reader = archive_read_new();
     if (In->Reader == nullptr || !Prepare(*In)) {
@@ -297,6 +300,11 @@ long ReadArchive(ArchiveInput& In, void* Bytes, size_t Count)
 std::string_view ArchiveEntryName(const ArchiveInput& Archive)
 {
     return Archive.Name.View();
+}
+
+uint64_t ArchiveFileBytes(const ArchiveInput& Archive)
+{
+    return Archive.Gzip != nullptr ? GzipFileBytes(*Archive.Gzip) : Archive.FileBytes;
 }
 
 std::string_view ArchiveProblem(const ArchiveInput& Archive)

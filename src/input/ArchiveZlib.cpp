@@ -72,6 +72,11 @@ std::string_view ArchiveEntryName(const ArchiveInput&)
     return {};
 }
 
+uint64_t ArchiveFileBytes(const ArchiveInput& Archive)
+{
+    return Archive.Gzip != nullptr ? GzipFileBytes(*Archive.Gzip) : 0;
+}
+
 std::string_view ArchiveProblem(const ArchiveInput& Archive)
 {
     return Archive.Problem.View();

@@ -23,6 +23,7 @@ struct GzipStream {
     bool Done = false;          // the last member has ended
     bool ErrorPending = false;  // a failure met after bytes that were handed out first
     bool Broken = false;
+    uint64_t FileBytes = 0;     // read of File, the first bytes included
     FixedText<256> Problem;
 };
 
@@ -43,6 +44,7 @@ bool FillInput(GzipStream& In)
     }
     if (Got == 0)
         In.FileEnded = true;
+    In.FileBytes += static_cast<uint64_t>(Got);
     In.Stream.avail_in = static_cast<uInt>(Kept + static_cast<size_t>(Got));
     return true;
 }
@@ -84,6 +86,7 @@ GzipStream* OpenGzip(Platform& System, FileHandle File, const char* First, size_
     if (Count > GzipBlockSize)
         Count = GzipBlockSize;
     std::memcpy(In->Block, First, Count);
+    In->FileBytes = Count;
     In->Stream.next_in = reinterpret_cast<Bytef*>(In->Block);
     In->Stream.avail_in = static_cast<uInt>(Count);
     // 16 + the largest window: a gzip wrapper, its trailer checked.
@@ -138,6 +141,11 @@ long InflateGzip(GzipStream& In, void* Bytes, size_t Count)
             return Fail(In, In.Stream.msg != nullptr ? In.Stream.msg : "damaged gzip input", Done);
     }
     return static_cast<long>(Count - In.Stream.avail_out);
+}
+
+uint64_t GzipFileBytes(const GzipStream& Gzip)
+{
+    return Gzip.FileBytes;
 }
 
 std::string_view GzipProblem(const GzipStream& Gzip)

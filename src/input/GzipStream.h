@@ -21,3 +21,5 @@ void CloseGzip(Platform& System, GzipStream* Gzip);
 // failure come first.
 long InflateGzip(GzipStream& Gzip, void* Bytes, size_t Count);
 std::string_view GzipProblem(const GzipStream& Gzip);
+// The bytes of the file read so far, the first ones given to OpenGzip included.
+uint64_t GzipFileBytes(const GzipStream& Gzip);

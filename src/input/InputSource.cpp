@@ -2,16 +2,38 @@
 
 #include "input/ArchiveInput.h"
 
-long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count)
+namespace {
+
+// What the archive reader has read of the file since the last call.
+size_t NewFileBytes(InputSource& Source)
 {
-    if (Source.Archive != nullptr)
-        return ReadArchive(*Source.Archive, Bytes, Count);
+    uint64_t Now = ArchiveFileBytes(*Source.Archive);
+    size_t New = static_cast<size_t>(Now - Source.Counted);
+    Source.Counted = Now;
+    return New;
+}
+
+long Counted(long Got, size_t& FileBytes)
+{
+    FileBytes = Got > 0 ? static_cast<size_t>(Got) : 0;
+    return Got;
+}
+
+}  // namespace
+
+long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count, size_t& FileBytes)
+{
+    if (Source.Archive != nullptr) {
+        long Got = ReadArchive(*Source.Archive, Bytes, Count);
+        FileBytes = NewFileBytes(Source);
+        return Got;
+    }
     if (!Source.Fresh || !Source.Detect)
-        return System.Read(Source.File, Bytes, Count);
+        return Counted(System.Read(Source.File, Bytes, Count), FileBytes);
     // A short first block: all the detection needs, and no more to hand on when it is packed.
     Source.Fresh = false;
     size_t First = Count < PackedSniffSize ? Count : PackedSniffSize;
-    long Got = System.Read(Source.File, Bytes, First);
+    long Got = Counted(System.Read(Source.File, Bytes, First), FileBytes);
     if (Got <= 0)
         return Got;
     const char* Start = static_cast<const char*>(Bytes);

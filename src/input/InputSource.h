@@ -20,5 +20,7 @@ constexpr int IoArchiveProblem = 1 << 20;
 
 // Reads up to Count bytes of the input: as Platform::Read, 0 at the end of the file or of the
 // entry being read, or minus a result code. The first read of a detecting source may open its
-// archive reader, and then gives 0: the entries start at the next input.
-long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count);
+// archive reader, and then gives 0: the entries start at the next input. FileBytes is what
+// this read took of the file itself (for the progress line: an archive's bytes are counted
+// as they are on disk, as its size is).
+long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count, size_t& FileBytes);

@@ -48,10 +48,11 @@ bool Refill(LineReader& Reader, bool Raw = false)
             if (End < Kept || !NextInput(Reader))
                 return false;
         }
-        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer + Kept, ReadBlockSize - Kept);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer + Kept, ReadBlockSize - Kept, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.End += static_cast<size_t>(Got);
             return true;
         }

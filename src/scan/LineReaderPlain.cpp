@@ -22,10 +22,11 @@ bool FillBuffer(LineReader& Reader)
             Reader.FileDone = false;
             ++Reader.InputsOpened;
         }
-        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.Start = 0;
             Reader.End = static_cast<size_t>(Got);
             return true;

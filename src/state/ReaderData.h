@@ -35,6 +35,7 @@ struct InputSource {
     bool Fresh = true;     // nothing read from File yet
     uint64_t Size = 0;     // the size of File when it is a regular file (it may be sought in),
                            // else 0
+    uint64_t Counted = 0;  // bytes of File the archive reader had read at the last ReadInput
 };
 
 // Called when the input being read has ended: at its end or a Ctrl-Z (Error 0), or at a failed

@@ -8,13 +8,16 @@ Run by ctest with the binary as its argument (POSIX builds only). The expected b
 payloads the encoders were given, never the decoder's output."""
 
 import base64
+import binascii
 import os
+import pty
 import re
-import resource
+import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import tty
 import unittest
 import zlib
 
@@ -392,6 +395,42 @@ class Safety(unittest.TestCase):
         self.assertEqual(Status, 1)
         self.assertLess(Rss, Base + 16 * 1024, "peak RSS in KiB")
         self.assertEqual(sorted(os.listdir(Folder)), ["12", "small.mbox"])
+
+
+class Progress(unittest.TestCase):
+    """The status line counts an archive's bytes as they are on disk, as its size is: it never
+    passes the total, however much the entries hold."""
+
+    def test_CountedAsOnDisk(self):
+        Folder = Scratch(self)
+        Data = random.Random(1).randbytes(72 << 20)
+        Text = b"begin 644 big.bin\n" + b"".join(binascii.b2a_uu(Data[I:I + 45]) for I in range(0, len(Data), 45))
+        Write(os.path.join(Folder, "big.uue"), Text + b"`\nend\n")
+        Tool(Folder, "zstd", "-q", "--rm", "big.uue")
+        Total = os.path.getsize(os.path.join(Folder, "big.uue.zst")) >> 20
+        self.assertGreater(Total, 64)
+        Master, Slave = pty.openpty()
+        tty.setraw(Slave)
+        Process = subprocess.Popen([BINARY, "-t", "big.uue.zst"], cwd=Folder, env=ENV, stdout=subprocess.DEVNULL,
+                                   stderr=Slave)
+        os.close(Slave)
+        Seen = b""
+        while True:
+            try:
+                Got = os.read(Master, 65536)
+            except OSError:  # the other end closed: EIO
+                break
+            if not Got:
+                break
+            Seen += Got
+        Process.wait(timeout=300)
+        os.close(Master)
+        # A line past its total would show the bytes read alone, without "of".
+        Shown = re.findall(rb"\r  (\d+) MiB( of (\d+) MiB)?", Seen)
+        self.assertTrue(Shown, Seen[:200])
+        for Read, _, Of in Shown:
+            self.assertEqual(int(Of or -1), Total, Seen[:200])
+            self.assertLessEqual(int(Read), Total)
 
 
 if __name__ == "__main__":
