@@ -40,6 +40,7 @@
 #include "FuzzSupport.h"
 #include "MemoryPlatform.h"
 #include "app/RunDecoder.h"
+#include "input/ArchiveInput.h"
 
 #ifndef FUZZ_RUN_FAULTS
 #define FUZZ_RUN_FAULTS 0
@@ -640,6 +641,18 @@ bool MayHoldPartialMessage(std::string_view Text)
     return Lower.find("partial") != std::string::npos;
 }
 
+// An input is told compressed or an archive by its first bytes: cut elsewhere, the same bytes
+// may start an input that is, or no longer start one.
+bool MayBePacked(const std::vector<RunInput>& Parts, std::string_view Body)
+{
+    if (LookForPackedForm(Body.data(), Body.size()) != PackedForm::None)
+        return true;
+    for (const RunInput& Part : Parts)
+        if (LookForPackedForm(Part.Bytes.data(), Part.Bytes.size()) != PackedForm::None)
+            return true;
+    return false;
+}
+
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
 // the first, then the bytes the inputs share out.
 //   bits 0-1  inputs, less one
@@ -673,11 +686,13 @@ void RunSplit(const uint8_t* Data, size_t Size)
 
     // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
     // knows where those lines lie: with both, the joined stream is not known, so the split run is
-    // only checked on its own; so too with a message/partial body, which the end of an input ends.
+    // only checked on its own; so too with a message/partial body, which the end of an input ends,
+    // and with a part that may be compressed or an archive.
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
+    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldPartialMessage(Body)) ||
+        MayBePacked(Parts, Body)) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);

@@ -33,11 +33,20 @@ long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count,
     // A short first block: all the detection needs, and no more to hand on when it is packed.
     Source.Fresh = false;
     size_t First = Count < PackedSniffSize ? Count : PackedSniffSize;
-    long Got = Counted(System.Read(Source.File, Bytes, First), FileBytes);
-    if (Got <= 0)
-        return Got;
-    const char* Start = static_cast<const char*>(Bytes);
-    PackedForm Form = LookForPackedForm(Start, static_cast<size_t>(Got));
+    // A pipe may give fewer bytes a read: the form is told by all of them, however they come.
+    char* Start = static_cast<char*>(Bytes);
+    size_t Have = 0;
+    while (Have < First) {
+        long Got = System.Read(Source.File, Start + Have, First - Have);
+        if (Got <= 0) {
+            if (Have == 0)
+                return Counted(Got, FileBytes);
+            break;
+        }
+        Have += static_cast<size_t>(Got);
+    }
+    long Got = Counted(static_cast<long>(Have), FileBytes);
+    PackedForm Form = LookForPackedForm(Start, Have);
     if (Form == PackedForm::None)
         return Got;
     Source.Archive = OpenArchive(System, Source.File, Form, Start, static_cast<size_t>(Got), Source.Size);

@@ -176,6 +176,25 @@ TEST(PackedInput, GzipReadAsItsTextAcrossBlocksAndMembers)
     EXPECT_EQ(System.Taken, 0);
 }
 
+// A pipe that gives a byte a read.
+struct TricklePlatform : MemoryPlatform {
+    long Read(FileHandle Handle, void* Bytes, size_t Count) override
+    {
+        return MemoryPlatform::Read(Handle, Bytes, Count < 1 ? Count : 1);
+    }
+};
+
+TEST(PackedInput, KnownHoweverFewBytesAReadGives)
+{
+    TricklePlatform System;
+    std::string Text = Mailbox(2000);
+    System.Files["BOX.GZ"].Bytes = Gzip(Text);
+    OneInput Input(&System);
+    EXPECT_EQ(ReadAll(System, "BOX.GZ", true, Input), Text);
+    EXPECT_EQ(Input.Errors, 0);
+    EXPECT_EQ(System.Taken, 0);
+}
+
 TEST(PackedInput, DamagedGzipToldAfterWhatCameBefore)
 {
     MemoryPlatform System;
