@@ -465,6 +465,12 @@ bool NothingFoundLine(std::string_view Line)
     return Line.size() >= NothingFound.size() && Line.substr(Line.size() - NothingFound.size()) == NothingFound;
 }
 
+// Whether an input's first bytes show a compressed stream or an archive.
+bool IsPacked(const RunInput& Input)
+{
+    return LookForPackedForm(Input.Bytes.data(), Input.Bytes.size()) != PackedForm::None;
+}
+
 // Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, and a
 // run that met no encoding at all says so for each of its inputs, in their order, with nothing
 // created and no success line.
@@ -495,12 +501,22 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
         for (const std::string& Line : System.Console)
             FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
     }
+    // A compressed or archive input may tell of its damage or of an encrypted entry, naming
+    // itself, or an entry of it as NAME:ENTRY.
+    size_t Packed = 0;
+    for (const std::string& Line : System.ErrorLines)
+        for (const RunInput& Input : Inputs)
+            if (!NothingFoundLine(Line) && IsPacked(Input) && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0) {
+                ++Packed;
+                break;
+            }
     if (!FUZZ_RUN_FAULTS)
-        FUZZ_CHECK(System.ErrorLines.size() == Nothing, "standard error: " + System.ErrorLines.front());
+        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Packed, "standard error: " + System.ErrorLines.front());
     for (const std::string& Line : System.ErrorLines) {
         bool Known = false;
         for (const RunInput& Input : Inputs)
-            Known = Known || Line.substr(0, 10 + Input.Name.size()) == "uuvorn: " + Input.Name + ": ";
+            Known = Known || Line.substr(0, 10 + Input.Name.size()) == "uuvorn: " + Input.Name + ": " ||
+                    (IsPacked(Input) && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0);
         FUZZ_CHECK(Known, "standard error: " + Line);
     }
 }
