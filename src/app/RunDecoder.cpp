@@ -256,7 +256,7 @@ bool OpenNextInput(InputList& Inputs, InputSource& Source)
 }
 
 // "uuvorn: NAME: Reason" for the input being read, NAME being ARCHIVE:ENTRY inside an entry
-// of an archive. An entry's name comes from the input: on a terminal it is made safe for it.
+// of an archive (made safe on a terminal as every such line is).
 void PrintInputProblem(InputList& Inputs, const InputSource& Source, std::string_view Reason)
 {
     DecoderState& State = *Inputs.State;
@@ -269,11 +269,6 @@ void PrintInputProblem(InputList& Inputs, const InputSource& Source, std::string
     FixedText<1024> Name;
     Assign(Name, NameOf(Inputs, Inputs.Current));
     AppendChar(Name, ':');
-    char Safe[1024];
-    if (Entry.size() > sizeof Safe)
-        Entry = Entry.substr(0, sizeof Safe);
-    if (System.StatusIsTerminal())
-        Entry = std::string_view(Safe, MakeNameSafe(Entry, System.Utf8Console(), Safe));
     Append(Name, Entry);
     PrintProblem(System, Name.View(), ": ", Reason);
 }
