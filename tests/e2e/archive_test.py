@@ -14,6 +14,7 @@ import pty
 import re
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -115,6 +116,10 @@ EVERY_FORM = MailboxOf([
 EVERY_FORM_FILES = {"NOTES.TXT": NOTES, "REPORT.PDF": REPORT, "CLIP.BIN": CLIP, "TOOL.DAT": TOOL,
                     "B64.BIN": B64, "TEXT.TXT": BINHEX_TEXT}
 
+# A UU file cut inside a data line into two pieces.
+_CUT = SinglePart(b"cut.bin", NOTES)
+CUT_PIECES = (Join(_CUT[:5], b"\n") + b"\n" + _CUT[5][:30], _CUT[5][30:] + b"\n" + Join(_CUT[6:], b"\n"))
+
 # Files that come in pieces, the pieces spread over entries and archives.
 SECTIONS, _ = MultiPart(b"big.bin", BIG, 3)
 POSTS, _ = Posted(b"holiday.zip", HOLIDAY, 3, lambda N, M: b"holiday.zip (%d/%d)" % (N, M))
@@ -138,6 +143,45 @@ def Section(N):
 JOINED_FILES = {"BIG.BIN": BIG, "HOLIDAY.ZIP": HOLIDAY, "MOVIE.BIN": MOVIE, "SPLIT.BIN": SPLIT}
 
 
+def Iso9660(Files):
+    """An ISO 9660 image of Files (name, bytes) in its root, written from the standard
+    (ECMA-119): 16 empty sectors, the primary volume descriptor, the set terminator, the two
+    path tables, the root directory, the files. No tool of Debian's writes one here."""
+    Sector = 2048
+
+    def Both16(V):
+        return struct.pack("<H", V) + struct.pack(">H", V)
+
+    def Both32(V):
+        return struct.pack("<I", V) + struct.pack(">I", V)
+
+    def Record(Name, Extent, Length, Flags):
+        Body = (b"\0" + Both32(Extent) + Both32(Length) + bytes([127, 1, 2, 10, 0, 0, 0, Flags, 0, 0]) + Both16(1)
+                + bytes([len(Name)]) + Name)
+        Body += b"\0" * ((1 + len(Body)) % 2)
+        return bytes([1 + len(Body)]) + Body
+
+    def Sectors(Data):
+        return max(1, -(-len(Data) // Sector))
+    Root, Extents, At = 20, [], 21
+    for _, Data in Files:
+        Extents.append(At)
+        At += Sectors(Data)
+    Entries = b"".join(Record(Name, E, len(Data), 0) for (Name, Data), E in zip(Files, Extents))
+    Directory = (Record(b"\0", Root, Sector, 2) + Record(b"\1", Root, Sector, 2) + Entries).ljust(Sector, b"\0")
+    Date = b"2027010210000000\0"
+    Primary = (b"\1CD001\1\0" + b" " * 32 + b"ARCHIVE".ljust(32) + bytes(8) + Both32(At) + bytes(32) + Both16(1)
+               + Both16(1) + Both16(Sector) + Both32(10) + struct.pack("<I", 18) + bytes(4) + struct.pack(">I", 19)
+               + bytes(4) + Record(b"\0", Root, Sector, 2) + b" " * (4 * 128 + 3 * 37) + Date * 4 + b"\1\0")
+    Terminator = b"\xffCD001\1"
+    Little = b"\1\0" + struct.pack("<I", Root) + struct.pack("<H", 1) + b"\0\0"
+    Big = b"\1\0" + struct.pack(">I", Root) + struct.pack(">H", 1) + b"\0\0"
+    Image = bytes(16 * Sector) + b"".join(Part.ljust(Sector, b"\0") for Part in (Primary, Terminator, Little, Big))
+    Image += Directory + b"".join(Data.ljust(Sectors(Data) * Sector, b"\0") for _, Data in Files)
+    assert len(Image) == At * Sector
+    return Image
+
+
 def Scratch(Test):
     Folder = tempfile.mkdtemp(prefix="uuvorn-archive-")
     Test.addCleanup(shutil.rmtree, Folder, True)
@@ -154,8 +198,14 @@ class EveryToolEveryForm(unittest.TestCase):
     names give no hint: all are called box.dat)."""
 
     def Pack(self, Folder, Form):
+        """box.dat: the mailbox packed by the tool; an archive also holds, after it, a UU file
+        cut inside a line into two entries, which decodes only when the entries are read as
+        inputs (read raw, the archive's headers and padding would fall inside that line)."""
         Src = os.path.join(Folder, "src")
         Write(os.path.join(Src, "box.mbox"), EVERY_FORM)
+        Write(os.path.join(Src, "1.txt"), CUT_PIECES[0])
+        Write(os.path.join(Src, "2.txt"), CUT_PIECES[1])
+        Names = ["box.mbox", "1.txt", "2.txt"]
         Out = os.path.join(Folder, "box.dat")
         Packed = os.path.join(Folder, "packed")
         Plain = os.path.join(Src, "box.mbox")
@@ -164,57 +214,63 @@ class EveryToolEveryForm(unittest.TestCase):
         if Form in Streams:
             Write(Out, subprocess.run(Streams[Form] + [Plain], check=True, capture_output=True).stdout)
         elif Form == "zip":
-            Tool(Src, "zip", "-q", Packed + ".zip", "box.mbox")
+            Tool(Src, "zip", "-q", Packed + ".zip", *Names)
             os.rename(Packed + ".zip", Out)
         elif Form.startswith("tar"):
             Flag = {"tar": "", "tar.gz": "z", "tar.bz2": "j", "tar.xz": "J"}.get(Form)
-            Command = ["tar", "-c" + (Flag or "") + "f", Out, "box.mbox"]
+            Command = ["tar", "-c" + (Flag or "") + "f", Out] + Names
             if Form == "tar.zst":
-                Command = ["tar", "--zstd", "-cf", Out, "box.mbox"]
+                Command = ["tar", "--zstd", "-cf", Out] + Names
             Tool(Src, *Command)
         elif Form == "7z":
-            Tool(Src, "7z", "a", "-bd", Packed + ".7z", "box.mbox")
+            Tool(Src, "7z", "a", "-bd", Packed + ".7z", *Names)
             os.rename(Packed + ".7z", Out)
         elif Form.startswith("cpio"):
-            Tool(Src, "cpio", "-o", "-H", Form.split("-")[1], "-O", Out, Input=b"box.mbox\n")
+            Tool(Src, "cpio", "-o", "-H", Form.split("-")[1], "-O", Out, Input="\n".join(Names).encode() + b"\n")
         elif Form == "ar":
-            Tool(Src, "ar", "rc", Out, "box.mbox")
+            Tool(Src, "ar", "rc", Out, *Names)
+        elif Form == "iso9660":
+            Write(Out, Iso9660([(Name.upper().encode() + b";1", ReadBytes(os.path.join(Src, Name))) for Name in Names]))
+            # Checked by 7z, a reader of its own, before uuvorn reads it.
+            Listing = subprocess.run(["7z", "l", Out], capture_output=True, check=True).stdout
+            self.assertIn(b"%d  BOX.MBOX" % len(EVERY_FORM), Listing)
         shutil.rmtree(Src)
+        return EVERY_FORM_FILES if Form in Streams else dict(EVERY_FORM_FILES, **{"CUT.BIN": NOTES})
 
     def test_EachForm(self):
         for Form in ("gzip", "bzip2", "xz", "lzip", "zstd", "lz4", "compress", "zip", "tar", "tar.gz", "tar.bz2",
-                     "tar.xz", "tar.zst", "7z", "cpio-newc", "cpio-odc", "cpio-bin", "ar"):
+                     "tar.xz", "tar.zst", "7z", "cpio-newc", "cpio-odc", "cpio-bin", "ar", "iso9660"):
             with self.subTest(Form=Form):
                 Folder = Scratch(self)
-                self.Pack(Folder, Form)
+                Expected = self.Pack(Folder, Form)
                 Result = Run(Folder, ["-q", "box.dat"])
                 self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
-                self.assertEqual(Files(Folder, {"box.dat"}), EVERY_FORM_FILES)
+                self.assertEqual(Files(Folder, {"box.dat"}), Expected)
 
     def test_StandardInput(self):
         # Streamed in through a pipe: zip read front to back, without its central directory.
         for Form in ("gzip", "zstd", "zip", "tar.xz"):
             with self.subTest(Form=Form):
                 Folder = Scratch(self)
-                self.Pack(Folder, Form)
+                Expected = self.Pack(Folder, Form)
                 Result = Run(Folder, ["-q"], Input=ReadBytes(os.path.join(Folder, "box.dat")))
                 self.assertEqual((Result.returncode, Result.stderr), (0, b""))
-                self.assertEqual(Files(Folder, {"box.dat"}), EVERY_FORM_FILES)
+                self.assertEqual(Files(Folder, {"box.dat"}), Expected)
 
     def test_OptionsAsForAnyInput(self):
         Folder = Scratch(self)
-        self.Pack(Folder, "zip")
+        Expected = self.Pack(Folder, "zip")
         os.mkdir(os.path.join(Folder, "out"))
         # -t writes nothing; -c sends the bytes; -d puts the files in the folder.
         Result = Run(Folder, ["-q", "-t", "box.dat"])
         self.assertEqual((Result.returncode, Files(Folder)), (0, {"box.dat": ReadBytes(os.path.join(Folder, "box.dat"))}))
         Result = Run(Folder, ["-q", "-c", "box.dat"])
         self.assertEqual(Result.returncode, 0)
-        self.assertEqual(Result.stdout, NOTES + REPORT + CLIP + TOOL + B64 + BINHEX_TEXT)
+        self.assertEqual(Result.stdout, NOTES + REPORT + CLIP + TOOL + B64 + BINHEX_TEXT + NOTES)
         Result = Run(Folder, ["-q", "-d", "out", "box.dat"])
-        self.assertEqual(Files(os.path.join(Folder, "out")), EVERY_FORM_FILES)
+        self.assertEqual(Files(os.path.join(Folder, "out")), Expected)
         Result = Run(Folder, ["-q", "-t", "--report=-", "box.dat"])
-        self.assertEqual(Result.stdout.count(b'"status":"whole"'), len(EVERY_FORM_FILES))
+        self.assertEqual(Result.stdout.count(b'"status":"whole"'), len(Expected))
 
 
 class JoinedAcrossEntries(unittest.TestCase):
