@@ -28,7 +28,7 @@ long ReadInput(InputSource& Source, Platform& System, void* Bytes, size_t Count,
         FileBytes = NewFileBytes(Source);
         return Got;
     }
-    if (!Source.Fresh || !Source.Detect)
+    if (!Source.Fresh || !Source.Detect || Count == 0)
         return Counted(System.Read(Source.File, Bytes, Count), FileBytes);
     // A short first block: all the detection needs, and no more to hand on when it is packed.
     Source.Fresh = false;

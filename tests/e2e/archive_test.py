@@ -116,9 +116,10 @@ EVERY_FORM = MailboxOf([
 EVERY_FORM_FILES = {"NOTES.TXT": NOTES, "REPORT.PDF": REPORT, "CLIP.BIN": CLIP, "TOOL.DAT": TOOL,
                     "B64.BIN": B64, "TEXT.TXT": BINHEX_TEXT}
 
-# A UU file cut inside a data line into two pieces.
+# A UU file cut into two pieces at a line end, as split -l cuts it, the first ended by a Ctrl-Z
+# (which ends only the input that holds it).
 _CUT = SinglePart(b"cut.bin", NOTES)
-CUT_PIECES = (Join(_CUT[:5], b"\n") + b"\n" + _CUT[5][:30], _CUT[5][30:] + b"\n" + Join(_CUT[6:], b"\n"))
+CUT_PIECES = (Join(_CUT[:6], b"\n") + b"\n\x1a", Join(_CUT[6:], b"\n"))
 
 # Files that come in pieces, the pieces spread over entries and archives.
 SECTIONS, _ = MultiPart(b"big.bin", BIG, 3)
@@ -199,8 +200,8 @@ class EveryToolEveryForm(unittest.TestCase):
 
     def Pack(self, Folder, Form):
         """box.dat: the mailbox packed by the tool; an archive also holds, after it, a UU file
-        cut inside a line into two entries, which decodes only when the entries are read as
-        inputs (read raw, the archive's headers and padding would fall inside that line)."""
+        cut at a line end into two entries, the first ended by a Ctrl-Z, which decodes only when
+        the entries are read as inputs (read raw, the Ctrl-Z would end the whole archive)."""
         Src = os.path.join(Folder, "src")
         Write(os.path.join(Src, "box.mbox"), EVERY_FORM)
         Write(os.path.join(Src, "1.txt"), CUT_PIECES[0])
@@ -304,19 +305,20 @@ class JoinedAcrossEntries(unittest.TestCase):
         self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
         self.assertEqual(Files(Folder, set(Inputs)), JOINED_FILES)
 
-    def test_EntryRunsOnAsAnInputDoes(self):
-        # An entry's last line, without its line end, runs on into the next entry's first, as
-        # a plain input's does into the next input: a data line cut in two still decodes.
+    def test_EntryEndsItsLastLineAsAnInputDoes(self):
+        # A UU file cut inside a data line into two entries reads as the same two pieces given
+        # as two plain inputs: the console, the exit status and the files are the same.
         Folder = Scratch(self)
         Src = os.path.join(Folder, "src")
         Lines = SinglePart(b"cut.bin", NOTES)
         Write(os.path.join(Src, "1.txt"), Join(Lines[:5], b"\n") + b"\n" + Lines[5][:30])
         Write(os.path.join(Src, "2.txt"), Lines[5][30:] + b"\n" + Join(Lines[6:], b"\n"))
         Tool(Src, "tar", "-cf", "../both.tar", "1.txt", "2.txt")
-        shutil.rmtree(Src)
-        Result = Run(Folder, ["-q", "both.tar"])
-        self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
-        self.assertEqual(Files(Folder, {"both.tar"}), {"CUT.BIN": NOTES})
+        Plain = Run(Src, ["1.txt", "2.txt"])
+        Packed = Run(Folder, ["both.tar"])
+        self.assertEqual((Packed.returncode, Packed.stdout, Packed.stderr), (Plain.returncode, Plain.stdout, Plain.stderr))
+        self.assertEqual(Files(Folder, {"both.tar"}), Files(Src, {"1.txt", "2.txt"}))
+        self.assertTrue(Files(Folder, {"both.tar"}))
 
 
 class Damaged(unittest.TestCase):

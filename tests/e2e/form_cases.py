@@ -228,16 +228,12 @@ def MimeCases(M):
                 + b"\n".join(Fragments[N - 1]).rstrip(b"\n") + b"\n")
     Cases.append(M.Case("MimePartialShuffled", {"IN.UUE": Mbox([Partial(2), Partial(3), Partial(1)])},
                         Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
-    # The same pieces with their Subjects numbered as mail programs number them: read as posts,
-    # whose pieces of base64 are no whole file. The first piece's attachment is cut at its
-    # message's end: kept, never a success line.
+    # The same pieces with their Subjects numbered as mail programs number them: the
+    # message/partial headers own them, and the message joins whole.
     def NumberedPartial(N):
-        return Partial(N).replace(b"Subject: split message", b"Subject: split message (%d/3)" % N)
-    Body = Fragments[0][Fragments[0].index(b"") + 1:]
-    Start = next(I for I, L in enumerate(Body) if L.startswith(b"Content-Disposition: attachment")) + 3
-    Piece = base64.b64decode(b"".join(L for L in Body[Start:] if L))
-    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (1, 2, 3)])},
-                        Expected={"SPLIT.BIN": Piece}, Stdout=M.Run([M.NotTerminated(b"SPLIT.BIN")])))
+        return Partial(N).replace(b"Subject: split message", b"Subject: split message [%d/3]" % N)
+    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (3, 1, 2)])},
+                        Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
     Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
@@ -364,8 +360,8 @@ def YencCases(M):
     Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
-    # Inputs join as cat joins them: a yEnc line whose input ends in a raw Ctrl-Z without its
-    # line end runs on into the next input, here into the =yend line, which is then data.
+    # An input ends its last line: a yEnc line whose input ends in a raw Ctrl-Z without its
+    # line end ends there, and the next input's =yend line ends the file.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
     Second = b"=yend size=3\n"
 
@@ -378,8 +374,8 @@ def YencCases(M):
             Out.append((C - (106 if Escape else 42)) & 255)
             Escape = False
         return bytes(Out)
-    Cases.append(M.Case("YencLineRunsIntoNextInput", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
-                        Expected={"Z.BIN": YencDecode(b"ab\x1a=yend size=3")}, Stdout=M.Run([M.NotTerminated(b"Z.BIN")])))
+    Cases.append(M.Case("YencInputEndsItsLine", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
+                        Expected={"Z.BIN": YencDecode(b"ab\x1a")}, Stdout=M.Run([M.Ok(b"Z.BIN")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
     Big = Data(50000)
     P = YencParts(b"big.bin", Big, 5)
