@@ -182,7 +182,9 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
         }
         // A mailbox's next message ends a body; inside a multipart only one of base64, which
         // never holds a From line, since text in other encodings may start a line so.
-        if ((State.Mime.Depth == 0 || Encoding == TransferEncoding::Base64) && IsMailboxSeparator(Line)) {
+        // A Subject line starts the next article of a news spool, and no base64 body holds one.
+        if (((State.Mime.Depth == 0 || Encoding == TransferEncoding::Base64) && IsMailboxSeparator(Line))
+            || (Encoding == TransferEncoding::Base64 && IsSubjectLine(Line))) {
             ReplayBodyLine(State);
             End.MessageEnded = true;
             break;

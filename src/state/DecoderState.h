@@ -105,8 +105,14 @@ struct DecoderState {
     PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their
-    // numbers) that are read as inputs of their own once the inputs are done
-    GrowableArray<int32_t> JoinedMessages;
+    // numbers) that are read as inputs of their own once the inputs are done; each with the
+    // identity of the file the join wrote, so that no other file is read in its place
+    struct JoinedMessage {
+        int32_t Number = 0;
+        FileIdentity Id;
+        bool IdKnown = false;
+    };
+    GrowableArray<JoinedMessage> JoinedMessages;
 
     // ---- heap balance
     int64_t HeapAtStart = 0;  // free heap when the run starts

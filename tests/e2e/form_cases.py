@@ -428,6 +428,28 @@ def YencCases(M):
                         Expected={"ONE.BIN": Small},
                         Stdout=M.Run([M.Err(b"CRC mismatch of file ONE.BIN, Listed=%08X, Calculated=%08X"
                                             % (zlib.crc32(Small) ^ 2, zlib.crc32(Small)))])))
+    # The =yend size of a single part is checked as its =ybegin size is, and a pcrc32 as a crc32.
+    EndSize = YencSingle(b"end.bin", Small)
+    EndSize[-1] = EndSize[-1].replace(b"=yend size=500", b"=yend size=501")
+    Cases.append(M.Case("YencEndSizeDiffers", {"IN.UUE": M.Join(EndSize, b"\n")}, Expected={"END.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file END.BIN, Listed=501, Calculated=500")])))
+    BeginSize = YencSingle(b"begin.bin", Small, Size=501)
+    Cases.append(M.Case("YencBeginSizeDiffers", {"IN.UUE": M.Join(BeginSize, b"\n")}, Expected={"BEGIN.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file BEGIN.BIN, Listed=501, Calculated=500")])))
+    PartCrc = YencSingle(b"pcrc.bin", Small)
+    PartCrc[-1] = b"=yend size=500 pcrc32=%08x" % (zlib.crc32(Small) ^ 4)
+    Cases.append(M.Case("YencSinglePartCrcMismatch", {"IN.UUE": M.Join(PartCrc, b"\n")}, Expected={"PCRC.BIN": Small},
+                        Stdout=M.Run([M.Err(b"CRC mismatch of file PCRC.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Small) ^ 4, zlib.crc32(Small)))])))
+    # Parts whose =ybegin lines give no size: no file size to hold the join to.
+    NoSize = [[Line.replace(b" size=%d" % len(Big), b"") for Line in X] for X in P]
+    Cases.append(M.Case("YencPartsNoSize", {"IN.UUE": Box(NoSize)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A part whose =ypart end says more than it holds.
+    Longer = [list(X) for X in P]
+    Longer[1][1] = b"=ypart begin=10001 end=20010"
+    Cases.append(M.Case("YencPartPlaceLongerThanItsData", {"IN.UUE": Box(Longer)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
     return Cases
 
 
