@@ -970,7 +970,7 @@ BOOL WINAPI RemoveOnControl(DWORD)
 
 }  // namespace
 
-int PlatformWin32::StartTestMode(bool /*CheckWritable*/)
+int PlatformWin32::StartTestMode(bool /*CheckWritable*/, bool /*WhenNeeded*/)
 {
     wchar_t Base[MAX_PATH + 1];
     DWORD Length = GetTempPathW(MAX_PATH + 1, Base);

@@ -78,7 +78,7 @@ public:
     int CreateReport(const char* Name, FileHandle& File) override;
     int PlaceReport(FileHandle& File) override;
     void DropReport(FileHandle& File) override;
-    int StartTestMode(bool CheckWritable) override;
+    int StartTestMode(bool CheckWritable, bool WhenNeeded) override;
     void EndTestMode() override;
     uint64_t Milliseconds() override;
     bool InputSize(const char* Name, uint64_t& Size) override;
