@@ -26,10 +26,10 @@ bool NextInput(LineReader& Reader)
 // Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
 // input when this one is done. False when nothing more could be read.
 //
-// The next input is opened only when the kept bytes hold no line end: only then does the line
-// being read run on into it. So every line of an input is handled before the next input is
-// opened (and, if missing, reported), and every Ctrl-Z in the buffer lies in the input being
-// read.
+// The next input is opened only when no kept byte is left: an input's last line without a line
+// end gets one. So every line of an input is handled before the next input is opened (and, if
+// missing, reported), no line spans two inputs, and every Ctrl-Z in the buffer lies in the
+// input being read.
 bool Refill(LineReader& Reader, bool Raw = false)
 {
     if (Reader.Stopped)
@@ -43,7 +43,16 @@ bool Refill(LineReader& Reader, bool Raw = false)
         if (Reader.FileDone) {
             // A raw line takes a Ctrl-Z as data: only its line ends keep the next input closed.
             size_t End = Raw ? FindRawLineEnd(Reader.Buffer, 0, Kept) : FindLineEnd(Reader.Buffer, 0, Kept);
-            if (End < Kept || !NextInput(Reader))
+            if (End < Kept)
+                return false;
+            // An input ends its last line: a line end is put after it, so no line runs on into
+            // the next input (a line at the length limit is being cut: its end is dropped).
+            if (Kept > 0 && Kept < ReadBlockSize) {
+                Reader.Buffer[Kept] = '\n';
+                Reader.End = Kept + 1;
+                return true;
+            }
+            if (!NextInput(Reader))
                 return false;
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);

@@ -45,6 +45,30 @@ int PeekByte(LineReader& Reader)
     return static_cast<unsigned char>(Reader.Buffer[Reader.Start]);
 }
 
+// The next byte of the input being read, not taken; -1 at its end, which ends a line: no line
+// runs on into the next input.
+int PeekInInput(LineReader& Reader)
+{
+    while (Reader.Start == Reader.End) {
+        if (Reader.Stopped || Reader.FileDone)
+            return -1;
+        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        if (Got > 0) {
+            if (Reader.Progress != nullptr)
+                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+            Reader.Start = 0;
+            Reader.End = static_cast<size_t>(Got);
+            break;
+        }
+        Reader.FileDone = true;
+        if (Got < 0) {
+            Reader.ReadFailed = true;
+            Reader.ReadError = static_cast<int>(-Got);
+        }
+    }
+    return static_cast<unsigned char>(Reader.Buffer[Reader.Start]);
+}
+
 // A line feed right after the carriage return that ended the last line belongs to that line,
 // even when it is the first byte of the next input.
 void TakePendingLineFeed(LineReader& Reader)
@@ -83,7 +107,7 @@ TextSpan ReadLinePlain(LineReader& Reader)
     if (ReaderAtEndPlain(Reader))
         return TextSpan{Reader.CutLine, 0};
     for (;;) {
-        int C = PeekByte(Reader);
+        int C = PeekInInput(Reader);
         // A Ctrl-Z ends the line and stays, to stop its input at the next read.
         if (C < 0 || C == 26)
             break;
@@ -108,7 +132,7 @@ bool ReadRawLinePlain(LineReader& Reader, TextSpan& Line, bool& Cut)
     if (PeekByte(Reader) < 0)
         return false;
     for (;;) {
-        int C = PeekByte(Reader);
+        int C = PeekInInput(Reader);
         if (C < 0)
             break;
         ++Reader.Start;

@@ -228,16 +228,12 @@ def MimeCases(M):
                 + b"\n".join(Fragments[N - 1]).rstrip(b"\n") + b"\n")
     Cases.append(M.Case("MimePartialShuffled", {"IN.UUE": Mbox([Partial(2), Partial(3), Partial(1)])},
                         Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
-    # The same pieces with their Subjects numbered as mail programs number them: read as posts,
-    # whose pieces of base64 are no whole file. The first piece's attachment is cut at its
-    # message's end: kept, never a success line.
+    # The same pieces with their Subjects numbered as mail programs number them: the
+    # message/partial headers own them, and the message joins whole.
     def NumberedPartial(N):
-        return Partial(N).replace(b"Subject: split message", b"Subject: split message (%d/3)" % N)
-    Body = Fragments[0][Fragments[0].index(b"") + 1:]
-    Start = next(I for I, L in enumerate(Body) if L.startswith(b"Content-Disposition: attachment")) + 3
-    Piece = base64.b64decode(b"".join(L for L in Body[Start:] if L))
-    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (1, 2, 3)])},
-                        Expected={"SPLIT.BIN": Piece}, Stdout=M.Run([M.NotTerminated(b"SPLIT.BIN")])))
+        return Partial(N).replace(b"Subject: split message", b"Subject: split message [%d/3]" % N)
+    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (3, 1, 2)])},
+                        Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
     Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
@@ -364,8 +360,8 @@ def YencCases(M):
     Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
-    # Inputs join as cat joins them: a yEnc line whose input ends in a raw Ctrl-Z without its
-    # line end runs on into the next input, here into the =yend line, which is then data.
+    # An input ends its last line: a yEnc line whose input ends in a raw Ctrl-Z without its
+    # line end ends there, and the next input's =yend line ends the file.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
     Second = b"=yend size=3\n"
 
@@ -378,19 +374,20 @@ def YencCases(M):
             Out.append((C - (106 if Escape else 42)) & 255)
             Escape = False
         return bytes(Out)
-    Cases.append(M.Case("YencLineRunsIntoNextInput", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
-                        Expected={"Z.BIN": YencDecode(b"ab\x1a=yend size=3")}, Stdout=M.Run([M.NotTerminated(b"Z.BIN")])))
+    Cases.append(M.Case("YencInputEndsItsLine", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
+                        Expected={"Z.BIN": YencDecode(b"ab\x1a")}, Stdout=M.Run([M.Ok(b"Z.BIN")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
     Big = Data(50000)
     P = YencParts(b"big.bin", Big, 5)
     Box = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1, 3)), [])) + b"\n"
     Cases.append(M.Case("YencPartsShuffledInMailbox", {"IN.UUE": Box}, M.Run([M.Ok(b"BIG.BIN", 5)]),
                         Expected={"BIG.BIN": Big}))
+    # The parts after the missing one keep their places: its bytes are zeros, for a repair tool.
     Missing = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1)), [])) + b"\n"
     Cases.append(M.Case("YencPartMissing", {"IN.UUE": Missing},
                         M.Run([M.Err(b"Section 3 of file BIG.BIN (5) is absent"),
                                M.Err(b"Failed to decode completely BIG.BIN")]),
-                        Expected={"BIG.BIN": Big[:20000] + Big[30000:]}))
+                        Expected={"BIG.BIN": Big[:20000] + bytes(10000) + Big[30000:]}))
     # One byte changed in part 2: its pcrc32 and the file's crc32 both fail; no success line,
     # and the bytes as they came are kept.
     BadBig = bytearray(Big)
@@ -432,6 +429,28 @@ def YencCases(M):
                         Expected={"ONE.BIN": Small},
                         Stdout=M.Run([M.Err(b"CRC mismatch of file ONE.BIN, Listed=%08X, Calculated=%08X"
                                             % (zlib.crc32(Small) ^ 2, zlib.crc32(Small)))])))
+    # The =yend size of a single part is checked as its =ybegin size is, and a pcrc32 as a crc32.
+    EndSize = YencSingle(b"end.bin", Small)
+    EndSize[-1] = EndSize[-1].replace(b"=yend size=500", b"=yend size=501")
+    Cases.append(M.Case("YencEndSizeDiffers", {"IN.UUE": M.Join(EndSize, b"\n")}, Expected={"END.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file END.BIN, Listed=501, Calculated=500")])))
+    BeginSize = YencSingle(b"begin.bin", Small, Size=501)
+    Cases.append(M.Case("YencBeginSizeDiffers", {"IN.UUE": M.Join(BeginSize, b"\n")}, Expected={"BEGIN.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file BEGIN.BIN, Listed=501, Calculated=500")])))
+    PartCrc = YencSingle(b"pcrc.bin", Small)
+    PartCrc[-1] = b"=yend size=500 pcrc32=%08x" % (zlib.crc32(Small) ^ 4)
+    Cases.append(M.Case("YencSinglePartCrcMismatch", {"IN.UUE": M.Join(PartCrc, b"\n")}, Expected={"PCRC.BIN": Small},
+                        Stdout=M.Run([M.Err(b"CRC mismatch of file PCRC.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Small) ^ 4, zlib.crc32(Small)))])))
+    # Parts whose =ybegin lines give no size: no file size to hold the join to.
+    NoSize = [[Line.replace(b" size=%d" % len(Big), b"") for Line in X] for X in P]
+    Cases.append(M.Case("YencPartsNoSize", {"IN.UUE": Box(NoSize)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A part whose =ypart end says more than it holds.
+    Longer = [list(X) for X in P]
+    Longer[1][1] = b"=ypart begin=10001 end=20010"
+    Cases.append(M.Case("YencPartPlaceLongerThanItsData", {"IN.UUE": Box(Longer)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
     return Cases
 
 
