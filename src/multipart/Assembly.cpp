@@ -112,7 +112,9 @@ void ReleaseMissing(MissingList& Missing)
     ReleaseArray(*Missing.System, Missing.Text);
 }
 
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection)
+// Name: the file the join wrote (a numbered name where the file's own was taken), or, when it
+// wrote none, the file's name.
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection, std::string_view Name)
 {
     ConsoleLine Head = StartLine(State);
     Add(Head, Missing.Singular ? MessageId::Section : MessageId::Sections);
@@ -121,7 +123,7 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t Max
     Add(Tail, " ");
     Add(Tail, MessageId::OfFile);
     Add(Tail, " ");
-    AddName(Tail, State.Files.Entries.Items[State.CurrentFile].OutputName.View());
+    AddName(Tail, Name);
     Add(Tail, " (");
     AddNumber(Tail, MaxSection);
     Add(Tail, ") ");
@@ -397,6 +399,9 @@ FileReportRecord JoinRecord(const FileEntry& File)
 void ReportWholeJoin(DecoderState& State, const FileEntry& File, FileReportRecord& Record)
 {
     ReportOutcome(State, File, Record.PartsFound);
+    // Without its terminator the last section may have been cut short: not a whole file.
+    if (!File.Terminated)
+        State.RunFailed = true;
     if (!File.Terminated && Record.Fate == FileFate::Whole)
         Record.Fate = FileFate::Incomplete;
     if (!File.HasEntireSum)
@@ -449,8 +454,10 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     }
     if (Result.Expected <= MaxSection)
         NoteAbsent(Missing, Result.Expected, MaxSection);
+    // Both lines name the file written.
+    bool Written = Result.Placed && !State.ToStandardOutput;
     if (Missing.Text.Count > 0)
-        ReportMissing(State, Missing, MaxSection);
+        ReportMissing(State, Missing, MaxSection, Written ? State.OutName.View() : File.OutputName.View());
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
     Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
     Record.Fate = Result.Placed ? FileFate::Incomplete : FileFate::Failed;
@@ -516,7 +523,7 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         if (Result.Expected <= File.MaxSection)
             NoteAbsent(Missing, Result.Expected, File.MaxSection);
         if (Missing.Text.Count > 0)
-            ReportMissing(State, Missing, File.MaxSection);
+            ReportMissing(State, Missing, File.MaxSection, File.OutputName.View());
         PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
         DeleteFile(State, State.OutName.View());
         State.SawEncoding = true;

@@ -1,5 +1,6 @@
 #include "scan/LineReaderPlain.h"
 
+#include "input/InputSource.h"
 #include "report/Progress.h"
 
 namespace {
@@ -14,17 +15,18 @@ bool FillBuffer(LineReader& Reader)
         if (Reader.FileDone) {
             int Error = Reader.ReadError;
             Reader.ReadError = 0;
-            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.Source)) {
                 Reader.Stopped = true;
                 return false;
             }
             Reader.FileDone = false;
             ++Reader.InputsOpened;
         }
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.Start = 0;
             Reader.End = static_cast<size_t>(Got);
             return true;
@@ -52,10 +54,11 @@ int PeekInInput(LineReader& Reader)
     while (Reader.Start == Reader.End) {
         if (Reader.Stopped || Reader.FileDone)
             return -1;
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.Start = 0;
             Reader.End = static_cast<size_t>(Got);
             break;

@@ -568,14 +568,14 @@ struct TwoInputs {
     bool Opened = false;
 };
 
-bool OpenSecond(void* Context, int, FileHandle& File)
+bool OpenSecond(void* Context, int, InputSource& Source)
 {
     TwoInputs& Inputs = *static_cast<TwoInputs*>(Context);
-    Inputs.System->Close(File);
+    Inputs.System->Close(Source.File);
     if (Inputs.Opened)
         return false;
     Inputs.Opened = true;
-    return Inputs.System->OpenRead("TWO.UUE", File) == IoOk;
+    return Inputs.System->OpenRead("TWO.UUE", Source.File) == IoOk;
 }
 
 // An input ends its last line, at a block's edge too: no line runs on into the next input,
