@@ -90,6 +90,8 @@ struct DecoderState {
     NameText PartName;            // temporary entry the final output is written to; empty when
                                   // the output open is a section's or none
     bool PartUnnamed = false;     // that entry has no name in the folder yet
+    bool OutStreamed = false;     // -c: the final output open is standard output itself, with
+                                  // no entry (never closed, never named)
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
     FileForm OutputForm = FileForm::SinglePart;  // how the single output being written is
