@@ -109,6 +109,8 @@ void OpenHeldOutput(DecoderState& State)
     State.NamelessHeld = false;
     State.SawEncoding = true;
     State.OutName = UnknownFileName(State);
+    // No begin line names it: the mode of the last one met is not its.
+    State.OutMode = NewFileMode;
     // A line lost between the held line and the one that opens the file stays lost: opening
     // clears the output's damage.
     bool Damaged = State.OutputDamaged;
@@ -243,8 +245,6 @@ void StartOutput(DecoderState& State)
         ReportNotCreated(State);
         return;
     }
-    if (State.HaveName)
-        NoteSingleOutput(State);
 }
 
 void DecodeStream(DecoderState& State)

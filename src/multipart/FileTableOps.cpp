@@ -20,6 +20,17 @@ uint64_t SectionKey(int32_t FileIndex, uint32_t Number)
 
 // ---- NameIndex
 
+// Points the slot of the entry Old at FileIndex, a new entry of the same name.
+void ReindexFileName(FileTable& Files, int32_t Old, int32_t FileIndex)
+{
+    const NameIndex& Index = Files.ByName;
+    uint32_t Mask = Index.Capacity - 1;
+    uint32_t At = static_cast<uint32_t>(HashName(Files.Entries.Items[Old].Name.View())) & Mask;
+    while (Index.Slots[At] != Old)
+        At = (At + 1) & Mask;
+    Index.Slots[At] = FileIndex;
+}
+
 void IndexFileName(Platform& System, FileTable& Files, int32_t FileIndex)
 {
     auto HomeOf = [&Files](int32_t Entry) { return HashName(Files.Entries.Items[Entry].Name.View()); };
@@ -152,7 +163,8 @@ void RegisterFormPart(DecoderState& State, uint32_t Number, bool HasTotal, uint3
 void RegisterSection(DecoderState& State)
 {
     int32_t Found = FindFile(State.Files, State.FileName.View());
-    if (Found != NoEntry) {
+    // A file of that name joined already: this is the next posting of the name, a file of its own.
+    if (Found != NoEntry && !State.Files.Entries.Items[Found].Assembled) {
         UpdateFileEntry(State, Found);
         return;
     }
@@ -178,11 +190,16 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.CountedMax = 0;
     File.Mode = NewFileMode;
     File.Unwritten = false;
+    File.Renamed = false;
     File.Yenc = NoEntry;
     File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
     File.InputName = State.ArticlePartOpen ? State.ArticleName : State.HeaderName;
     File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
-    IndexFileName(*State.System, State.Files, FileIndex);
+    int32_t Earlier = FindFile(State.Files, File.Name.View());
+    if (Earlier != NoEntry && Earlier != FileIndex)
+        ReindexFileName(State.Files, Earlier, FileIndex);
+    else
+        IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
 }

@@ -38,7 +38,8 @@ int CheckFinalName(DecoderState& State, std::string_view Name, bool& Free)
         return IoFailed;
     int Check = State.System->CheckOutputName(Path.Bytes);
     Free = Check == IoOk;
-    if (Check == IoExists && !State.NoClobber && !IsAnInput(State, Path.Bytes))
+    // A file this run wrote is never replaced: the output takes a numbered name when it is done.
+    if (Check == IoExists && (!State.NoClobber || WrittenInRun(State, Name)) && !IsAnInput(State, Path.Bytes))
         return IoOk;
     return Free ? IoOk : IoExists;
 }
@@ -136,7 +137,7 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
         DropPart(State);
         return true;
     }
-    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber;
+    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber && !WrittenInRun(State, State.OutName.View());
     int Result = PlaceUnderFreeName(State, Replace);
     if (State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
@@ -146,6 +147,7 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     }
     State.PartName = {};
     State.PartUnnamed = false;
+    NoteWrittenOutput(State);
     if (State.TestRun)
         EmptyPlacedOutput(State);
     return true;

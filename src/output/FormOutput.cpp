@@ -52,8 +52,6 @@ bool StartFormOutput(DecoderState& State, std::string_view Name, int32_t Mode, F
             State.BeginName.Length = 0;
     }
     bool Opened = OpenFinalOutput(State);
-    if (Opened && Named)
-        NoteSingleOutput(State);
     if (!Opened)
         ReportForm(State, FileFate::Failed, false, nullptr, 0);
     State.HaveName = false;

@@ -45,6 +45,7 @@ struct FileEntry {
     SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
     uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
     bool Unwritten;         // its joined file could not be created: nothing to check it against
+    bool Renamed;           // its joined file took a numbered name, which OutputName now holds
     FileForm Form;          // sections with headers, or parts numbered in their Subject lines
     NameText InputName;     // the name the input gives it: the header's, or the Subject's
     bool SectionSums;       // some section was checked against its "sum -r/size" line

@@ -190,8 +190,11 @@ void ReportMismatch(DecoderState& State, MessageId Id, int64_t Listed, int64_t C
     ConsoleLine Line = StartLine(State);
     Add(Line, Id);
     Add(Line, " ");
-    if (State.CurrentFile != NoEntry)
-        AddName(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+    if (State.CurrentFile != NoEntry) {
+        // A join that went to a numbered name is named as it was written.
+        const FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+        AddName(Line, File.Renamed ? File.OutputName.View() : File.Name.View());
+    }
     Add(Line, ", ");
     Add(Line, MessageId::Listed);
     Add(Line, "=");

@@ -135,6 +135,24 @@ def MimeCases(M):
         "REPORT.PDF": Plain, "MY": Quoted, "NAïVE": Rfc2231, "GRüßE.BIN": Word},
         Stdout=M.Run([M.Ok(b"REPORT.PDF"), M.Ok(b"MY"), M.Ok("NAïVE".encode()), M.Ok("GRüßE.BIN".encode())])))
 
+    # Names repeat in real mail: two messages each attach their own photo.jpg, a third one the
+    # same name again. Every one is kept, the later ones under the next free numbered names,
+    # with -n too; a file of the name from before the run is replaced by the first.
+    Own = random.Random(2601)
+    Photos = [bytes(Own.randrange(256) for _ in range(Size)) for Size in (5000, 2000, 300)]
+    Mails = []
+    for I, P in enumerate(Photos):
+        Msg = NewMessage("photo %d" % I, "Here is the photo.\n\n-- \nsent from a phone\n")
+        Attach(Msg, P, "photo.jpg", ("image", "jpeg"))
+        Mails.append(Mail(Msg))
+    Names = [b"PHOTO.JPG", b"PHOTO~1.JPG", b"PHOTO~2.JPG"]
+    Cases.append(M.Case("MimeSameNameInSeveralMessages", {"IN.UUE": Mbox(Mails), "PHOTO.JPG": b"old"},
+                        M.Run([M.Ok(N) for N in Names]),
+                        Expected={N.decode(): P for N, P in zip(Names, Photos)}))
+    Cases.append(M.Case("MimeSameNameInSeveralMessagesNoClobber", {"IN.UUE": Mbox(Mails)},
+                        M.Run([M.Ok(N) for N in Names]), Args=[b"-n", b"IN.UUE"],
+                        Expected={N.decode(): P for N, P in zip(Names, Photos)}))
+
     # Nested: mixed holding an alternative (text and HTML), a quoted-printable text file, a
     # message/rfc822 with an attachment of its own, and an image without a name.
     Inner = NewMessage("inner"); InnerData = Data(500); Attach(Inner, InnerData, "inner.bin")

@@ -665,10 +665,22 @@ def MultiCases():
     Fake, _ = MultiPart(b"dup.bin", Payload(109, 45 * 6), 3)
     Cases.append(Case(
         "MultiDuplicates",
-        Input={"IN.UUE": Join(SG[1] + Fake[1] + SG[0] + SG[2] + Fake[0])},
+        Input={"IN.UUE": Join(SG[1] + Fake[1] + SG[0] + Fake[0] + SG[2])},
         Expected={"DUP.BIN": G},
-        Stdout=Run([Err(b"Duplicate section 2 of file DUP.BIN"), Ok(b"DUP.BIN", 3),
-                    Err(b"Duplicate section 1 of file DUP.BIN")])))
+        Stdout=Run([Err(b"Duplicate section 2 of file DUP.BIN"),
+                    Err(b"Duplicate section 1 of file DUP.BIN"), Ok(b"DUP.BIN", 3)])))
+    # One name posted twice, a week apart: the second posting is a file of its own, joined
+    # under the next free numbered name, never a run of duplicates of the first.
+    Week1, Week2 = Payload(150, 45 * 10), Payload(151, 45 * 12 + 7)
+    S1, _ = MultiPart(b"report.zip", Week1, 5)
+    S2, _ = MultiPart(b"report.zip", Week2, 6)
+    for Name, Args, Before in [("MultiSameNameTwice", None, {}),
+                               ("MultiSameNameTwiceNoClobber", [b"-n", b"IN.UUE"], {"REPORT~1.ZIP": Week1[:9]})]:
+        Cases.append(Case(
+            Name, Args=Args,
+            Input=dict({"IN.UUE": Join(Flat(S1, [2, 1, 3, 4, 5]) + Flat(S2, [1, 3, 2, 4, 5, 6]))}, **Before),
+            Expected=dict({"REPORT.ZIP": Week1, "REPORT~%d.ZIP" % (len(Before) + 1): Week2}, **Before),
+            Stdout=Run([Ok(b"REPORT.ZIP", 5), Ok(b"REPORT~%d.ZIP" % (len(Before) + 1), 6)])))
 
     M = Payload(110, 45 * 6)
     SM, _ = MultiPart(b"max.bin", M, 3)
@@ -746,6 +758,30 @@ def MultiCases():
         Input={"IN.UUE": Join(Bad(SZ[0], 0, 1) + SZ[1])},
         Expected={"SIZE.BIN": Z},
         Stdout=Run([Err(b"Size mismatch \xc4 SIZE.BIN, Section 1"), Ok(b"SIZE.BIN", 2)])))
+
+    # A join that fails a check is not whole: it never replaces the good file of its name, and
+    # takes the next free numbered name. One data line damaged in transit (a letter changed), so
+    # its section's "sum -r" line fails; a whole-file line that disagrees before the join.
+    Good = Payload(117, 45 * 12)
+    SP, _ = MultiPart(b"p.bin", Good, 3)
+    Hit = SP[1][3]
+    Damaged = Hit[:10] + (b"A" if Hit[10:11] != b"A" else b"B") + Hit[11:]
+    Bytes = Good[:45 * 6] + binascii.a2b_uu(Damaged) + Good[45 * 7:]
+    assert Bytes != Good and len(Bytes) == len(Good)
+    Body = SP[0] + SP[1][:3] + [Damaged] + SP[1][4:] + SP[2]
+    Cases.append(Case(
+        "MultiDamagedKeepsTheGoodFile",
+        Input={"IN.UUE": Join(Body), "P.BIN": Good},
+        Expected={"P.BIN": Good, "P~1.BIN": Bytes},
+        Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P~1.BIN", 3)]), Exit=1))
+    SQ, _ = MultiPart(b"q.bin", Good, 2)
+    Cases.append(Case(
+        "MultiEntireMismatchKeepsTheGoodFile",
+        Input={"IN.UUE": Join(SQ[0] + [EntireLine(Good, 1, 0)] + SQ[1]), "Q.BIN": Payload(118, 50)},
+        Expected={"Q.BIN": Payload(118, 50), "Q~1.BIN": Good},
+        Stdout=Run([Ok(b"Q~1.BIN", 2),
+                    Err(b"CRC mismatch of file Q~1.BIN, Listed=%d, Calculated=%d"
+                        % ((BsdSum(Good) + 1) & 0xFFFF, BsdSum(Good)))]), Exit=1))
 
     W = [Payload(120 + I, 45 * 4 + I) for I in range(5)]
     Names = [b"w0.bin", b"w1.bin", b"w2.bin", b"w3.bin", b"w4.bin"]
@@ -851,7 +887,7 @@ def MultiCases():
         "MultiPartialKeepsTheWholeFile",
         Input={"IN.UUE": Join(Flat(SH, [1, 2])), "HOLIDAY.ZIP": Holiday},
         Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": PH[0] + PH[1]}, Exit=1,
-        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (3) is absent"),
+        Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (3) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
     return Cases
 
@@ -973,11 +1009,18 @@ def CommandLineCases():
         Expected={"NEW.TXT": New},
         Stdout=Run([Err(b"Can not create OLD.TXT"), Ok(b"NEW.TXT")])))
     Again = Payload(209, 40)
+    # The second file of a name is no reason to lose it: it takes the next free numbered name.
     Cases.append(Case(
         "CliNoClobberSameNameTwice", Args=[b"IN.UUE", b"--no-clobber"],
         Input={"IN.UUE": Join(SinglePart(b"twice.bin", New) + SinglePart(b"twice.bin", Again))},
-        Expected={"TWICE.BIN": New},
-        Stdout=Run([Ok(b"TWICE.BIN"), Err(b"Can not create TWICE.BIN")])))
+        Expected={"TWICE.BIN": New, "TWICE~1.BIN": Again},
+        Stdout=Run([Ok(b"TWICE.BIN"), Ok(b"TWICE~1.BIN")])))
+    Cases.append(Case(
+        "SingleSameNameTwiceLong", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", New) + [b"", b"-- ", b"A reply"]
+                              + SinglePart(b"notes.txt", Again))},
+        Expected={"notes.txt": New, "notes~1.txt": Again},
+        Stdout=Run([b" \xfe notes.txt", b" \xfe notes~1.txt"])))
 
     Missing = Join(Secs[0] + Secs[2])
     Lines = [Ok(b"ONE.BIN"), Err(b"Section 2 of file THREE.BIN (3) is absent"),
@@ -1367,17 +1410,24 @@ def PostCases():
         "PostsPartialKeepsTheWholeFile",
         Input={"IN.UUE": Mailbox([Real[I - 1] for I in [1, 2, 4, 5]]), "HOLIDAY.ZIP": Holiday},
         Expected={"HOLIDA~1.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
-        Stdout=Run([Err(b"Section 3 of file HOLIDAY.ZIP (5) is absent"),
+        Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (5) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
 
     # Another file of the same name with another total is another file: both join, the later
-    # one replacing the earlier under their one output name, as two whole files of a name do.
+    # one under the next free numbered name, as every second file of a name in a run.
     Other = Payload(400, 45 * 9)
     Three, _ = Posted(b"holiday.zip", Other, 3, lambda N, M: b"holiday.zip (%d/%d)" % (N, M))
     Cases.append(Case(
         "PostsOtherTotalMixedIn",
         Input={"IN.UUE": Mailbox([Real[0], Three[1], Real[1], Real[2], Three[0], Real[3], Real[4], Three[2]])},
-        Expected={"HOLIDAY.ZIP": Other}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDAY.ZIP", 3)])))
+        Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": Other},
+        Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDA~1.ZIP", 3)])))
+    # The same post made twice, in whole: the second is joined too, not a run of duplicates.
+    Cases.append(Case(
+        "PostsSameNamePostedTwice",
+        Input={"IN.UUE": Mailbox(Real + [Real[I - 1] for I in [3, 1, 2, 5, 4]])},
+        Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": Holiday},
+        Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDA~1.ZIP", 5)])))
 
     # One file per article, given in the shell's order: part1, part10, part11, part12, part2, ...
     Twelve = Payload(401, 45 * 35 + 17)
@@ -1533,7 +1583,7 @@ def TestModeCases():
              "NOTES.TXT": Old, "DATA.ZIP": Old, "CUT.BIN": Old}
     # The join of a file with a section absent comes at the end of the input.
     Lines = [Ok(b"NOTES.TXT"), Ok(b"REPORT-2.TXT"), Ok(b"REPORT~1.TXT"), NotTerminated(b"CUT~1.BIN"),
-             Err(b"Section 2 of file DATA.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
+             Err(b"Section 2 of file DATA~1.ZIP (3) is absent"), Err(b"Failed to decode completely DATA~1.ZIP")]
     RealFiles = {"NOTES.TXT": Notes, "DATA~1.ZIP": PD[0] + PD[2], "REPORT-2.TXT": R23, "REPORT~1.TXT": R24,
                  "CUT~1.BIN": Notes[:45 * 6]}
     for Name, Test in (("CliTestRealRunTwin", False), ("CliTestLeavesTheFolderAlone", True)):

@@ -534,6 +534,8 @@ TEST_F(PosixRun, ModesFollowTheBeginLineAndTheUmask)
         // to be written to their places, made before the first section's begin line is read.
         std::string Large = Payload(3 * 90000, 9);
         std::vector<Section> Sections = MakeSections("m.bin", Large, 3);
+        // Its begin line is rewritten below, which its "sum -r" line would not check.
+        Sections[0].SumLine = false;
         std::string Placed = InOrder(Sections, {2, 1, 3});
         Placed.replace(Placed.find("begin 644 "), 10, std::string("begin ") + C.Mode + " ");
         for (int Pass = 0; Pass < 3; ++Pass) {
