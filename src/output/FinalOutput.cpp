@@ -44,6 +44,19 @@ int CheckFinalName(DecoderState& State, std::string_view Name, bool& Free)
     return Free ? IoOk : IoExists;
 }
 
+}  // namespace
+
+bool NameCanBeUsed(DecoderState& State, std::string_view Name)
+{
+    SystemName Path;
+    if (!IsPlainName(Name) || IsPendingTempName(State, Name) || IsPartName(Name) || !MakeSystemName(Name, Path))
+        return false;
+    int Check = State.System->CheckOutputName(Path.Bytes);
+    return (Check == IoOk || Check == IoExists) && !IsAnInput(State, Path.Bytes);
+}
+
+namespace {
+
 int Place(DecoderState& State, std::string_view Name, bool Replace)
 {
     SystemName Temp, Path;

@@ -61,6 +61,7 @@ def XxCases(M):
 # boundaries so that a rerun writes the same bytes.
 
 import base64
+import binascii
 import email.generator
 import email.message
 import email.policy
@@ -260,7 +261,9 @@ def MimeCases(M):
                         Stdout=M.Run([M.Ok(b"LONG.TXT"), M.Ok(b"FLAT.BIN")])))
 
     # Hostile names from MIME and yEnc headers go through the begin line's rules: folders
-    # dropped, the program's own entry names refused, an input never replaced.
+    # dropped, an input never replaced. A name that cannot be used (the program's own entry
+    # names, the input's) keeps its bytes all the same, as UNKNOWN.nnn; so do ".." and a folder's
+    # name, and a name of nothing but folders.
     A, B, C, D = Data(10), Data(20), Data(30), Data(40)
     Hostile = NewMessage("hostile")
     Attach(Hostile, A, "../../up.txt")
@@ -269,9 +272,24 @@ def MimeCases(M):
     Attach(Hostile, D, "IN.UUE")
     YencLines = YencSingle(b"../../../y.bin", A)
     Cases.append(M.Case("MimeAndYencHostileNames", {"IN.UUE": Mail(Hostile) + b"\n".join(YencLines) + b"\n"},
-                        Args=[b"-l", b"IN.UUE"], Expected={"up.txt": A, "passwd": B, "y.bin": A},
-                        Stdout=M.Run([b" \xfe up.txt", b" \xfe passwd", M.Err(b"Can not create .uuvorn-00000001.part"),
-                                      M.Err(b"Can not create IN.UUE"), b" \xfe y.bin"])))
+                        Args=[b"-l", b"IN.UUE"], Expected={"up.txt": A, "passwd": B, "y.bin": A,
+                                                            "UNKNOWN.001": C, "UNKNOWN.002": D},
+                        Stdout=M.Run([b" \xfe up.txt", b" \xfe passwd", b" \xfe UNKNOWN.001",
+                                      b" \xfe UNKNOWN.002", b" \xfe y.bin"])))
+    Dots = NewMessage("dots")
+    Own = random.Random(2602)
+    E, F, G = (bytes(Own.randrange(256) for _ in range(Size)) for Size in (11, 12, 13))
+    Attach(Dots, E, "..")
+    Attach(Dots, F, "photos")
+    Attach(Dots, G, "x.bin")
+    DotsText = Mail(Dots).replace(b'filename="x.bin"', b"filename*=utf-8''%2e%2e")
+    assert b"%2e%2e" in DotsText
+    NoName = b"begin-base64 644\n" + base64.encodebytes(A) + b"====\n"
+    Cases.append(M.Case("MimeUnusableNamesKeepTheirBytes",
+                        {"IN.UUE": Mbox([DotsText, b"Subject: no name\n\n" + NoName]), "PHOTOS": M.FOLDER},
+                        Expected={"UNKNOWN.001": E, "UNKNOWN.002": F, "UNKNOWN.003": G, "UNKNOWN.004": A},
+                        Stdout=M.Run([M.Ok(b"UNKNOWN.001"), M.Ok(b"UNKNOWN.002"), M.Ok(b"UNKNOWN.003"),
+                                      M.Err(b"File name expected"), M.Ok(b"UNKNOWN.004")])))
 
     # Three hundred messages, each with a base64 attachment: three hundred files, whole.
     Many = []
@@ -449,6 +467,45 @@ def BinHexFixture(Name):
 HQX_ALPHABET = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
 
 
+def BinHexPlain(Text):
+    """The bytes a BinHex text stands for, its 6-bit characters packed and its runs expanded."""
+    Body = Text[Text.index(b":", Text.index(b"(This file")) + 1:]
+    Body = Body[:Body.index(b":")]
+    Bits, Count, Packed = 0, 0, bytearray()
+    for C in Body:
+        if C in b" \t\r\n":
+            continue
+        Bits, Count = Bits << 6 | HQX_ALPHABET.index(C), Count + 6
+        if Count >= 8:
+            Count -= 8
+            Packed.append(Bits >> Count & 255)
+    Plain, I = bytearray(), 0
+    while I < len(Packed):
+        if Packed[I] == 0x90 and I + 1 < len(Packed):
+            N = Packed[I + 1]
+            Plain += b"\x90" if N == 0 else bytes([Plain[-1]]) * (N - 1)
+            I += 2
+        else:
+            Plain.append(Packed[I])
+            I += 1
+    return bytes(Plain)
+
+
+def BinHexResourceCrcOk(Text):
+    """Whether the resource fork of a BinHex text agrees with its CRC-16 (the XMODEM CRC of
+    binascii.crc_hqx: the format's CRC over the fork and two zero bytes); None when the fork is
+    cut short."""
+    Plain = BinHexPlain(Text)
+    NameLength = Plain[0]
+    Header = Plain[1 + NameLength + 1:]
+    DataLength, ResourceLength = int.from_bytes(Header[10:14], "big"), int.from_bytes(Header[14:18], "big")
+    At = 1 + NameLength + 21 + DataLength + 2
+    if len(Plain) < At + ResourceLength + 2:
+        return None
+    Fork, Stored = Plain[At:At + ResourceLength], int.from_bytes(Plain[At + ResourceLength:At + ResourceLength + 2], "big")
+    return binascii.crc_hqx(Fork, 0) == Stored
+
+
 def BinHexDataFork(Text):
     """The data fork of a BinHex text, decoded here from the format's definition with no check
     of its CRCs: what a decoder that keeps damaged bytes writes."""
@@ -490,6 +547,26 @@ def BinHexCases(M):
                         Expected={"TEXT.TXT": Text, "UU.BIN": Uu, "RUNS.BIN": Runs}))
     Cases.append(M.Case("BinHexResourceFork", {"IN.UUE": BinHexFixture("both.hqx")},
                         M.Run([M.Ok(b"BOTH"), M.Err(b"Resource fork not written BOTH")]),
+                        Expected={"BOTH": Small}))
+    # A character of the resource fork changed, the data fork left whole: the resource fork's
+    # CRC failure is said (the fork is not written, but the transfer was damaged).
+    Both = BinHexFixture("both.hqx")
+    assert BinHexResourceCrcOk(Both)
+    BadFork = None
+    Close = Both.rindex(b":")
+    for At in range(Close - 1, Close - 200, -1):
+        if Both[At:At + 1] in b"\r\n":
+            continue
+        Try = bytearray(Both)
+        Try[At] = HQX_ALPHABET[(HQX_ALPHABET.index(Try[At]) + 1) % 64]
+        Try = bytes(Try)
+        if BinHexDataFork(Try) == Small and BinHexResourceCrcOk(Try) is False:
+            BadFork = Try
+            break
+    assert BadFork is not None
+    Cases.append(M.Case("BinHexResourceForkBadCrc", {"IN.UUE": BadFork},
+                        M.Run([M.Ok(b"BOTH"), M.Err(b"Resource fork not written BOTH"),
+                               M.Err(b"CRC error \xc4 BOTH, resource fork")]),
                         Expected={"BOTH": Small}))
     # A character of the data changed: the data fork's CRC fails. The first change, in the
     # first line that has one, that leaves the data fork's length as it was.
