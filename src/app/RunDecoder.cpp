@@ -244,6 +244,10 @@ bool InputEnded(void* Context, int Error, FileHandle& File)
     Platform& System = *State.System;
     if (!Inputs.Entries[Inputs.Current].Standard)
         System.Close(File);
+    // A Ctrl-Z with more after it ended the input: what follows it was not read.
+    if (State.Reader.CtrlZStop >= 0)
+        PrintProblem(System, NameOf(Inputs, Inputs.Current), ": input ends at a Ctrl-Z at byte ",
+                     NumberText(State.Reader.CtrlZStop).View());
     if (Error != 0) {
         PrintProblem(System, NameOf(Inputs, Inputs.Current), ": ", System.ErrorText(Error));
         State.InputFailed = true;

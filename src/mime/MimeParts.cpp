@@ -341,6 +341,8 @@ bool IsMimeFieldLine(std::string_view Line)
 
 void OpenMimeHeader(DecoderState& State)
 {
+    // A MIME structure: from here on a Ctrl-Z in the input is a character of its line.
+    State.Reader.CtrlZIsText = true;
     OpenBlock(State);
     TakeField(State, FieldOf(State.Line.View()));
 }

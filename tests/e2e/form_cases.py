@@ -154,6 +154,41 @@ def MimeCases(M):
                         M.Run([M.Ok(N) for N in Names]), Args=[b"-n", b"IN.UUE"],
                         Expected={N.decode(): P for N, P in zip(Names, Photos)}))
 
+    # Ctrl-Z in mail. Inside a mailbox a Ctrl-Z with more after it is a character of its line:
+    # an old log pasted into the first message ends in one, and every attachment after it is
+    # kept. A mailbox a DOS tool saved ends in a Ctrl-Z: the last attachment, a base64 body
+    # without a closing boundary and a text file, loses nothing to it and gains nothing.
+    Own = random.Random(2603)
+    Log, Zip, Note = (bytes(Own.randrange(256) for _ in range(Size)) for Size in (700, 3000, 0))
+    Note = b"first line of the notes\nsecond line\n"
+    Pasted = NewMessage("the log", "Here is the end of the log:\n\nEND OF DATA\x1a\nregards\n")
+    Attach(Pasted, Log, "log.bin")
+    Second = NewMessage("the zip")
+    Attach(Second, Zip, "data.zip")
+    Third = NewMessage("notes")
+    Attach(Third, Note, "notes.txt", ("text", "plain"))
+    Flat = email.message.EmailMessage()
+    Flat["From"] = "a@example.org"
+    Flat["Subject"] = "bare"
+    Flat.set_content(Log, maintype="application", subtype="octet-stream", filename="bare.bin")
+    assert b"\x1a" in Mail(Pasted)
+    for Name, Last in [("MboxCtrlZIsText", Third), ("MboxCtrlZIsTextBareBase64", Flat)]:
+        Box = Mbox([Mail(Pasted), Mail(Second), Mail(Last)]) + b"\x1a"
+        Files = {"LOG.BIN": Log, "DATA.ZIP": Zip}
+        Files.update({"NOTES.TXT": Note} if Last is Third else {"BARE.BIN": Log})
+        Cases.append(M.Case(Name, {"IN.UUE": Box}, M.Run([M.Ok(N.encode()) for N in Files]), Expected=Files))
+    # Outside a mailbox the Ctrl-Z still ends its input, as on DOS, and the pieces of one file
+    # in two inputs keep joining in every form; where more than Ctrl-Z, CR, LF and NUL follows
+    # it, standard error says where it ended.
+    Hello = b"Hello world\n"
+    Cases.append(M.Case("Base64PiecesCtrlZ", {"a": b"begin-base64 644 x.bin\nSGVsbG8g\x1a\0\0",
+                                              "b": b"d29ybGQK\n====\n"}, Args=[b"a", b"b"],
+                        Stdout=M.Run([M.Ok(b"X.BIN")]), Expected={"X.BIN": Hello}))
+    Tail = b"begin-base64 644 y.bin\n" + base64.encodebytes(Hello) + b"====\n"
+    Cases.append(M.Case("Base64CtrlZNoted", {"a": Tail + b"\x1aSome junk a tool left\n" + Tail.replace(b"y.bin", b"z.bin")},
+                        Args=[b"a"], Stdout=M.Run([M.Ok(b"Y.BIN")]), Expected={"Y.BIN": Hello},
+                        Stderr=b"uuvorn: a: input ends at a Ctrl-Z at byte %d\n" % len(Tail)))
+
     # Nested: mixed holding an alternative (text and HTML), a quoted-printable text file, a
     # message/rfc822 with an attachment of its own, and an image without a name.
     Inner = NewMessage("inner"); InnerData = Data(500); Attach(Inner, InnerData, "inner.bin")
@@ -384,8 +419,9 @@ def YencCases(M):
     Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
-    # Inputs join as cat joins them: a yEnc line whose input ends in a raw Ctrl-Z without its
-    # line end runs on into the next input, here into the =yend line, which is then data.
+    # Inputs join as cat joins them, but a Ctrl-Z with nothing after it ends its input, and the
+    # line before it, in every form: the yEnc line ends at it, and the =yend line of the next
+    # input ends the file, one byte short.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
     Second = b"=yend size=3\n"
 
@@ -399,7 +435,8 @@ def YencCases(M):
             Escape = False
         return bytes(Out)
     Cases.append(M.Case("YencLineRunsIntoNextInput", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
-                        Expected={"Z.BIN": YencDecode(b"ab\x1a=yend size=3")}, Stdout=M.Run([M.NotTerminated(b"Z.BIN")])))
+                        Expected={"Z.BIN": YencDecode(b"ab")},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file Z.BIN, Listed=3, Calculated=2")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
     Big = Data(50000)
     P = YencParts(b"big.bin", Big, 5)

@@ -492,11 +492,20 @@ def SingleCases():
         Stdout=Run([Ok(b"CRLF.BIN"), Ok(b"LF.BIN"), Ok(b"CR.BIN"), Ok(b"MIXED.BIN")])))
 
     Before, After = Payload(30, 120), Payload(31, 120)
+    Head = Join([b"begin 644 before.bin"] + DataLines(Before))[:-2]
     Cases.append(Case(
         "SingleCtrlZEndsInput",
-        Input={"IN.UUE": Join([b"begin 644 before.bin"] + DataLines(Before))[:-2] + b"\x1a\r\n"
-               + Join(SinglePart(b"after.bin", After))},
-        Expected={"BEFORE.BIN": Before}, Stdout=Run([NotTerminated(b"BEFORE.BIN")])))
+        Input={"IN.UUE": Head + b"\x1a\r\n" + Join(SinglePart(b"after.bin", After))},
+        Expected={"BEFORE.BIN": Before}, Stdout=Run([NotTerminated(b"BEFORE.BIN")]),
+        Stderr=b"uuvorn: IN.UUE: input ends at a Ctrl-Z at byte %d\n" % len(Head)))
+    # A mailbox is text: there a Ctrl-Z with more after it is a character of its line.
+    Mail = (b"From a@example.org Fri Dec 25 10:00:00 2026\nSubject: log\n\nEND OF DATA\x1a\n\n"
+            + Join(SinglePart(b"after.bin", After), b"\n")
+            + b"\nFrom b@example.org Fri Dec 25 10:01:00 2026\nSubject: more\n\n"
+            + Join(SinglePart(b"before.bin", Before), b"\n") + b"\x1a\x1a\r\n")
+    Cases.append(Case(
+        "SingleCtrlZInAMailbox", Input={"IN.UUE": Mail},
+        Expected={"AFTER.BIN": After, "BEFORE.BIN": Before}, Stdout=Run([Ok(b"AFTER.BIN"), Ok(b"BEFORE.BIN")])))
 
     Long = Payload(32, 200)
     Tail = EncodeLine(Payload(33, 31))
@@ -964,7 +973,8 @@ def CommandLineCases():
         Input={"A.UUE": Join(SinglePart(b"first.bin", First))[:-2] + b"\x1aend of mail\r\nbegin 644 lost\r\n",
                "B.UUE": b"prose that a line run on would have swallowed\r\n" + Join(SinglePart(b"second.bin", Second))},
         Expected={"FIRST.BIN": First, "SECOND.BIN": Second},
-        Stdout=Run([Ok(b"FIRST.BIN"), Ok(b"SECOND.BIN")])))
+        Stdout=Run([Ok(b"FIRST.BIN"), Ok(b"SECOND.BIN")]),
+        Stderr=b"uuvorn: A.UUE: input ends at a Ctrl-Z at byte %d\n" % (len(Join(SinglePart(b"first.bin", First))) - 2)))
 
     One, Two = Payload(204, 70), Payload(205, 80)
     Cases.append(Case(
