@@ -464,14 +464,51 @@ bool NothingFoundLine(std::string_view Line)
     return Line.size() >= NothingFound.size() && Line.substr(Line.size() - NothingFound.size()) == NothingFound;
 }
 
-// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, and a
+constexpr std::string_view CtrlZNote = ": input ends at a Ctrl-Z at byte ";
+
+// "uuvorn: NAME: input ends at a Ctrl-Z at byte N": byte N of that input is a Ctrl-Z with more
+// than Ctrl-Z, CR, LF and NUL after it.
+bool TrueCtrlZNote(std::string_view Line, const std::vector<RunInput>& Inputs)
+{
+    for (const RunInput& Input : Inputs) {
+        std::string Head = "uuvorn: " + Input.Name + std::string(CtrlZNote);
+        if (Line.substr(0, Head.size()) != Head)
+            continue;
+        std::string_view Digits = Line.substr(Head.size());
+        if (Digits.empty() || Digits.size() > 12)
+            return false;
+        size_t At = 0;
+        for (char C : Digits) {
+            if (C < '0' || C > '9')
+                return false;
+            At = At * 10 + static_cast<size_t>(C - '0');
+        }
+        if (At >= Input.Bytes.size() || Input.Bytes[At] != 26)
+            return false;
+        for (size_t I = At + 1; I < Input.Bytes.size(); ++I) {
+            char C = Input.Bytes[I];
+            if (C != 26 && C != '\r' && C != '\n' && C != 0)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, the
+// note of a Ctrl-Z that ended an input with more after it, and a
 // run that met no encoding at all says so for each of its inputs, in their order, with nothing
 // created and no success line.
 void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInput>& Inputs)
 {
-    size_t Nothing = 0;
-    for (const std::string& Line : System.ErrorLines)
+    size_t Nothing = 0, Notes = 0;
+    for (const std::string& Line : System.ErrorLines) {
         Nothing += NothingFoundLine(Line) ? 1 : 0;
+        if (Line.find(CtrlZNote) != std::string::npos) {
+            FUZZ_CHECK(TrueCtrlZNote(Line, Inputs), "standard error: " + Line);
+            ++Notes;
+        }
+    }
     if (Nothing > 0) {
         FUZZ_CHECK(Nothing == Inputs.size(), "\"no encoded file found\" not for every input");
         for (size_t I = 0; I < Inputs.size(); ++I)
@@ -495,7 +532,7 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
             FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
     }
     if (!FUZZ_RUN_FAULTS)
-        FUZZ_CHECK(System.ErrorLines.size() == Nothing, "standard error: " + System.ErrorLines.front());
+        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Notes, "standard error: " + System.ErrorLines.front());
     for (const std::string& Line : System.ErrorLines) {
         bool Known = false;
         for (const RunInput& Input : Inputs)

@@ -468,7 +468,9 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
     CloseOutput(State);
-    bool Whole = File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole && !State.OutputDamaged;
+    // Without a total no part says the message is all there: it is never whole.
+    bool Whole = File.HasMax && File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole
+                 && !State.OutputDamaged;
     if (Whole) {
         uint32_t At = GrowByOne(*State.System, State.JoinedMessages);
         State.JoinedMessages.Items[At] = Number;
@@ -480,6 +482,13 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
         DeleteFile(State, State.OutName.View());
         State.SawEncoding = true;
+        FileReportRecord Record;
+        Record.InputName = File.OutputName.View();
+        Record.Form = FileForm::Mime;
+        Record.PartsFound = Result.Appended;
+        Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
+        Record.Fate = FileFate::Failed;
+        ReportFile(State, Record);
     }
     DeleteJoinedTemps(State, File, File.MaxSection);
     ReleaseMissing(Missing);

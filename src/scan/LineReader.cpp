@@ -13,6 +13,7 @@ size_t FindRawLineEnd(const char* Buffer, size_t From, size_t To);
 void StartInput(LineReader& Reader, size_t At)
 {
     Reader.CtrlZIsText = false;
+    Reader.Mailbox = false;
     Reader.EndedAtCtrlZ = false;
     Reader.FirstBytesDue = true;
     Reader.FirstBytesAt = At;
@@ -42,8 +43,9 @@ void LookAtFirstBytes(LineReader& Reader)
     if (!Reader.FirstBytesDue)
         return;
     Reader.FirstBytesDue = false;
-    Reader.CtrlZIsText = Reader.End - Reader.FirstBytesAt >= 5
-                         && std::memcmp(Reader.Buffer + Reader.FirstBytesAt, "From ", 5) == 0;
+    Reader.Mailbox = Reader.End - Reader.FirstBytesAt >= 5
+                     && std::memcmp(Reader.Buffer + Reader.FirstBytesAt, "From ", 5) == 0;
+    Reader.CtrlZIsText = Reader.Mailbox;
 }
 
 // At the end of the input, read raw: a Ctrl-Z followed by nothing but Ctrl-Z and NUL ends it

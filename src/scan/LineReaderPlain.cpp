@@ -7,6 +7,7 @@ namespace {
 void StartInputPlain(LineReader& Reader)
 {
     Reader.CtrlZIsText = false;
+    Reader.Mailbox = false;
     Reader.EndedAtCtrlZ = false;
     Reader.FirstBytesDue = true;
     Reader.FirstBytesAt = 0;
@@ -51,8 +52,9 @@ bool FillBuffer(LineReader& Reader, bool Keep = false)
                 // A mailbox: the input's first line is a From line.
                 Reader.FirstBytesDue = false;
                 const char* First = Reader.Buffer + Reader.FirstBytesAt;
-                Reader.CtrlZIsText = Reader.End - Reader.FirstBytesAt >= 5 && First[0] == 'F' && First[1] == 'r'
-                                     && First[2] == 'o' && First[3] == 'm' && First[4] == ' ';
+                Reader.Mailbox = Reader.End - Reader.FirstBytesAt >= 5 && First[0] == 'F' && First[1] == 'r'
+                                 && First[2] == 'o' && First[3] == 'm' && First[4] == ' ';
+                Reader.CtrlZIsText = Reader.Mailbox;
             }
             return true;
         }

@@ -237,6 +237,30 @@ class ReportOfTheNewerForms(unittest.TestCase):
                           Summary["exit_status"]), (4, 2, 1, 1, 1))
 
 
+    def test_AMessageInPartsThatFailsHasItsLine(self):
+        import form_cases as F
+        Folder = tempfile.mkdtemp(prefix="uuvorn-report-partial-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+        Message = F.NewMessage("split")
+        F.Attach(Message, bytes(range(256)) * 8, "split.bin")
+        Whole = F.Mail(Message)
+        Thirds = [Whole[:len(Whole) // 3], Whole[2 * len(Whole) // 3:]]
+        Parts = [b"From: a@example.org\nSubject: split\nMIME-Version: 1.0\nContent-Type: message/partial; "
+                 b"id=\"split@example.org\"; number=%d%s\n\n" % (N, b"; total=3" if N == 3 else b"") + T
+                 for N, T in zip((1, 3), Thirds)]
+        with open(os.path.join(Folder, "mbox"), "wb") as Out:
+            Out.write(F.Mbox(Parts))
+        Result = Run(Folder, ["--report=out.jsonl", "mbox"])
+        self.assertEqual(Result.returncode, 1, Result.stdout)
+        Records = Lines(ReadBytes(os.path.join(Folder, "out.jsonl")))
+        self.assertEqual(len(Records), 2)
+        R = Records[0]
+        self.assertEqual((R["name"], R["input_name"], R["form"], R["status"], R["parts_found"], R["parts_missing"]),
+                         (None, "split@example.org", "mime", "failed", 2, [2]))
+        self.assertEqual((Records[-1]["files"], Records[-1]["failed"]), (1, 1))
+        self.assertEqual(sorted(os.listdir(Folder)), ["mbox", "out.jsonl"])
+
+
 class Inputs(unittest.TestCase):
     def test_AnInputThatCannotBeReadIsSaidOnStandardErrorAndTheRunGoesOn(self):
         # Linux opens /proc/self/mem for reading, and a read at its start fails.

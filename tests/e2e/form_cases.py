@@ -64,6 +64,7 @@ import base64
 import binascii
 import email.generator
 import email.message
+import email.parser
 import email.policy
 import io
 
@@ -279,6 +280,47 @@ def MimeCases(M):
     Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
+
+    # A message in parts is joined byte for byte: a part's empty lines at its end are the
+    # message's (here the parts are cut after "line1" and its two empty lines, and right after
+    # the enclosed header block's empty line); only the empty line a mailbox puts before its
+    # next From line is not. The file is what Python's email parser finds in the whole message.
+    Own = random.Random(2604)
+    Text = NewMessage("notes", "The notes:\n")
+    Text.add_attachment("line1\n\n\nline4\n", subtype="plain", filename="notes.txt", cte="7bit")
+    Binary = bytes(Own.randrange(256) for _ in range(900))
+    Attach(Text, Binary, "after.bin")
+    Whole = Mail(Text)
+    Parsed = email.parser.BytesParser(policy=email.policy.default).parsebytes(Whole)
+    Files = {P.get_filename().upper(): P.get_payload(decode=True) for P in Parsed.iter_attachments()}
+    assert Files["NOTES.TXT"].startswith(b"line1\n\n\nline4")
+
+    def Pieces(Id, Parts, Totals):
+        return [b"From: a@example.org\nSubject: in parts\nMIME-Version: 1.0\n"
+                b"Content-Type: message/partial; id=\"%s\"; number=%d%s\n\n" % (Id, N + 1, Totals[N]) + P
+                for N, P in enumerate(Parts)]
+    Cut = Whole.index(b"line1\n\n\n") + len(b"line1\n\n\n")
+    Header = Whole.index(b"\n\n") + 2
+    for Name, At in [("MimePartialEndsInEmptyLines", Cut), ("MimePartialEndsAfterTheHeader", Header)]:
+        Parts = Pieces(b"notes@example.org", [Whole[:At], Whole[At:]], [b"", b"; total=2"])
+        Cases.append(M.Case(Name, {"IN.UUE": Mbox([Parts[1], Parts[0]])}, Expected=Files,
+                            Stdout=M.Run([M.Ok(N.encode()) for N in Files])))
+    # Without a readable total (none at all, or one past 32 bits) no part says the message is
+    # all there: it is never joined as whole.
+    Thirds = [Whole[:len(Whole) // 3], Whole[len(Whole) // 3:2 * len(Whole) // 3]]
+    for Name, Total in [("MimePartialNoTotal", b""), ("MimePartialTotalTooLarge", b"; total=4294967296")]:
+        Parts = Pieces(b"thirds@example.org", Thirds, [b"", Total])
+        Cases.append(M.Case(Name, {"IN.UUE": Mbox(Parts)},
+                            Stdout=M.Run([M.Err(b"Failed to decode completely thirds@example.org")])))
+    # A gateway fragmented the fragments: each part of the message is itself sent in two parts.
+    # The inner parts meet once the outer ones are joined.
+    Inner = Pieces(b"inner@example.org", [Whole[:Cut], Whole[Cut:]], [b"; total=2", b"; total=2"])
+    Outer = []
+    for I, Part in enumerate(Inner):
+        Half = len(Part) // 2
+        Outer += Pieces(b"outer%d@example.org" % I, [Part[:Half], Part[Half:]], [b"; total=2", b"; total=2"])
+    Cases.append(M.Case("MimePartialNested", {"IN.UUE": Mbox([Outer[3], Outer[0], Outer[2], Outer[1]])},
+                        Expected=Files, Stdout=M.Run([M.Ok(N.encode()) for N in Files])))
 
     # Lines far longer than a header line's: a 7bit text attachment and a base64 body written
     # in one long line each are read whole, not cut.
