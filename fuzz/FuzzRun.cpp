@@ -445,7 +445,10 @@ bool NotFoundLine(std::string_view Line)
 void CheckExitStatus(const WatchedPlatform& System, int Exit)
 {
     FUZZ_CHECK(Exit == 0 || Exit == 1, "exit status " + std::to_string(Exit));
-    bool Failed = !System.ErrorLines.empty(), Decoded = !System.Created.empty(), Unterminated = false;
+    bool Failed = false, Decoded = !System.Created.empty(), Unterminated = false;
+    // The note of a Ctrl-Z that ended an input is no failure.
+    for (const std::string& Line : System.ErrorLines)
+        Failed = Failed || Line.find(": input ends at a Ctrl-Z at byte ") == std::string::npos;
     for (const std::string& Line : System.Console) {
         Failed = Failed || FailureLine(Line) || NotFoundLine(Line);
         Decoded = Decoded || (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line));

@@ -124,6 +124,15 @@ bool OpenFinalOutput(DecoderState& State)
     // With -c no name is taken, so none is refused; the entry must have a name to be read back.
     bool Free = false;
     State.LastIoError = State.ToStandardOutput ? IoOk : CheckFinalName(State, Name, Free);
+    // Part 1 of a numbered post may become the first part of its file, whose join -n judges:
+    // its bytes are kept until then.
+    State.RefusalHeld = false;
+    if (State.LastIoError == IoExists && State.NoClobber && State.ArticleOutput) {
+        State.NoClobber = false;
+        State.LastIoError = CheckFinalName(State, Name, Free);
+        State.NoClobber = true;
+        State.RefusalHeld = State.LastIoError == IoOk;
+    }
     if (State.LastIoError == IoOk) {
         // A free name needs no rename when finished: the platform may link a file without a name.
         OpenOutputPart(State, Free);
@@ -151,7 +160,9 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
         return true;
     }
     bool Replace = Whole && !State.OutputDamaged && !State.NoClobber && !WrittenInRun(State, State.OutName.View());
-    int Result = PlaceUnderFreeName(State, Replace);
+    // A file of its own after all: -n refuses its name as it would have at the start.
+    int Result = State.RefusalHeld ? IoExists : PlaceUnderFreeName(State, Replace);
+    State.RefusalHeld = false;
     if (State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
     if (Result != IoOk) {
@@ -170,6 +181,7 @@ int NamePart(DecoderState& State, std::string_view Name)
 {
     int Result = Place(State, Name, false);
     if (Result == IoOk) {
+        State.RefusalHeld = false;
         State.PartName = {};
         State.PartUnnamed = false;
     }

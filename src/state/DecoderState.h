@@ -83,6 +83,8 @@ struct DecoderState {
     NameText PartName;            // temporary entry the final output is written to; empty when
                                   // the output open is a section's or none
     bool PartUnnamed = false;     // that entry has no name in the folder yet
+    bool RefusalHeld = false;     // the output open is part 1 of a numbered post whose name -n
+                                  // refuses: refused only if it turns out a file of its own
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
     FileForm OutputForm = FileForm::SinglePart;  // how the single output being written is

@@ -1423,6 +1423,14 @@ def PostCases():
         Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (5) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
 
+    # With -n and a file of the name already there, a post's join gets "Can not create" and its
+    # parts stay in their temporary files, part 1 too (its single-part output was dropped).
+    Patterns = [b"????????.TMP", b"*????????.TMP", b"????????*.TMP", b"?*???????.TMP", b"??*??????.TMP"]
+    Cases.append(Case(
+        "PostsNoClobberKeepsTheParts", Args=[b"-n", b"IN.UUE"], Glob=True,
+        Input={"IN.UUE": Mailbox(Real), "HOLIDAY.ZIP": b"an older file\n"},
+        Expected=dict(zip(Patterns, Pieces)), Stdout=Run([Err(b"Can not create HOLIDAY.ZIP")])))
+
     # Another file of the same name with another total is another file: both join, the later
     # one under the next free numbered name, as every second file of a name in a run.
     Other = Payload(400, 45 * 9)
