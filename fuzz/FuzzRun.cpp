@@ -604,13 +604,15 @@ void CheckSameOutcome(const WatchedPlatform& Plain, int PlainExit, const Watched
     for (size_t I = 0; I < Plain.Console.size(); ++I)
         FUZZ_CHECK(Plain.Console[I] == Changed.Console[I], "console line differs: " + Plain.Console[I] + " / " + Changed.Console[I]);
     // A run that found nothing names each of its inputs, which the split run has more of.
+    // The note of a Ctrl-Z names a place in one input, which the other run's inputs put
+    // elsewhere or cut off; CheckStandardError holds each note to its input.
     auto Problems = [](const WatchedPlatform& System, bool& Nothing) {
         std::vector<std::string> Lines;
         Nothing = false;
         for (const std::string& Line : System.ErrorLines) {
             if (NothingFoundLine(Line))
                 Nothing = true;
-            else
+            else if (Line.find(CtrlZNote) == std::string::npos)
                 Lines.push_back(Line);
         }
         return Lines;
@@ -642,7 +644,8 @@ std::string WithCrLf(std::string_view Input)
 
 // The one stream a run on Parts reads: each part up to its first Ctrl-Z, where a line end closes
 // the line being read (a carriage return before it becomes one CR LF, so a line feed at the
-// start of the next part stays a line of its own).
+// start of the next part stays a line of its own). Outside mailboxes and MIME, read by lines,
+// every Ctrl-Z ends its input, with filler after it or not.
 std::string JoinedStream(const std::vector<RunInput>& Parts)
 {
     std::string Joined;
@@ -666,6 +669,23 @@ bool MayHoldRawLines(std::string_view Text)
         if (C >= 'A' && C <= 'Z')
             C = static_cast<char>(C - 'A' + 'a');
     return Lower.find("8bit") != std::string::npos || Lower.find("binary") != std::string::npos;
+}
+
+// Whether a Ctrl-Z in Text may be a character of its line: in a mailbox (an input that starts
+// with a From line) or once a MIME field has been met, where the decoder alone knows which.
+bool MayHoldTextCtrlZ(const std::vector<RunInput>& Parts)
+{
+    for (const RunInput& Part : Parts) {
+        if (Part.Bytes.substr(0, 5) == "From ")
+            return true;
+        std::string Lower(Part.Bytes);
+        for (char& C : Lower)
+            if (C >= 'A' && C <= 'Z')
+                C = static_cast<char>(C - 'A' + 'a');
+        if (Lower.find("content-") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // A part of a message sent in parts (message/partial) ends with the input that holds it, as a
@@ -717,7 +737,7 @@ void RunSplit(const uint8_t* Data, size_t Size)
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
+    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);
