@@ -24,14 +24,21 @@ WINE_ENV = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 DEB_FLAGS ?= -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 # clang's UndefinedBehaviorSanitizer reports overflows that g++'s misses; use it when present.
+# The examples make demo decodes, one of each kind the README names.
+DEMO_EXAMPLES ?= examples/single.uue examples/multipart.uue examples/mailbox.mbox examples/yenc-post.txt examples/archive.uue
 SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo g++)
 
 .PHONY: all build test test-plain test-sanitize demo install bench fuzz clean windows test-windows deb windows-zip
 
 all: build
 
+# The Debian packages the build needs (cmake/debian-packages): installed when missing and this
+# may install (root, or sudo without a password), else the apt-get line and exit status 2.
+NEED_PACKAGES ?= cmake/need-packages.sh
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DUUVORN_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@$(NEED_PACKAGES) test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DUUVORN_WERROR=$(WERROR) -DUUVORN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -52,13 +59,17 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The build's own output goes to a log, shown only when the build fails: the demo shows the demo.
+# Builds only the program (no tests: GoogleTest is not needed), then decodes each example in
+# build/demo; the build's own output goes to a log, shown only when the build fails.
 demo:
-	@$(MAKE) --no-print-directory build >$(BUILD)-demo.log 2>&1 || { cat $(BUILD)-demo.log; exit 1; }
+	@$(NEED_PACKAGES) demo
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DUUVORN_WERROR=$(WERROR) -DUUVORN_TESTS=OFF \
+	  $(CMAKE_FLAGS) && cmake --build $(BUILD) -j $(JOBS) --target uuvorn; } >$(BUILD)-demo.log 2>&1 \
+	  || { cat $(BUILD)-demo.log; exit 1; }
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	@for f in examples/*.uue; do \
+	@for f in $(DEMO_EXAMPLES); do \
 	  cp "$$f" $(BUILD)/demo/; \
-	  echo "\$$ uuvorn $$(basename $$f)"; \
+	  echo; echo "\$$ uuvorn $$(basename $$f)"; \
 	  (cd $(BUILD)/demo && ../uuvorn "$$(basename $$f)") || true; \
 	done
 	@echo; echo "Files in $(BUILD)/demo:"; ls -l $(BUILD)/demo

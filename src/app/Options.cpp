@@ -99,7 +99,11 @@ ParseOutcome ParseOptions(int Count, char** Arguments, ProgramOptions& Options)
         case 'q': Options.Quiet = true; break;
         case 'c': Options.ToStandardOutput = true; break;
         case 't': Options.TestRun = true; break;
-        case ReportOption: Options.ReportName = optarg; break;
+        case ReportOption:
+            Options.ReportName = optarg;
+            Options.ReportSeparate = optind >= 2 && std::strchr(Arguments[optind - 2], '=') == nullptr
+                && Arguments[optind - 1] == optarg;
+            break;
         case 'h': Help = true; break;
         case 'V': Version = true; break;
         default: return BadOption(Options, Result, Count, Arguments);

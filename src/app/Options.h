@@ -26,6 +26,7 @@ struct ProgramOptions {
     bool ToStandardOutput = false; // -c: decoded bytes to standard output, the console to error
     bool TestRun = false;          // -t: decode and check, write nothing to the output folder
     const char* ReportName = nullptr;  // --report=FILE: the JSON Lines report; "-" standard output
+    bool ReportSeparate = false;   // given as "--report FILE", two arguments
     FileHandle ReportFile;         // not an option: the report, opened before the run
     bool ReportToStandardOutput = false;  // not an option: ReportFile is standard output
     bool PlainPaths = false;       // not an option: the build runs every path without shortcuts

@@ -79,6 +79,14 @@ void PrintProblem(Platform& System, std::string_view A, std::string_view B = {},
     Append(Line, B);
     Append(Line, C);
     Append(Line, D);
+    // Names from the command line and the input: a terminal would act on their controls, as
+    // the console lines on standard output know.
+    if (System.ErrorIsTerminal()) {
+        FixedText<1024> Safe;
+        Safe.Length = static_cast<uint32_t>(MakeNameSafe(Line.View(), System.Utf8Console(), Safe.Bytes));
+        System.WriteErrorLine(Safe.Bytes, Safe.Length);
+        return;
+    }
     System.WriteErrorLine(Line.Bytes, Line.Length);
 }
 
@@ -271,7 +279,10 @@ int EndRun(DecoderState& State, int Status)
 {
     EndProgress(State.Progress);
     if (!FinishReport(State, Status)) {
-        PrintProblem(*State.System, "the report could not be written whole");
+        if (State.Report.Placed == IoExists)
+            PrintProblem(*State.System, State.Report.Name, ": an output of the run took this name, the report is not kept");
+        else
+            PrintProblem(*State.System, "the report could not be written whole");
         return Status == 0 ? 1 : Status;
     }
     return Status;
@@ -303,8 +314,10 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
         System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
     State.TestRun = Options.TestRun;
-    if (Options.ReportFile.Id >= 0)
+    if (Options.ReportFile.Id >= 0) {
         StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);
+        State.Report.Name = Options.ReportName;
+    }
     State.FullLines = Decoder != nullptr ? Decoder : BestFullLinesDecoder();
     State.HeapAtStart = System.FreeHeap();
     State.OutBuffer = nullptr;
@@ -410,26 +423,111 @@ int RunWithOptions(Platform& System, ParseOutcome Outcome, const ProgramOptions&
     return RunNamed(System, Console, Given);
 }
 
-// True when the report Name is one of the inputs: it would be emptied before it is read.
-bool ReportIsAnInput(Platform& System, const ProgramOptions& Options)
+// ---- The report's name: refused where writing it would destroy anything
+
+struct ReportNameCheck {
+    Platform* System;
+    const char* Report;
+    FileIdentity ReportId;
+    bool ReportKnown;
+    bool Input = false;  // some input the names stand for is the report
+};
+
+// "./a" and "a" are one name.
+std::string_view WithoutDotSlash(std::string_view Name)
 {
-    FileIdentity Report, Input;
-    if (!System.IdentifyInput(Options.ReportName, Report))
+    while (Name.size() > 2 && Name[0] == '.' && Name[1] == '/')
+        Name.remove_prefix(2);
+    return Name;
+}
+
+void CheckInputAgainstReport(void* Context, const char* Name, size_t Length)
+{
+    ReportNameCheck& Check = *static_cast<ReportNameCheck*>(Context);
+    std::string_view Input(Name, Length);
+    if (WithoutDotSlash(Input) == WithoutDotSlash(Check.Report)) {
+        Check.Input = true;
+        return;
+    }
+    SystemName Path;
+    FileIdentity Id;
+    if (Check.ReportKnown && MakeSystemName(Input, Path) && Check.System->IdentifyInput(Path.Bytes, Id)
+        && Id == Check.ReportId)
+        Check.Input = true;
+}
+
+// True when the file Name is empty or its first line is one of a report's lines: a report of an
+// earlier run, which a new one may replace.
+bool HoldsAReport(Platform& System, const char* Name)
+{
+    FileHandle File;
+    if (System.OpenRead(Name, File) != IoOk)
         return false;
-    for (int I = 0; I < Options.NameCount; ++I)
-        if (std::strcmp(Options.Names[I], "-") != 0 && System.IdentifyInput(Options.Names[I], Input) && Input == Report)
-            return true;
-    return false;
+    char Start[16];
+    long Got = System.Read(File, Start, sizeof Start);
+    System.Close(File);
+    if (Got < 0)
+        return false;
+    std::string_view Line(Start, static_cast<size_t>(Got));
+    return Line.empty() || Line.starts_with("{\"name\":") || Line.starts_with("{\"summary\":");
+}
+
+// The name's last component.
+std::string_view LeafOf(std::string_view Name)
+{
+    size_t Slash = Name.find_last_of("/\\");
+    return Slash == std::string_view::npos ? Name : Name.substr(Slash + 1);
+}
+
+// True for a name the run gives its own entries: a final output's temporary entry, a
+// section's temporary file.
+bool IsRunEntryName(std::string_view Leaf)
+{
+    if (IsPartName(Leaf))
+        return true;
+    if (Leaf.size() != 12 || Leaf[8] != '.' || (Leaf[9] | 0x20) != 't' || (Leaf[10] | 0x20) != 'm'
+        || (Leaf[11] | 0x20) != 'p')
+        return false;
+    for (char C : Leaf.substr(0, 8))
+        if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f')))
+            return false;
+    return true;
+}
+
+// Refuses, on standard error, a report that would destroy: one that is an input of the run,
+// replaces a file that is no report of an earlier run, or takes a name the run writes. Nothing
+// has been read or written yet when this runs.
+bool ReportNameIsSafe(Platform& System, const ProgramOptions& Options)
+{
+    const char* Name = Options.ReportName;
+    ReportNameCheck Check{&System, Name, {}, false};
+    Check.ReportKnown = System.IdentifyInput(Name, Check.ReportId);
+    for (int I = 0; I < Options.NameCount && !Check.Input; ++I)
+        if (std::strcmp(Options.Names[I], "-") != 0)
+            System.ExpandInputName(Options.Names[I], CheckInputAgainstReport, &Check);
+    // "--report FILE": the argument after it is the report, whatever it was meant to be.
+    std::string_view Hint = Options.ReportSeparate ? " (write --report=FILE)" : "";
+    if (Check.Input) {
+        PrintProblem(System, Name, ": the report would replace an input", Hint);
+        return false;
+    }
+    if (IsRunEntryName(LeafOf(Name))) {
+        PrintProblem(System, Name, ": the run writes its own entries under such names", Hint);
+        return false;
+    }
+    // Only a regular file can be lost: a device or a pipe takes the report as it comes.
+    uint64_t Size = 0;
+    if (Check.ReportKnown && System.InputSize(Name, Size) && !HoldsAReport(System, Name)) {
+        PrintProblem(System, Name, ": not a report of an earlier run, it is not replaced", Hint);
+        return false;
+    }
+    return true;
 }
 
 // Opens the report into Options.ReportFile; false, said on standard error, when it cannot be.
 bool OpenReport(Platform& System, ProgramOptions& Options)
 {
     Options.ReportToStandardOutput = std::strcmp(Options.ReportName, "-") == 0;
-    if (!Options.ReportToStandardOutput && ReportIsAnInput(System, Options)) {
-        PrintProblem(System, Options.ReportName, ": the report would replace an input");
-        return false;
-    }
     // The report has standard output to itself.
     if (Options.ReportToStandardOutput)
         System.ConsoleToStandardError();
@@ -450,6 +548,9 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
             return 2;
         }
     }
+    if (Options.ReportName != nullptr && std::strcmp(Options.ReportName, "-") != 0
+        && !ReportNameIsSafe(System, Options))
+        return 2;
     if (Options.ToStandardOutput) {
         // Decoded bytes would play havoc with a terminal, as gzip -c knows.
         if (System.ConsoleIsTerminal()) {
@@ -459,23 +560,27 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
-    if (Options.TestRun) {
-        int Result = System.StartTestMode();
+    // What must wait under -t or -c (sections, a file until it is whole) waits in a private
+    // folder; only -t is held to what the output folder itself would allow.
+    bool Private = Options.TestRun || Options.ToStandardOutput;
+    if (Private) {
+        int Result = System.StartTestMode(Options.TestRun);
         if (Result != IoOk) {
-            PrintProblem(System, "no private folder for -t: ", System.ErrorText(Result));
+            PrintProblem(System, Options.TestRun ? "no private folder for -t: " : "no private folder for -c: ",
+                         System.ErrorText(Result));
             return 2;
         }
     }
     ProgramOptions Given = Options;
     if (Options.ReportName != nullptr && !OpenReport(System, Given)) {
-        if (Options.TestRun)
+        if (Private)
             System.EndTestMode();
         return 2;
     }
     if (!Options.Quiet)
         PrintBanner(Console);
     int Status = RunDecoder(System, Given);
-    if (Options.TestRun)
+    if (Private)
         System.EndTestMode();
     return Status;
 }

@@ -24,6 +24,21 @@ bool IsBodyLine(const char* Line, size_t Length)
     return true;
 }
 
+// A body line with a character or two damaged on the way: no blank, not a boundary, and
+// nearly all of it the alphabet. It is damage when a body line or the end line follows it.
+bool LooksDamaged(const char* Line, size_t Length)
+{
+    if (Length < 8 || (Line[0] == '-' && Line[1] == '-'))
+        return false;
+    size_t Foreign = 0;
+    for (size_t I = 0; I < Length; ++I) {
+        if (Line[I] == ' ' || Line[I] == '\t')
+            return false;
+        Foreign += Line[I] != '=' && Base64AlphabetValue(Line[I]) < 0 ? 1 : 0;
+    }
+    return Foreign <= 2;
+}
+
 bool IsEndLine(const char* Line, size_t Length)
 {
     return Length == 4 && std::memcmp(Line, "====", 4) == 0;
@@ -53,6 +68,8 @@ void TakeBase64Encoding(DecoderState& State)
     // Lines are read raw, so that a long one is never cut short unnoticed.
     uint8_t Bytes[RawLineLength];
     bool Damaged = false;
+    // A line that looked damaged came last: the next line says whether it was.
+    bool Suspect = false;
     for (;;) {
         bool Cut;
         if (!ReadBodyLine(State, true, Cut))
@@ -61,16 +78,24 @@ void TakeBase64Encoding(DecoderState& State)
         const char* Line = State.Line.Data;
         size_t Length = State.Line.Length;
         if (IsEndLine(Line, Length)) {
+            Damaged |= Suspect;
             Ending = FormEnding::Whole;
             break;
         }
         if (Length == 0)
             continue;
         if (!IsBodyLine(Line, Length)) {
+            // Decoding goes on past a damaged line, whose characters are dropped whole.
+            if (LooksDamaged(Line, Length)) {
+                Suspect = true;
+                continue;
+            }
             // The encoding ends before its end line; the line is the scanner's.
             ReplayBodyLine(State);
             break;
         }
+        Damaged |= Suspect;
+        Suspect = false;
         size_t Count = FeedBase64(Stream, Line, Length, Bytes, Kernel);
         if (Open && Count > 0)
             WriteOutput(State, Bytes, Count);
@@ -79,10 +104,13 @@ void TakeBase64Encoding(DecoderState& State)
     size_t Count = FinishBase64(Stream, Bytes);
     if (Open && Count > 0)
         WriteOutput(State, Bytes, Count);
+    const FormCheck Checks[] = {
+        {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent},
+        {CheckKind::Alphabet, Stream.SawInvalid || Damaged ? CheckResult::Mismatch : CheckResult::Ok}};
     if ((Stream.SawInvalid || Damaged) && Ending == FormEnding::Whole)
         Ending = FormEnding::Damaged;
     if (Open)
-        EndFormOutput(State, Ending, "");
+        EndFormOutput(State, Ending, "", Checks, 2);
     ResetHeaderState(State);
     ClearCounters(State);
 }

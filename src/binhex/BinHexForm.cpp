@@ -80,7 +80,12 @@ void TakeBinHexEncoding(DecoderState& State)
     FormEnding Ending = Decoder.Stage == BinHexStage::Done && Decoder.DataCrcOk ? FormEnding::Whole
                       : Decoder.Fault == BinHexFault::EndedEarly ? FormEnding::NotTerminated
                       : FormEnding::Damaged;
-    EndFormOutput(State, Ending, "");
+    bool CrcRead = Decoder.Stage == BinHexStage::ResourceFork || Decoder.Stage == BinHexStage::ResourceCrc
+                || Decoder.Stage == BinHexStage::Closing || Decoder.Stage == BinHexStage::Done;
+    const FormCheck Checks[] = {
+        {CheckKind::Crc16, !CrcRead ? CheckResult::Absent : Decoder.DataCrcOk ? CheckResult::Ok : CheckResult::Mismatch},
+        {CheckKind::Terminator, Decoder.Stage == BinHexStage::Done ? CheckResult::Ok : CheckResult::Absent}};
+    EndFormOutput(State, Ending, "", Checks, 2);
     if (Decoder.ResourceLength > 0)
         PrintErrorWithName(State, MessageId::ResourceForkNotWritten, State.OutName.View());
     // Read whole but damaged: the transfer lost bytes, which the user is told as for the data fork.

@@ -83,7 +83,8 @@ bool RunPass(DecoderState& State)
     }
     while (State.Decoding) {
         DecodeDataLine(State);
-        if (!State.PlainPaths)
+        // The bulk loop does not learn the style: it runs once the lines taken have shown it.
+        if (!State.PlainPaths && (State.BlankSeen || State.GraveSeen))
             DecodeFullLines(State);
         if (!ScanToDataLine(State))
             return false;
@@ -289,6 +290,7 @@ bool DecodeSection(DecoderState& State)
 
 void FinishOutput(DecoderState& State)
 {
+    WritePendingShortLine(State);
     if (State.NamelessHeld) {
         // One data line and no terminator: prose, of which nothing stays.
         if (!State.OutputTerminated) {

@@ -22,8 +22,23 @@ void DecodeGroups(const uint8_t* Values, size_t Count, uint8_t (&Bytes)[MaxLineB
     }
 }
 
+void WritePendingShortLine(DecoderState& State)
+{
+    if (!State.ShortPadPending)
+        return;
+    State.ShortPadPending = false;
+    if (State.Skipping)
+        return;
+    size_t Count = State.ShortCount < MaxLineBytes ? State.ShortCount : MaxLineBytes;
+    uint8_t Bytes[MaxLineBytes];
+    DecodeGroups(State.ShortValues, sizeof(State.ShortValues), Bytes);
+    WriteOutput(State, Bytes, Count);
+    State.DecodedSize += static_cast<int64_t>(Count);
+}
+
 void DecodeDataLine(DecoderState& State)
 {
+    WritePendingShortLine(State);
     if (State.Skipping)
         return;
     const uint8_t* Line = reinterpret_cast<const uint8_t*>(State.Work.Data);

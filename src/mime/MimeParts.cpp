@@ -211,7 +211,14 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
     bool EndedEarly = ((End.InputEnded || End.MessageEnded) && State.Mime.Depth > 0)
                    || ((End.InputEnded || End.MessageEnded) && State.Mime.InFragment);
     FormEnding Ending = Damaged ? FormEnding::Damaged : EndedEarly ? FormEnding::NotTerminated : FormEnding::Whole;
-    EndFormOutput(State, Ending, "");
+    // The closing boundary is the end mark of a body inside a multipart; base64 has its alphabet.
+    FormCheck Checks[2];
+    uint32_t CheckCount = 0;
+    if (State.Mime.Depth > 0 || State.Mime.InFragment)
+        Checks[CheckCount++] = {CheckKind::Terminator, EndedEarly ? CheckResult::Absent : CheckResult::Ok};
+    if (Encoding == TransferEncoding::Base64)
+        Checks[CheckCount++] = {CheckKind::Alphabet, Damaged ? CheckResult::Mismatch : CheckResult::Ok};
+    EndFormOutput(State, Ending, "", Checks, CheckCount);
 }
 
 // The body of a part of a message sent in parts (message/partial): kept as a section of the

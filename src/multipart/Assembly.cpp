@@ -409,6 +409,8 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
             AddCheck(Record, CheckKind::Size, Verdict.SizeDiffers ? CheckResult::Mismatch : CheckResult::Ok);
             AddCheck(Record, CheckKind::Crc32, Verdict.CrcDiffers || Verdict.Damaged ? CheckResult::Mismatch
                                                                                      : CheckResult::Ok);
+            if (Verdict.HasPartCrc)
+                AddCheck(Record, CheckKind::PartCrc32, Verdict.PartCrcBad ? CheckResult::Mismatch : CheckResult::Ok);
         }
         if (!Verdict.Whole) {
             ReportYencJoin(State, Verdict);
@@ -443,6 +445,19 @@ bool IsMessageKey(std::string_view Key)
     return Key.size() >= 2 && Key[0] == '\x01' && Key[1] == 'm';
 }
 
+// A message sent in parts that could not be joined has its line in the report like any file
+// the run met: nothing written, under its id, with the parts received and missing.
+void ReportUnjoinedMessage(DecoderState& State, const FileEntry& File, uint32_t Found, std::string_view Missing)
+{
+    FileReportRecord Record;
+    Record.InputName = File.OutputName.View();
+    Record.Form = FileForm::Mime;
+    Record.PartsFound = Found;
+    Record.PartsMissing = Missing;
+    Record.Fate = FileFate::Failed;
+    ReportFile(State, Record);
+}
+
 // A message sent in parts: joined into a temporary file that is read once the inputs are
 // done, since it holds what is to be decoded, not a file to keep.
 void AssembleMessage(DecoderState& State, FileEntry& File)
@@ -461,6 +476,7 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         File.Unwritten = true;
         // A message was met, though it could not be joined.
         State.SawEncoding = true;
+        ReportUnjoinedMessage(State, File, File.Sections.Count, {});
         ReleaseSections(State, File);
         return;
     }
@@ -482,13 +498,7 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
         DeleteFile(State, State.OutName.View());
         State.SawEncoding = true;
-        FileReportRecord Record;
-        Record.InputName = File.OutputName.View();
-        Record.Form = FileForm::Mime;
-        Record.PartsFound = Result.Appended;
-        Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
-        Record.Fate = FileFate::Failed;
-        ReportFile(State, Record);
+        ReportUnjoinedMessage(State, File, Result.Appended, std::string_view(Missing.Text.Items, Missing.Text.Count));
     }
     DeleteJoinedTemps(State, File, File.MaxSection);
     ReleaseMissing(Missing);

@@ -17,8 +17,13 @@ void ReportForm(DecoderState& State, FileFate Fate, bool Written, const FormChec
     Record.InputName = State.BeginName.View();
     Record.Form = State.OutputForm;
     Record.Size = Written ? State.DecodedSize : 0;
-    for (uint32_t I = 0; I < CheckCount; ++I)
+    // A checksum or size of the bytes that differs fails the file, as it does a UU join's,
+    // whichever console line the form printed for it.
+    for (uint32_t I = 0; I < CheckCount; ++I) {
         AddCheck(Record, Checks[I].Kind, Checks[I].Result);
+        if (Checks[I].Result == CheckResult::Mismatch && IsCheckOfTheBytes(Checks[I].Kind))
+            Fate = FileFate::Failed;
+    }
     Record.Fate = Fate;
     ReportFile(State, Record);
 }

@@ -63,6 +63,8 @@ public:
     virtual void ConsoleToStandardError() = 0;
     // Standard error, for what is not part of the console report: one call per line.
     virtual void WriteErrorLine(const char* Bytes, size_t Count) = 0;
+    // True when standard error is a terminal: its lines are then made safe as the console's.
+    virtual bool ErrorIsTerminal() { return StatusIsTerminal(); }
     // The system's words for a result code of an open or a read.
     virtual const char* ErrorText(int Code) = 0;
 
@@ -146,18 +148,34 @@ public:
     // CreateTemporary would have: such an entry is made before its begin line is read.
     virtual bool SetOpenMode(FileHandle, uint32_t) { return false; }
 
-    // The report (--report=FILE): creates Name, relative to the start folder as inputs are, or
-    // empties the file of that name, for writing. A system without it keeps this default.
+    // The report (--report=FILE), named relative to the start folder as inputs are: a new entry
+    // beside Name is made for writing, and takes the name only at PlaceReport, so that a run
+    // that dies leaves neither a half report nor an emptied file (the platform removes the new
+    // entry at the end and on a signal that ends the process). An entry of that name that is
+    // no regular file (a device, a pipe) is opened for writing as it stands. A system without
+    // reports keeps this default.
     virtual int CreateReport(const char*, FileHandle& File) { File.Id = -1; return IoFailed; }
+    // Closes the report and gives it its name: in place of the file that stood there when
+    // CreateReport was called, else only where nothing has the name. IoExists when an entry
+    // took the name during the run (an output of the run): the new entry is then removed.
+    // Another code when it could not be written out or renamed.
+    virtual int PlaceReport(FileHandle& File) { return Close(File) ? IoOk : IoFailed; }
+    // Closes the report and removes its new entry: what stood under its name stays.
+    virtual void DropReport(FileHandle& File) { Close(File); }
 
     // Test mode (-t): a private folder is made (created exclusively in the system's folder for
     // temporary files) and from then on every create, rename, removal and time change of the
     // output folder happens in it instead, while the checks whether a name is taken see the
     // private folder first and then the output folder, so names are chosen as in a real run.
     // The output folder is never written. EndTestMode removes the private folder and all in it;
-    // so does a signal that ends the process (SIGINT, SIGTERM, SIGHUP), before it ends it.
+    // so does a signal that ends the process (SIGINT, SIGTERM, SIGHUP), before it ends it, and a
+    // write to a closed pipe (SIGPIPE), which then ends the process with exit status 1.
+    // -c uses the same private folder for what must wait (sections, a file's bytes until it is
+    // known whole), so that nothing is made in the output folder; only -t (CheckWritable) also
+    // refuses every create when the output folder could not take it (no write permission), as
+    // the real run would fail there.
     // IoOk, or the system's code when no private folder could be made.
-    virtual int StartTestMode() { return IoFailed; }
+    virtual int StartTestMode(bool /*CheckWritable*/) { return IoFailed; }
     virtual void EndTestMode() {}
 
     // The status line of a long run: on standard error, only when it is a terminal.

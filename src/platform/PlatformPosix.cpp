@@ -90,17 +90,20 @@ int CreateIn(int Folder, const char* Name, mode_t Mode, FileHandle& File, int Ac
     return Opened(Fd, File);
 }
 
-// ---- The private folder of test mode and its removal by a signal
+// ---- What a run must not leave behind, and its removal by a signal
 
 // A signal handler can reach nothing but what is in static storage: the one piece of
-// process-wide state of the program, set while test mode lasts.
-struct PrivateFolderRecord {
-    int Folder = -1;
+// process-wide state of the program, set while a private folder (-t, -c) or a report's new
+// entry exists.
+struct LeftBehindRecord {
+    int Folder = -1;              // the private folder, or -1
     char Path[4096] = {};
-    struct sigaction Before[3];
+    char ReportEntry[4096] = {};  // the report's new entry, empty when none
+    struct sigaction Before[4];
+    int Users = 0;                // the handlers are in while this is above 0
 };
-PrivateFolderRecord PrivateRecord;
-constexpr int EndingSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+LeftBehindRecord LeftBehind;
+constexpr int EndingSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // The records getdents64 fills in, as the kernel lays them out.
 struct DirectoryRecord {
@@ -141,12 +144,42 @@ void RemovePrivateFolder(int Folder, const char* Path)
 void RemoveOnSignal(int Signal)
 {
     int Saved = errno;
-    if (PrivateRecord.Folder >= 0)
-        RemovePrivateFolder(PrivateRecord.Folder, PrivateRecord.Path);
+    if (LeftBehind.Folder >= 0)
+        RemovePrivateFolder(LeftBehind.Folder, LeftBehind.Path);
+    if (LeftBehind.ReportEntry[0] != '\0')
+        unlink(LeftBehind.ReportEntry);
+    // A reader that closed its pipe ends the run as a failure, as a failed write would.
+    if (Signal == SIGPIPE)
+        _exit(1);
     // The handler was installed with SA_RESETHAND: raised again, the signal ends the process
     // as it would have without the handler, once the handler returns.
     raise(Signal);
     errno = Saved;
+}
+
+// Runs Change on the record with the ending signals held back, so that no handler finds it
+// half set; the handlers go in with the first user and out with the last.
+template <typename Action>
+void ChangeLeftBehind(int UsersDelta, Action Change)
+{
+    sigset_t Ending, Before;
+    sigemptyset(&Ending);
+    for (int Signal : EndingSignals)
+        sigaddset(&Ending, Signal);
+    pthread_sigmask(SIG_BLOCK, &Ending, &Before);
+    Change(LeftBehind);
+    if (UsersDelta > 0 && LeftBehind.Users++ == 0) {
+        struct sigaction Handler = {};
+        Handler.sa_handler = RemoveOnSignal;
+        Handler.sa_flags = SA_RESETHAND;
+        sigfillset(&Handler.sa_mask);
+        for (int I = 0; I < 4; ++I)
+            sigaction(EndingSignals[I], &Handler, &LeftBehind.Before[I]);
+    } else if (UsersDelta < 0 && --LeftBehind.Users == 0) {
+        for (int I = 0; I < 4; ++I)
+            sigaction(EndingSignals[I], &LeftBehind.Before[I], nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
 }
 
 }  // namespace
@@ -184,6 +217,7 @@ PlatformPosix::~PlatformPosix()
 {
     StopUnnamedPool(Pool);
     EndTestMode();
+    DropReportEntry();
     EraseStatus();
     FlushConsole();
     if (OutFolder != AT_FDCWD)
@@ -340,6 +374,8 @@ int PlatformPosix::CreateReplacing(const char* Name, FileHandle& File)
     int Folder = WriteFolder();
     if (CheckNameIn(OutFolder, Name) == EISDIR || CheckNameIn(Folder, Name) == EISDIR)
         return IoExists;
+    if (OutFolderRefuses != IoOk)
+        return OutFolderRefuses;
     unlinkat(Folder, Name, 0);
     return CreateIn(Folder, Name, NewFileMode, File);
 }
@@ -354,6 +390,10 @@ int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
     if (TakenInOutputFolder(Name)) {
         File.Id = -1;
         return IoExists;
+    }
+    if (OutFolderRefuses != IoOk) {
+        File.Id = -1;
+        return OutFolderRefuses;
     }
     return CreateIn(WriteFolder(), Name, NewFileMode, File);
 }
@@ -457,6 +497,10 @@ int PlatformPosix::CheckOutputName(const char* Name)
 int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File)
 {
     mode_t Bits = static_cast<mode_t>(Mode & 0777);
+    if (OutFolderRefuses != IoOk) {
+        File.Id = -1;
+        return OutFolderRefuses;
+    }
     // A file without a name, linked under its final name when finished, costs no rename and
     // leaves nothing behind when the run is killed. It needs O_TMPFILE and /proc to link it.
     if (Unnamed && UnnamedWorks == -1)
@@ -550,6 +594,8 @@ int PlatformPosix::PlaceTemporary(FileHandle File, const char* TempName, const c
             return IoExists;
         if (There != IoOk && There != IoExists)
             return EISDIR;
+        if (OutFolderRefuses != IoOk)
+            return OutFolderRefuses;
     }
     int Folder = WriteFolder();
     if (File.Id >= 0 && File.Id == UnnamedFd) {
@@ -577,41 +623,113 @@ int PlatformPosix::PlaceTemporary(FileHandle File, const char* TempName, const c
 
 int PlatformPosix::CreateReport(const char* Name, FileHandle& File)
 {
+    File.Id = -1;
+    struct stat Info;
+    ReportHad = stat(Name, &Info) == 0;
+    if (ReportHad && S_ISDIR(Info.st_mode))
+        return EISDIR;
+    // A device or a pipe takes the report as it comes: there is nothing to rename.
+    if (ReportHad && !S_ISREG(Info.st_mode)) {
+        errno = 0;
+        return Opened(open(Name, O_WRONLY | O_CLOEXEC), File);
+    }
+    if (ReportHad)
+        ReportId = FileIdentity{static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
+    const char* Slash = strrchr(Name, '/');
+    size_t FolderLength = Slash == nullptr ? 0 : static_cast<size_t>(Slash - Name + 1);
+    char Entry[sizeof LeftBehind.ReportEntry];
+    if (snprintf(Entry, sizeof Entry, "%.*s.uuvorn-report-XXXXXX", static_cast<int>(FolderLength), Name)
+        >= static_cast<int>(sizeof Entry))
+        return ENAMETOOLONG;
     errno = 0;
-    return Opened(open(Name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode), File);
+    int Fd = mkostemp(Entry, O_CLOEXEC);
+    if (Fd < 0)
+        return ErrorCode();
+    // mkostemp makes the entry private; a report gets the bits of any new file.
+    fchmod(Fd, NewFileMode & ~Umask);
+    ReportFd = Fd;
+    ChangeLeftBehind(1, [&](LeftBehindRecord& Record) { memcpy(Record.ReportEntry, Entry, sizeof Entry); });
+    File.Id = Fd;
+    snprintf(ReportName, sizeof ReportName, "%s", Name);
+    return IoOk;
 }
 
-int PlatformPosix::StartTestMode()
+void PlatformPosix::DropReportEntry()
+{
+    if (ReportFd < 0)
+        return;
+    FileHandle Report{ReportFd};
+    Close(Report);
+    ReportFd = -1;
+    ChangeLeftBehind(-1, [](LeftBehindRecord& Record) {
+        unlink(Record.ReportEntry);
+        Record.ReportEntry[0] = '\0';
+    });
+}
+
+void PlatformPosix::DropReport(FileHandle& File)
+{
+    if (File.Id == ReportFd && ReportFd >= 0) {
+        File.Id = -1;
+        DropReportEntry();
+    } else {
+        Close(File);
+    }
+}
+
+int PlatformPosix::PlaceReport(FileHandle& File)
+{
+    if (File.Id != ReportFd || ReportFd < 0)
+        return Close(File) ? IoOk : IoFailed;
+    ReportFd = -1;
+    bool Written = fsync(File.Id) == 0;
+    Written = Close(File) && Written;
+    char Entry[sizeof LeftBehind.ReportEntry];
+    memcpy(Entry, LeftBehind.ReportEntry, sizeof Entry);
+    int Result = Written ? IoOk : IoFailed;
+    if (Result == IoOk) {
+        // Only the file that stood there at the start is replaced: an output of the run that took
+        // the name meanwhile stays, and the report goes.
+        struct stat Info;
+        bool There = stat(ReportName, &Info) == 0;
+        bool Same = There && ReportHad && ReportId == FileIdentity{static_cast<uint64_t>(Info.st_dev),
+                                                                     static_cast<uint64_t>(Info.st_ino)};
+        if (There && !Same)
+            Result = IoExists;
+        else if (Same)
+            Result = rename(Entry, ReportName) == 0 ? IoOk : ErrorCode();
+        else
+            Result = RenameNoReplace(AT_FDCWD, Entry, ReportName);
+    }
+    if (Result != IoOk)
+        unlink(Entry);
+    ChangeLeftBehind(-1, [](LeftBehindRecord& Record) { Record.ReportEntry[0] = '\0'; });
+    return Result;
+}
+
+int PlatformPosix::StartTestMode(bool CheckWritable)
 {
     const char* Base = getenv("TMPDIR");
     if (Base == nullptr || Base[0] == '\0')
         Base = "/tmp";
-    PrivateFolderRecord& Record = PrivateRecord;
-    if (snprintf(Record.Path, sizeof Record.Path, "%s/uuvorn-test-XXXXXX", Base) >= static_cast<int>(sizeof Record.Path))
+    char Path[sizeof LeftBehind.Path];
+    if (snprintf(Path, sizeof Path, "%s/uuvorn-test-XXXXXX", Base) >= static_cast<int>(sizeof Path))
         return ENAMETOOLONG;
     errno = 0;
-    if (mkdtemp(Record.Path) == nullptr)
+    if (mkdtemp(Path) == nullptr)
         return ErrorCode();
-    int Fd = open(Record.Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int Fd = open(Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) {
         int Code = ErrorCode();
-        rmdir(Record.Path);
+        rmdir(Path);
         return Code;
     }
-    // The signals wait while the handlers go in, so none finds the record half set.
-    sigset_t Ending, Before;
-    sigemptyset(&Ending);
-    for (int Signal : EndingSignals)
-        sigaddset(&Ending, Signal);
-    pthread_sigmask(SIG_BLOCK, &Ending, &Before);
-    Record.Folder = Fd;
-    struct sigaction Action = {};
-    Action.sa_handler = RemoveOnSignal;
-    Action.sa_flags = SA_RESETHAND;
-    sigfillset(&Action.sa_mask);
-    for (int I = 0; I < 3; ++I)
-        sigaction(EndingSignals[I], &Action, &Record.Before[I]);
-    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    ChangeLeftBehind(1, [&](LeftBehindRecord& Record) {
+        memcpy(Record.Path, Path, sizeof Path);
+        Record.Folder = Fd;
+    });
+    // The real run creates every entry in the output folder: where it could not, neither may this.
+    OutFolderRefuses = CheckWritable && faccessat(OutFolder, ".", W_OK, AT_EACCESS) != 0 ? EACCES : IoOk;
     // From now on files are made in the private folder.
     StopUnnamedPool(Pool);
     Private = Fd;
@@ -623,19 +741,13 @@ void PlatformPosix::EndTestMode()
     if (Private < 0)
         return;
     StopUnnamedPool(Pool);
-    PrivateFolderRecord& Record = PrivateRecord;
-    sigset_t Ending, Before;
-    sigemptyset(&Ending);
-    for (int Signal : EndingSignals)
-        sigaddset(&Ending, Signal);
-    pthread_sigmask(SIG_BLOCK, &Ending, &Before);
-    RemovePrivateFolder(Record.Folder, Record.Path);
-    for (int I = 0; I < 3; ++I)
-        sigaction(EndingSignals[I], &Record.Before[I], nullptr);
-    close(Record.Folder);
-    Record.Folder = -1;
+    ChangeLeftBehind(-1, [](LeftBehindRecord& Record) {
+        RemovePrivateFolder(Record.Folder, Record.Path);
+        close(Record.Folder);
+        Record.Folder = -1;
+    });
     Private = -1;
-    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    OutFolderRefuses = IoOk;
 }
 
 bool PlatformPosix::StatusIsTerminal()
@@ -704,6 +816,7 @@ void* PlatformPosix::TakeBlock(size_t Size)
         FlushConsole();
         EraseStatus();
         EndTestMode();
+        DropReportEntry();
         fputs("uuvorn: out of memory\n", stderr);
         exit(203);
     }

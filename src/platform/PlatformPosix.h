@@ -55,7 +55,9 @@ public:
     bool SetOpenMode(FileHandle File, uint32_t Mode) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     int CreateReport(const char* Name, FileHandle& File) override;
-    int StartTestMode() override;
+    int PlaceReport(FileHandle& File) override;
+    void DropReport(FileHandle& File) override;
+    int StartTestMode(bool CheckWritable) override;
     void EndTestMode() override;
     bool StatusIsTerminal() override;
     void ShowStatus(const char* Text, size_t Count) override;
@@ -79,6 +81,8 @@ private:
     int WriteFolder() const { return Private >= 0 ? Private : OutFolder; }
     // In test mode, true when the output folder itself has an entry Name: its names stay taken.
     bool TakenInOutputFolder(const char* Name);
+    // Closes and removes the report's new entry when it was never placed.
+    void DropReportEntry();
     // A new file without a name in the folder of the outputs, made ahead or now; -1 on failure.
     int UnnamedFile(uint32_t Bits);
 
@@ -89,6 +93,11 @@ private:
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
     int Private = -1;  // handle of the private folder of test mode, or -1
+    int OutFolderRefuses = IoOk;  // -t: the code every create gets where the real run could not make one
+    int ReportFd = -1;            // the report's new entry, until PlaceReport
+    bool ReportHad = false;       // a file stood under the report's name at the start
+    FileIdentity ReportId;        // and this was it
+    char ReportName[4096] = {};
     bool StatusShown = false;  // a status line stands on standard error
     int UnnamedFd = -1;    // the open temporary file that has no name yet, or -1
     int UnnamedWorks = -1;  // 1 when files without a name can be made and linked, 0 not, -1 untried

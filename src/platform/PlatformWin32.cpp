@@ -334,6 +334,11 @@ PlatformWin32::PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err)
 PlatformWin32::~PlatformWin32()
 {
     EndTestMode();
+    if (ReportId >= 0) {
+        FileHandle Report{ReportId};
+        Close(Report);
+        DeleteFileW(Wide(ReportEntry));
+    }
     FlushConsole();
 }
 
@@ -393,6 +398,11 @@ int PlatformWin32::OpenStandardOutput(FileHandle& File)
     }
     File.Id = HandleToLong(Handle);
     return IoOk;
+}
+
+bool PlatformWin32::ErrorIsTerminal()
+{
+    return Err->ShowsText();
 }
 
 void PlatformWin32::WriteErrorLine(const char* Bytes, size_t Count)
@@ -855,14 +865,78 @@ int64_t PlatformWin32::FreeHeap()
 
 int PlatformWin32::CreateReport(const char* Name, FileHandle& File)
 {
+    File.Id = -1;
     std::u16string Path;
-    if (!FromUtf8(Name, Path)) {
-        File.Id = -1;
+    if (!FromUtf8(Name, Path))
         return ERROR_NO_UNICODE_TRANSLATION;
+    DWORD Attributes = GetFileAttributesW(Wide(Path));
+    ReportHad = Attributes != INVALID_FILE_ATTRIBUTES;
+    if (ReportHad && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return ResultOf(ERROR_DIRECTORY);
+    // A device (NUL, CON) takes the report as it comes: there is nothing to rename.
+    HANDLE Probe = ReportHad ? CreateFileW(Wide(Path), 0, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    bool Disk = Probe == INVALID_HANDLE_VALUE || GetFileType(Probe) == FILE_TYPE_DISK;
+    if (Probe != INVALID_HANDLE_VALUE)
+        CloseHandle(Probe);
+    if (!Disk)
+        return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      File);
+    size_t Cut = Path.find_last_of(u"/\\:");
+    std::u16string Folder = Cut == std::u16string::npos ? std::u16string() : Path.substr(0, Cut + 1);
+    uint32_t Seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        char Hex[16];
+        snprintf(Hex, sizeof Hex, "%08x", static_cast<unsigned>(Seed + static_cast<uint32_t>(Attempt) * 7919u));
+        std::u16string Entry = Folder + u".uuvorn-report-";
+        for (const char* C = Hex; *C != '\0'; ++C)
+            Entry += static_cast<char16_t>(*C);
+        HANDLE Handle = CreateFileW(Wide(Entry), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            continue;
+        int Result = Opened(Handle, File);
+        if (Result == IoOk) {
+            ReportEntry = Entry;
+            ReportPath = Path;
+            ReportId = File.Id;
+        }
+        return Result;
     }
-    return Opened(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr),
-                  File);
+    return ResultOf(ERROR_FILE_EXISTS);
+}
+
+void PlatformWin32::DropReport(FileHandle& File)
+{
+    bool Entry = File.Id == ReportId && ReportId >= 0;
+    Close(File);
+    if (Entry) {
+        DeleteFileW(Wide(ReportEntry));
+        ReportEntry.clear();
+        ReportId = -1;
+    }
+}
+
+int PlatformWin32::PlaceReport(FileHandle& File)
+{
+    if (File.Id != ReportId || ReportId < 0)
+        return Close(File) ? IoOk : IoFailed;
+    ReportId = -1;
+    int Result = Close(File) ? IoOk : IoFailed;
+    if (Result == IoOk) {
+        // Only a file that stood there at the start is replaced; one made meanwhile (an output
+        // of the run) stays, and the report goes.
+        DWORD Flags = ReportHad ? MOVEFILE_REPLACE_EXISTING : 0;
+        if (!MoveFileExW(Wide(ReportEntry), Wide(ReportPath), Flags)) {
+            DWORD Error = GetLastError();
+            Result = Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS ? IoExists : ResultOf(Error);
+        }
+    }
+    if (Result != IoOk)
+        DeleteFileW(Wide(ReportEntry));
+    ReportEntry.clear();
+    return Result;
 }
 
 namespace {
@@ -896,7 +970,7 @@ BOOL WINAPI RemoveOnControl(DWORD)
 
 }  // namespace
 
-int PlatformWin32::StartTestMode()
+int PlatformWin32::StartTestMode(bool /*CheckWritable*/)
 {
     wchar_t Base[MAX_PATH + 1];
     DWORD Length = GetTempPathW(MAX_PATH + 1, Base);

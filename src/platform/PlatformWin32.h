@@ -52,6 +52,7 @@ public:
     void ConsoleToStandardError() override;
     int OpenStandardOutput(FileHandle& File) override;
     void WriteErrorLine(const char* Bytes, size_t Count) override;
+    bool ErrorIsTerminal() override;
     const char* ErrorText(int Code) override;
     void ExpandInputName(const char* Name, ListVisitor Visit, void* Context) override;
     bool EntryExists(const char* Name) override;
@@ -75,7 +76,9 @@ public:
     int CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File) override;
     int PlaceTemporary(FileHandle File, const char* TempName, const char* Name, bool Replace) override;
     int CreateReport(const char* Name, FileHandle& File) override;
-    int StartTestMode() override;
+    int PlaceReport(FileHandle& File) override;
+    void DropReport(FileHandle& File) override;
+    int StartTestMode(bool CheckWritable) override;
     void EndTestMode() override;
     uint64_t Milliseconds() override;
     bool InputSize(const char* Name, uint64_t& Size) override;
@@ -90,6 +93,10 @@ public:
 
 private:
     void AddBytes(const char* Bytes, size_t Count);
+    // The report's new entry and the name it takes at PlaceReport.
+    std::u16string ReportEntry, ReportPath;
+    int ReportId = -1;
+    bool ReportHad = false;
     // The \\?\ path of an output name; false when Windows cannot hold the name.
     bool OutputPath(const char* Name, std::u16string& Path);
     // In test mode, IoOk when the output folder itself has no entry Name, IoExists for a file,

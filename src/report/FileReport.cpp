@@ -72,6 +72,11 @@ void WriteChecks(JsonWriter& Writer, const FileReportRecord& Record)
 
 }  // namespace
 
+bool IsCheckOfTheBytes(CheckKind Kind)
+{
+    return Kind != CheckKind::Terminator && Kind != CheckKind::Alphabet;
+}
+
 std::string_view FormText(FileForm Form)
 {
     switch (Form) {
@@ -106,6 +111,9 @@ std::string_view CheckKindText(CheckKind Kind)
     case CheckKind::Terminator: return "terminator";
     case CheckKind::SectionChecksum: return "section-checksum";
     case CheckKind::SectionSize: return "section-size";
+    case CheckKind::Crc16: return "crc16";
+    case CheckKind::PartCrc32: return "part-crc32";
+    case CheckKind::Alphabet: return "alphabet";
     }
     return "";
 }
@@ -252,7 +260,13 @@ bool FinishReport(DecoderState& State, int ExitStatus)
     JsonEndObject(Writer);
     bool Written = JsonEndLine(Writer);
     Report.Open = false;
-    if (!Report.ToStandardOutput && !State.System->Close(Report.File))
-        Written = false;
-    return Written;
+    Report.Placed = IoOk;
+    // A report that was not written whole never takes its name: what stood there stays.
+    if (!Report.ToStandardOutput && !Written) {
+        State.System->DropReport(Report.File);
+        Report.Placed = IoFailed;
+    } else if (!Report.ToStandardOutput) {
+        Report.Placed = State.System->PlaceReport(Report.File);
+    }
+    return Written && Report.Placed == IoOk;
 }

@@ -32,6 +32,10 @@ struct FileReportRecord {
     FileFate Fate = FileFate::Whole;
 };
 
+// True for a check of the decoded bytes themselves (a size, a checksum, a CRC): a file that
+// fails one is "failed", where a missing end mark or a damaged body makes it "incomplete".
+bool IsCheckOfTheBytes(CheckKind Kind);
+
 // Adds a check to the record; past MaxFileChecks it is dropped.
 void AddCheck(FileReportRecord& Record, CheckKind Kind, CheckResult Result);
 

@@ -16,6 +16,9 @@
 
 struct DecoderState;
 
+// The count of a full line.
+constexpr uint8_t MaxUuLineBytes = 45;
+
 // Not a value character: never produced by the rule, so a test can tell it from every value.
 constexpr uint8_t NotAValue = 0xFF;
 
@@ -62,3 +65,16 @@ bool CheckDataLineUnsummed(TextSpan Work, bool InsideEncoding);
 // stripped; the missing values read as 0 when it is decoded.
 bool CheckStrippedDataLine(TextSpan Work, uint16_t& Sum);
 bool CheckStrippedDataLineUnsummed(TextSpan Work);
+
+// Where one line of an encoding stands, before the scanner reads it: the line that was not
+// empty before it is noted, and a short line waiting for its next line is judged by this one.
+void BeginUuLine(DecoderState& State);
+// The data-line test of the scanner on Work, with every rule of an encoding around it: the
+// checksum and size of the text, damage between two data lines, lines shorter than their count
+// asks for, which are data only where the encoding's style says they lost trailing blanks, and
+// the style itself, learnt from the lines taken before. True when Work is a data line to decode.
+bool AcceptUuDataLine(DecoderState& State);
+// At the terminator or "end" line: a short line just before it is the encoding's last data
+// line, padded with zeros in the blank style (ShortPadPending: the output's end writes it); in
+// the grave style a damaged line there is damage.
+void EndUuEncoding(DecoderState& State);

@@ -13,3 +13,11 @@
 bool CheckDataLinePlain(TextSpan Work, uint16_t& Sum, bool InsideEncoding, bool Stripped);
 // Folds Count bytes in order into Sum, one sum -r step each.
 void FoldBytesPlain(const uint8_t* Block, size_t Count, uint16_t& Sum);
+
+struct DecoderState;
+
+// The scanner's rules around the data-line test, as in DataLine.h (BeginUuLine,
+// AcceptUuDataLine, EndUuEncoding), each written out on its own.
+void BeginUuLinePlain(DecoderState& State);
+bool AcceptUuDataLinePlain(DecoderState& State);
+void EndUuEncodingPlain(DecoderState& State);

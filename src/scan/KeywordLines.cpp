@@ -24,6 +24,12 @@ void HandleTerminator(DecoderState& State)
         ResetHeaderState(State);
         return;
     }
+    // Below the total its header gave, a section is not the file's last: the header's total
+    // wins, and the grave accent line is a line of the section's text that ends nothing.
+    if (State.SectionMode && State.HaveMax && State.SectionNumber < State.MaxSection) {
+        AddLineToChecksum(State);
+        return;
+    }
     if (State.SectionMode && State.CurrentFile != NoEntry)
         MarkTerminated(State, State.CurrentFile, State.SectionNumber);
     AddLineToChecksum(State);
@@ -75,7 +81,9 @@ void HandleEnd(DecoderState& State)
         // stripped to an empty line) is no terminator line, and data-like lines after "end"
         // must not be appended. No data line starts with "end", so nothing of the file is lost.
         if (State.Decoding) {
-            State.OutputTerminated = true;
+            // One held line before an "end" line ("end of message" under a ruled line) is
+            // prose: only a terminator makes a file of one line.
+            State.OutputTerminated = !State.NamelessHeld;
             FinishIfDecoding(State);
         }
         return;

@@ -26,70 +26,14 @@ namespace {
 // nearly every line holds blanks.
 bool InsideEncoding(const DecoderState& State)
 {
-    return State.HaveName || State.Decoding;
-}
-
-// The text checksum is read only through a checksum line, and one can be reached only from a
-// section or the lines after one: everywhere else the counters are cleared before any read.
-bool ChecksumLive(const DecoderState& State)
-{
-    return State.SectionMode || State.ExpectSumLine;
-}
-
-// Lines stripped of their trailing blanks count only where the encoding has shown blanks, in
-// an earlier line or in this one.
-bool HoldsBlank(TextSpan Work)
-{
-    return Work.Length > 1 && std::memchr(Work.Data + 1, ' ', Work.Length - 1) != nullptr;
-}
-
-bool TestWork(DecoderState& State, bool Inside, bool Stripped)
-{
-    if (!ChecksumLive(State))
-        return Stripped ? CheckStrippedDataLineUnsummed(State.Work) : CheckDataLineUnsummed(State.Work, Inside);
-    State.LineSum = State.TextSum;
-    bool Accepted = Stripped ? CheckStrippedDataLine(State.Work, State.LineSum)
-                             : CheckDataLine(State.Work, State.LineSum, Inside);
-    if (Accepted)
-        State.TextSum = State.LineSum;
-    return Accepted;
-}
-
-// The lengths a line of N bytes is written with: a character for every 6 bits, or for every
-// 6 bits of whole groups of three bytes, and perhaps one more for a check character.
-bool StandardLength(uint32_t N, uint32_t Length)
-{
-    return N >= 1 && Length >= 1 + (4 * N + 2) / 3 && Length <= 2 + 4 * ((N + 2) / 3);
-}
-
-// A line that failed the test only on its characters, having a data line's count and length,
-// is a damaged data line when a data line of the same output follows it.
-void NoteDamage(DecoderState& State, uint8_t Count)
-{
-    if (State.Decoding && StandardLength((Count - 32u) & 63u, State.Work.Length))
-        State.DamageSeen = true;
+    // A later part's article may start with a line that holds blanks.
+    return State.HaveName || State.Decoding || (State.ArticleNumbered && State.ArticlePart >= 2);
 }
 
 bool AcceptDataLine(DecoderState& State)
 {
-    bool Inside = InsideEncoding(State);
-    // Most lines of prose fail on their count character or length: no call, no conversion.
-    // Inside an encoding the widest shape, that of a stripped line, lets the test decide.
-    if (!DataLineShapeFits(State.Work, Inside, Inside))
+    if (!AcceptUuDataLine(State))
         return false;
-    // The blanks must be seen before the test turns them into values.
-    bool Blank = Inside && !State.BlankSeen && HoldsBlank(State.Work);
-    bool Stripped = Inside && (State.BlankSeen || Blank);
-    // At a standard length a failure is on the characters.
-    uint8_t Count = static_cast<uint8_t>(State.Work.Data[0]);
-    if (!TestWork(State, Inside, Stripped)) {
-        NoteDamage(State, Count);
-        return false;
-    }
-    if (State.DamageSeen && State.Decoding)
-        State.OutputDamaged = true;
-    State.BlankSeen |= Blank;
-    State.TextSize += State.Line.Length + 1;
     if (State.ArticleNumbered)
         NoteArticleDataLine(State);
     return true;
@@ -356,7 +300,10 @@ bool ScanToDataLineFast(DecoderState& State)
         } else {
             // The line after a header line may be a terminator, and a MIME header block ends
             // at its empty line: those go line by line.
-            if (!State.JustAnnounced && !State.Mime.HeaderOpen)
+            // So does a line after a data line or a short one: it may be damage or its end; and
+            // in the blank style a line of one blank is a terminator, which the skip passes over.
+            if (!State.JustAnnounced && !State.Mime.HeaderOpen && State.LastUuLine == UuLineKind::Other
+                && State.Short == ShortLineState::None && !(State.BlankSeen && State.Decoding))
                 SkipPlainLines(State);
             if (ReaderAtEnd(State.Reader))
                 return false;
@@ -368,6 +315,7 @@ bool ScanToDataLineFast(DecoderState& State)
         // Empty lines are not counted and change nothing.
         if (State.Work.Empty())
             continue;
+        BeginUuLine(State);
         bool Announced = State.JustAnnounced;
         State.JustAnnounced = false;
         // "Subject:" and "From " start and end the articles of posts numbered in their Subject.
@@ -383,12 +331,14 @@ bool ScanToDataLineFast(DecoderState& State)
         if (State.Work.Data[0] == 'M') {
             if (AcceptDataLine(State))
                 return true;
-            if (Announced)
+            if (Announced && State.Short == ShortLineState::None)
                 TakeXxEncoding(State);
             continue;
         }
-        if (IsTerminator(State.Work)) {
+        // In the blank style a line of one blank is the terminator.
+        if (IsTerminator(State.Work) || (State.BlankSeen && State.Decoding && State.Work.View() == " ")) {
             if (State.Decoding) {
+                EndUuEncoding(State);
                 HandleTerminator(State);
                 continue;
             }
@@ -403,7 +353,7 @@ bool ScanToDataLineFast(DecoderState& State)
         if (!MayBeKeyword(State.Work, Indented)) {
             if (AcceptDataLine(State))
                 return true;
-            if (Announced)
+            if (Announced && State.Short == ShortLineState::None)
                 TakeXxEncoding(State);
             continue;
         }
@@ -422,6 +372,7 @@ bool ScanToDataLineFast(DecoderState& State)
             continue;
         }
         if (EndAllowed(State, Indented) && MatchKeyword(State, "end")) {
+            EndUuEncoding(State);
             HandleEnd(State);
             continue;
         }
@@ -436,7 +387,7 @@ bool ScanToDataLineFast(DecoderState& State)
         }
         if (AcceptDataLine(State))
             return true;
-        if (Announced)
+        if (Announced && State.Short == ShortLineState::None)
             TakeXxEncoding(State);
     }
 }

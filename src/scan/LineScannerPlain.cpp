@@ -40,58 +40,10 @@ bool IsTableLine(TextSpan Work)
     return true;
 }
 
-bool HoldsBlank(TextSpan Work)
-{
-    for (uint32_t I = 1; I < Work.Length; ++I)
-        if (Work.Data[I] == ' ')
-            return true;
-    return false;
-}
-
-// A line with the count character of a data line, the length its count asks for (a character
-// for every 6 bits, or for every 6 bits of whole groups of three bytes, and perhaps a check
-// character) and a character that no data line holds: a damaged data line, if a data line
-// follows it.
-bool LooksDamaged(TextSpan Work, bool Inside)
-{
-    if (Work.Length == 0)
-        return false;
-    unsigned Count = static_cast<unsigned char>(Work.Data[0]);
-    if (Count < 33 || Count > 96)
-        return false;
-    unsigned N = (Count - 32) & 63;
-    unsigned Shortest = 1 + (4 * N + 2) / 3, Longest = 2 + 4 * ((N + 2) / 3);
-    if (N == 0 || Work.Length < Shortest || Work.Length > Longest)
-        return false;
-    for (uint32_t I = 1; I < Work.Length; ++I) {
-        unsigned C = static_cast<unsigned char>(Work.Data[I]);
-        bool Value = (C >= 33 && C <= 96) || (C == ' ' && Inside);
-        if (!Value)
-            return true;
-    }
-    return false;
-}
-
-// The data-line test on Work, counted into TextSum and TextSize when it passes. A one-byte
-// count and a blank for 0 count only inside an announced encoding, and a line stripped of its
-// trailing blanks only inside one whose lines, this one or an earlier one, have held a blank.
 bool TakeDataLine(DecoderState& State)
 {
-    bool Inside = State.HaveName || State.Decoding;
-    bool Blank = Inside && HoldsBlank(State.Work);
-    bool Damaged = State.Decoding && LooksDamaged(State.Work, Inside);
-    State.LineSum = State.TextSum;
-    if (!CheckDataLinePlain(State.Work, State.LineSum, Inside, Inside && (State.BlankSeen || Blank))) {
-        if (Damaged)
-            State.DamageSeen = true;
+    if (!AcceptUuDataLinePlain(State))
         return false;
-    }
-    if (State.DamageSeen && State.Decoding)
-        State.OutputDamaged = true;
-    if (Blank)
-        State.BlankSeen = true;
-    State.TextSum = State.LineSum;
-    State.TextSize += State.Line.Length + 1;
     if (State.ArticleNumbered)
         NoteArticleDataLine(State);
     return true;
@@ -150,6 +102,7 @@ bool ScanToDataLinePlain(DecoderState& State)
             continue;
         if (State.Work.Length == 0)
             continue;
+        BeginUuLinePlain(State);
         bool Announced = State.JustAnnounced;
         State.JustAnnounced = false;
         // "Subject:" and "From " start and end the articles of posts numbered in their Subject.
@@ -160,8 +113,10 @@ bool ScanToDataLinePlain(DecoderState& State)
         if (TakeFormLinePlain(State))
             continue;
 
-        if (IsTerminatorLine(State.Work)) {
+        bool BlankTerminator = State.BlankSeen && State.Decoding && State.Work.Length == 1 && State.Work.Data[0] == ' ';
+        if (IsTerminatorLine(State.Work) || BlankTerminator) {
             if (State.Decoding) {
+                EndUuEncodingPlain(State);
                 HandleTerminator(State);
                 continue;
             }
@@ -186,6 +141,7 @@ bool ScanToDataLinePlain(DecoderState& State)
             continue;
         }
         if (State.ExpectEnd && MatchKeyword(State, "end")) {
+            EndUuEncodingPlain(State);
             HandleEnd(State);
             continue;
         }
@@ -201,7 +157,7 @@ bool ScanToDataLinePlain(DecoderState& State)
         if (TakeDataLine(State))
             return true;
         // The first line after a begin line that is no UU data line may start an xx encoding.
-        if (Announced)
+        if (Announced && State.Short == ShortLineState::None)
             TakeXxEncoding(State);
     }
 }

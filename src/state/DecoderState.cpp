@@ -6,7 +6,10 @@ void ResetHeaderState(DecoderState& State)
     State.HaveMax = false;
     State.HaveName = false;
     State.BlankSeen = false;
-    State.DamageSeen = false;
+    State.GraveSeen = false;
+    State.LastUuLine = UuLineKind::Other;
+    State.Short = ShortLineState::None;
+    State.ShortPadPending = false;
     State.Decoding = false;
     State.HaveFiletime = false;
     State.BeginMode = -1;
@@ -25,7 +28,6 @@ void ClearCounters(DecoderState& State)
 
 void ArmDecoding(DecoderState& State)
 {
-    State.DamageSeen = false;
     State.ExpectBegin = true;
     State.ExpectEnd = true;
     State.Decoding = true;

@@ -29,6 +29,13 @@ constexpr size_t OutBufferSize = 64 * OutBlockSize;
 // Permission bits of an output whose begin line gives no octal mode (narrowed by the umask).
 constexpr uint32_t NewFileMode = 0666;
 
+// What a line of a UU encoding was, for telling a damaged data line from prose: damage is a
+// line standing between two data lines of one output, empty lines aside.
+enum class UuLineKind : uint8_t { Other, Data, Damaged };
+// A data line shorter than its count asks for, whose fate its next line decides: Held until a
+// line that is not empty comes, Judging while that line is read.
+enum class ShortLineState : uint8_t { None, Held, Judging };
+
 struct DecoderState {
     Platform* System = nullptr;  // every service of the outside world
 
@@ -157,11 +164,23 @@ struct DecoderState {
     bool ExpectFiletime = false;      // a "filetime " line is acceptable
     bool ExpectEnd = false;           // an "end" line is acceptable
     bool HaveName = false;            // FileName holds a name from a header or begin line
-    bool DamageSeen = false;          // while decoding, a line had a data line's count and length
-                                      // but a character outside the alphabet: a data line after
-                                      // it means a line of the output was lost
-    bool BlankSeen = false;           // a data line of this encoding carried a blank for 0: lines
-                                      // that lost their trailing blanks are data lines too
+    bool BlankSeen = false;           // an earlier data line of this encoding carried a blank
+                                      // for 0: the encoding writes blanks, which a gateway may
+                                      // strip from its lines' ends
+    bool GraveSeen = false;           // an earlier data line carried a grave accent for 0: the
+                                      // encoding has no trailing blanks to lose
+    UuLineKind LastUuLine = UuLineKind::Other;  // what the last line that was not empty was
+    UuLineKind UuLineBefore = UuLineKind::Other;  // and the one before the line being read
+    ShortLineState Short = ShortLineState::None;  // a short line waiting for its next line
+    bool ShortAtEnd = false;          // it is padded if the encoding ends after it (blank
+                                      // style); otherwise if a data line follows (style not
+                                      // yet known, a full-line count)
+    bool ShortAfterDamage = false;    // damaged lines stood between it and the data before
+    bool ShortPadPending = false;     // the held line was taken: the next decode writes it first
+    uint8_t ShortCount = 0;           // its count, at most 45
+    uint32_t ShortLength = 0;         // its length as read, line end aside
+    uint16_t ShortSum = 0;            // TextSum with it folded in
+    uint8_t ShortValues[64] = {};     // its 6-bit values after the count, zeros past its end
     bool HaveFiletime = false;        // FileTime holds a value from a filetime line
     bool SectionMode = false;         // the data that follows belongs to a section
     bool HaveMax = false;             // the section header gave the total number of sections
@@ -173,11 +192,11 @@ struct DecoderState {
                                       // with 0777; -1 when no begin line gave one
 };
 
-// SectionMode, HaveMax, HaveName, BlankSeen, DamageSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd
+// SectionMode, HaveMax, HaveName, BlankSeen, GraveSeen, Decoding, HaveFiletime, ExpectFiletime, ExpectEnd
 // and AfterSectionHeader become false, ExpectBegin true; ExpectSumLine and Skipping stay.
 void ResetHeaderState(DecoderState& State);
 // TextSize, TextSum and SectionSum become 0. DecodedSize is left alone: it belongs to the output
 // and is cleared when one starts, so a line met inside a section cannot shorten its size.
 void ClearCounters(DecoderState& State);
-// ExpectBegin, ExpectEnd and Decoding become true, DamageSeen false.
+// ExpectBegin, ExpectEnd and Decoding become true.
 void ArmDecoding(DecoderState& State);

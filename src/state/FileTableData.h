@@ -73,6 +73,8 @@ struct YencFileEntry {
     uint32_t ListedCrc;   // =yend's crc32, the whole file's
     bool HasListedCrc;
     bool Damaged;         // a part failed its pcrc32, was cut short, or came without its place
+    bool HasPartCrc;      // some part gave a pcrc32
+    bool PartCrcBad;      // and one of them differed
     GrowableArray<YencPartEntry> Parts;
 };
 

@@ -33,6 +33,9 @@ enum class CheckKind : uint8_t {
     Terminator,  // the encoding's end mark
     SectionChecksum,  // the sum -r checksums of a multi-part file's sections
     SectionSize,      // their sizes
+    Crc16,       // BinHex: the CRC-16 of the data fork (its header's is checked before)
+    PartCrc32,   // yEnc: the pcrc32 of each part
+    Alphabet,    // base64: every character of the body of its alphabet, a whole length
 };
 
 enum class CheckResult : uint8_t { Ok, Mismatch, Absent };
@@ -91,6 +94,8 @@ struct RunReport {
     uint32_t Whole = 0;
     uint32_t Incomplete = 0;
     uint32_t Failed = 0;
+    const char* Name = "";     // as the command line gave it
+    int Placed = 0;            // what the platform said when the report was given its name
 };
 
 // The status line on a terminal: bytes read of the inputs' total, the rate, the files so far.

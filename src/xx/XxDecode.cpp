@@ -15,6 +15,18 @@ bool LooksDamaged(size_t Count, size_t Length)
     return Count > 0 && Length >= 1 + (4 * Count + 2) / 3 && Length <= 2 + 4 * ((Count + 2) / 3);
 }
 
+// A line cut short (a gateway, a mailer that wrapped it): the count character of a data line
+// and characters of the alphabet only, fewer than the count asks for.
+bool LooksCut(const char* Line, size_t Count, size_t Length)
+{
+    if (Count == 0 || Length < 2 || Length >= 1 + (4 * Count + 2) / 3)
+        return false;
+    for (size_t I = 1; I < Length; ++I)
+        if (XxValuePlain(Line[I]) == 64)
+            return false;
+    return true;
+}
+
 bool IsEndLine(const char* Line, size_t Length)
 {
     return Length >= 3 && Line[0] == 'e' && Line[1] == 'n' && Line[2] == 'd';
@@ -47,6 +59,9 @@ bool TakeXxEncoding(DecoderState& State)
         return false;
     bool Open = StartFormOutput(State, State.BeginName.View(), State.BeginMode, FileForm::Xx);
     FormEnding Ending = FormEnding::NotTerminated;
+    // Damage: a line that looked like a damaged data line came since the last data line. It
+    // is damage when a data line or the end of the encoding follows it; any other line ends
+    // the encoding, the line before it having been prose.
     bool Damage = false;
     for (;;) {
         const char* Line = State.Line.Data;
@@ -59,9 +74,12 @@ bool TakeXxEncoding(DecoderState& State)
                 WriteOutput(State, Bytes, Count);
             State.DecodedSize += static_cast<int64_t>(Count);
         } else if (IsEndLine(Line, Length)) {
+            // The last data line was lost or cut.
+            if (Damage)
+                State.OutputDamaged = true;
             Ending = FormEnding::Whole;
             break;
-        } else if (LooksDamaged(Count, Length)) {
+        } else if (LooksDamaged(Count, Length) || LooksCut(Line, Count, Length)) {
             Damage = true;
         } else if (Length != 0 && !(Length == 1 && Line[0] == '+')) {
             // Anything else ends the encoding before its end line, and is the scanner's.
@@ -72,8 +90,10 @@ bool TakeXxEncoding(DecoderState& State)
         if (!ReadBodyLine(State, false, Cut))
             break;
     }
+    const FormCheck Checks[] = {
+        {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent}};
     if (Open)
-        EndFormOutput(State, Ending, "");
+        EndFormOutput(State, Ending, "", Checks, 1);
     ResetHeaderState(State);
     ClearCounters(State);
     return true;

@@ -169,6 +169,8 @@ YencFileEntry& YencEntryOf(DecoderState& State, FileEntry& File)
         Entry.ListedCrc = 0;
         Entry.HasListedCrc = false;
         Entry.Damaged = false;
+        Entry.HasPartCrc = false;
+        Entry.PartCrcBad = false;
         Entry.Parts = {};
     }
     return State.Files.Yenc.Items[File.Yenc];
@@ -221,9 +223,11 @@ void TakePart(DecoderState& State, const YencFields& Head)
             Entry.ListedCrc = Part.Tail.Crc;
             Entry.HasListedCrc = true;
         }
+        Entry.HasPartCrc |= Part.Tail.HasPartCrc;
         if (Part.Tail.HasPartCrc && Part.Tail.PartCrc != Part.Crc) {
             ReportPartCrcError(State, File.OutputName.View(), Head.Part);
             Entry.Damaged = true;
+            Entry.PartCrcBad = true;
         }
         if (!Part.Ended || Part.Cut || !Place.HasBegin || !Place.HasEnd)
             Entry.Damaged = true;
@@ -309,6 +313,8 @@ YencVerdict CheckYencFile(DecoderState& State, const FileEntry& File)
         Crc = Crc32Combine(Crc, Part.Crc, static_cast<uint64_t>(Part.Size));
     }
     Verdict.Damaged |= Entry.Damaged;
+    Verdict.HasPartCrc = Entry.HasPartCrc;
+    Verdict.PartCrcBad = Entry.PartCrcBad;
     Verdict.CalcCrc = Crc;
     Verdict.ListedSize = Entry.ListedSize;
     Verdict.SizeDiffers = Entry.ListedSize < 0 || Entry.ListedSize != Verdict.CalcSize;

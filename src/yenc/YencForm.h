@@ -35,6 +35,7 @@ void TakeYencEncoding(DecoderState& State);
 struct YencVerdict {
     bool Whole = true;
     bool SizeDiffers = false, CrcDiffers = false, Damaged = false;
+    bool HasPartCrc = false, PartCrcBad = false;  // the parts' pcrc32s: given, one differed
     int64_t ListedSize = 0, CalcSize = 0;
     uint32_t ListedCrc = 0, CalcCrc = 0;
 };

@@ -9,6 +9,7 @@ encoders of make_cases.py, never from the decoder's output."""
 import json
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
@@ -35,8 +36,71 @@ def ReadBytes(Path):
         return In.read()
 
 
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man", "uuvorn-report.schema.json")
+with open(SCHEMA_PATH, "rb") as SchemaFile:
+    SCHEMA = json.load(SchemaFile)
+
+
+def SchemaErrors(Value, Schema, Where="$"):
+    """The ways Value breaks Schema, for the keywords the report's schema uses (a small
+    validator: the standard library has none)."""
+    Errors = []
+    Types = {"object": dict, "array": list, "string": str, "null": type(None), "boolean": bool}
+    if "oneOf" in Schema:
+        Matches = [S for S in Schema["oneOf"] if not SchemaErrors(Value, S, Where)]
+        if len(Matches) != 1:
+            Errors.append("%s: matches %d of the oneOf schemas" % (Where, len(Matches)))
+    if "const" in Schema and (Value != Schema["const"] or type(Value) is not type(Schema["const"])):
+        Errors.append("%s: %r is not %r" % (Where, Value, Schema["const"]))
+    if "enum" in Schema and not any(Value == E and type(Value) is type(E) for E in Schema["enum"]):
+        Errors.append("%s: %r not in %r" % (Where, Value, Schema["enum"]))
+    if "type" in Schema:
+        Wanted = Schema["type"] if isinstance(Schema["type"], list) else [Schema["type"]]
+        Fits = any((isinstance(Value, int) and not isinstance(Value, bool)) if T == "integer"
+                   else type(Value) is Types[T] for T in Wanted)
+        if not Fits:
+            return Errors + ["%s: %r is not of type %s" % (Where, Value, Wanted)]
+    if "minimum" in Schema and isinstance(Value, int) and Value < Schema["minimum"]:
+        Errors.append("%s: %r below %r" % (Where, Value, Schema["minimum"]))
+    if isinstance(Value, dict):
+        for Key in Schema.get("required", []):
+            if Key not in Value:
+                Errors.append("%s: no %s" % (Where, Key))
+        Properties = Schema.get("properties", {})
+        for Key, Item in Value.items():
+            if Key in Properties:
+                Errors += SchemaErrors(Item, Properties[Key], Where + "." + Key)
+            elif Schema.get("additionalProperties", True) is False:
+                Errors.append("%s: %s is not in the schema" % (Where, Key))
+    if isinstance(Value, list) and "items" in Schema:
+        for I, Item in enumerate(Value):
+            Errors += SchemaErrors(Item, Schema["items"], "%s[%d]" % (Where, I))
+    return Errors
+
+
+def ValidateReport(Test, Records):
+    """Every line against the schema; the summary last and only there, its counts the lines'."""
+    for N, Record in enumerate(Records):
+        Test.assertEqual(SchemaErrors(Record, SCHEMA), [], "line %d: %r" % (N + 1, Record))
+    Test.assertTrue(Records and Records[-1].get("summary") is True, Records[-1:])
+    Files = Records[:-1]
+    Test.assertFalse([R for R in Files if "summary" in R])
+    Summary = Records[-1]
+    Test.assertEqual(Summary["files"], len(Files))
+    for Fate in ("whole", "incomplete", "failed"):
+        Test.assertEqual(Summary[Fate], sum(1 for R in Files if R["status"] == Fate), Fate)
+
+
+class _Checker(unittest.TestCase):
+    def runTest(self):
+        pass
+
+
 def Lines(Text):
-    return [json.loads(Line) for Line in Text.decode("utf-8").splitlines()]
+    """The records of a report, each validated against the report's schema."""
+    Records = [json.loads(Line) for Line in Text.decode("utf-8").splitlines()]
+    ValidateReport(_Checker(), Records)
+    return Records
 
 
 def Snapshot(Folder):
@@ -193,6 +257,234 @@ class Report(unittest.TestCase):
         self.assertEqual(Tested.stdout, Real.stdout)
 
 
+def Unprivileged():
+    """For a child that must meet a folder it cannot write: as root, it runs as nobody (root
+    may write anywhere); None when no such child can be had."""
+    if os.geteuid() != 0:
+        return {}
+    return {"user": 65534, "group": 65534, "extra_groups": []}
+
+
+def Entries(Folder):
+    return sorted(os.listdir(Folder))
+
+
+class ReportSchema(unittest.TestCase):
+    """The schema holds what it must: the reports the case folders expect (the runner holds the
+    program's output to them byte for byte) are valid, and lines that break it are not."""
+
+    def test_TheReportsOfTheCaseFoldersAreValid(self):
+        Cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
+        Seen = 0
+        for Case in sorted(os.listdir(Cases)):
+            ArgsPath = os.path.join(Cases, Case, "args")
+            if not os.path.exists(ArgsPath):
+                continue
+            for Argument in ReadBytes(ArgsPath).decode().splitlines():
+                if not Argument.startswith("--report="):
+                    continue
+                Name = Argument[len("--report="):]
+                Path = os.path.join(Cases, Case, "stdout.bytes" if Name == "-" else os.path.join("expected", Name))
+                if Name == "-" and not os.path.exists(Path):
+                    Path = os.path.join(Cases, Case, "stdout.exact")
+                with self.subTest(Case):
+                    Lines(ReadBytes(Path))
+                    Seen += 1
+        self.assertGreaterEqual(Seen, 2)
+
+    def test_LinesThatBreakTheSchemaAreFound(self):
+        Good = {"name": "A.BIN", "input_name": None, "form": "yenc", "size": 3, "parts_found": 1,
+                "parts_missing": [], "checks": [{"check": "crc32", "result": "ok"}], "status": "whole"}
+        self.assertEqual(SchemaErrors(Good, SCHEMA), [])
+        for Change in ({"form": "uu"}, {"status": "partial"}, {"size": -1}, {"size": 1.5}, {"extra": 1},
+                       {"checks": [{"check": "md5", "result": "ok"}]}, {"parts_missing": [0]}, {"name": 7}):
+            with self.subTest(Change):
+                self.assertNotEqual(SchemaErrors(dict(Good, **Change), SCHEMA), [])
+        Summary = {"summary": True, "files": 0, "whole": 0, "incomplete": 0, "failed": 0, "exit_status": 1}
+        self.assertEqual(SchemaErrors(Summary, SCHEMA), [])
+        self.assertNotEqual(SchemaErrors(dict(Summary, exit_status=2), SCHEMA), [])
+        self.assertNotEqual(SchemaErrors(dict(Summary, summary=1), SCHEMA), [])
+
+
+class ReportNeverDestroys(unittest.TestCase):
+    """The report takes its name only at the end, and is refused before anything is read or
+    written where it would destroy a file: an input, a file that is no report, a name the run
+    writes."""
+
+    def setUp(self):
+        self.Folder = tempfile.mkdtemp(prefix="uuvorn-report-safe-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.Folder])
+        self.Archives = {}
+        for N, Name in enumerate((b"a.uue", b"b.uue")):
+            Text = Join(SinglePart(b"file%d.txt" % N, Payload(640 + N, 45 * 7)))
+            self.Archives[Name.decode()] = Text
+            with open(os.path.join(self.Folder, Name.decode()), "wb") as Out:
+                Out.write(Text)
+
+    def Untouched(self, Extra=()):
+        self.assertEqual(Entries(self.Folder), sorted(list(self.Archives) + list(Extra)))
+        for Name, Text in self.Archives.items():
+            self.assertEqual(ReadBytes(os.path.join(self.Folder, Name)), Text, Name)
+
+    def test_AShellGlobAfterTheBlankFormIsRefusedAndNothingIsLost(self):
+        # The shell expands the pattern; getopt takes its first match as the report's name.
+        for Options in ("-t --report", "--report", "-q --report"):
+            with self.subTest(Options):
+                Result = subprocess.run(["/bin/sh", "-c", '"$0" %s *.uue' % Options, BINARY], cwd=self.Folder,
+                                        env=ENV, capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual(Result.returncode, 2)
+                self.assertEqual(Result.stdout, b"")
+                self.assertEqual(Result.stderr, b"uuvorn: a.uue: not a report of an earlier run, it is not replaced"
+                                                b" (write --report=FILE)\n")
+                self.Untouched()
+
+    def test_TheBlankFormWithOneFileNeverReadsStandardInput(self):
+        Piped = Join(SinglePart(b"piped.txt", WHOLE))
+        Result = Run(self.Folder, ["-t", "--report", "a.uue"], input=Piped)
+        self.assertEqual(Result.returncode, 2)
+        self.assertIn(b"a.uue: not a report of an earlier run", Result.stderr)
+        self.Untouched()
+
+    def test_AReportThatIsAnInputOrAnEntryNameOfTheRunIsRefused(self):
+        for Arguments, Line in (
+                (["--report=r.json", "a.uue", "r.json"], b"uuvorn: r.json: the report would replace an input\n"),
+                (["--report=./a.uue", "a.uue"], b"uuvorn: ./a.uue: the report would replace an input\n"),
+                (["--report=.uuvorn-0001.part", "a.uue"],
+                 b"uuvorn: .uuvorn-0001.part: the run writes its own entries under such names\n"),
+                (["--report=0000ABCD.TMP", "a.uue"],
+                 b"uuvorn: 0000ABCD.TMP: the run writes its own entries under such names\n")):
+            with self.subTest(Arguments):
+                Result = Run(self.Folder, ["-q"] + Arguments)
+                self.assertEqual((Result.returncode, Result.stderr), (2, Line))
+                self.Untouched()
+
+    def test_AnEarlierReportIsReplacedAnOutputOfTheRunNever(self):
+        Report = os.path.join(self.Folder, "r.json")
+        First = Run(self.Folder, ["-q", "--report=r.json", "a.uue"])
+        self.assertEqual(First.returncode, 0, First.stderr)
+        Second = Run(self.Folder, ["-q", "--report=r.json", "b.uue"])
+        self.assertEqual(Second.returncode, 0, Second.stderr)
+        Records = Lines(ReadBytes(Report))
+        self.assertEqual([R.get("input_name") for R in Records[:-1]], ["file1.txt"])
+        ValidateReport(self, Records)
+        # The report's name is the name of the run's output (-l keeps it): the output stays.
+        Taken = Run(self.Folder, ["-q", "-l", "--report=file0.txt", "a.uue"])
+        self.assertEqual(Taken.returncode, 1)
+        self.assertEqual(Taken.stderr, b"uuvorn: file0.txt: an output of the run took this name, the report is not kept\n")
+        self.assertEqual(ReadBytes(os.path.join(self.Folder, "file0.txt")), Payload(640, 45 * 7))
+        self.Untouched(["FILE0.TXT", "FILE1.TXT", "file0.txt", "r.json"])
+
+    def test_ARunThatDiesLeavesTheEarlierReportWhole(self):
+        Report = os.path.join(self.Folder, "r.json")
+        Old = b'{"summary":true,"files":0,"whole":0,"incomplete":0,"failed":0,"exit_status":1}\n'
+        with open(Report, "wb") as Out:
+            Out.write(Old)
+        Fifo = os.path.join(self.Folder, "slow")
+        os.mkfifo(Fifo)
+        Process = subprocess.Popen([BINARY, "-q", "--report=r.json", "slow"], cwd=self.Folder, env=ENV,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(Fifo, "wb", buffering=0) as Writer:
+            Writer.write(self.Archives["a.uue"])
+            # The report's new entry stands beside it while the run waits for more input.
+            Deadline = time.time() + 20
+            while time.time() < Deadline and not [N for N in Entries(self.Folder) if N.startswith(".uuvorn-report-")]:
+                time.sleep(0.01)
+            self.assertEqual(ReadBytes(Report), Old)
+            Process.send_signal(signal.SIGTERM)
+            self.assertEqual(Process.wait(timeout=20), -signal.SIGTERM)
+        self.assertEqual(ReadBytes(Report), Old)
+        self.assertNotIn(".uuvorn-report-", " ".join(Entries(self.Folder)))
+
+
+class StandardOutputAndTestRuns(unittest.TestCase):
+    """-c as gzip -c has it: nothing made in the current folder, a closed pipe ends the run with
+    status 1 and leaves nothing; -t in a folder the user cannot write says what the real run
+    says."""
+
+    BIG = Payload(650, 45 * 1000) * 60  # 2.7 MB: more than a pipe holds
+
+    def setUp(self):
+        self.Folder = tempfile.mkdtemp(prefix="uuvorn-stdout-")
+        self.Private = tempfile.mkdtemp(prefix="uuvorn-tmpdir-")
+        os.chmod(self.Private, 0o1777)
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.Folder, self.Private])
+        Sections, _ = MultiPart(b"parts.bin", self.BIG[:45 * 3000], 3)
+        self.Inputs = {"big.uue": Join(SinglePart(b"big.bin", self.BIG)),
+                       "parts.uue": Join(Flat(Sections, [1, 3, 2])),
+                       "both.uue": Join(Flat(Sections, [1, 2])) + Join(SinglePart(b"big.bin", self.BIG))
+                       + Join(Sections[2])}
+        for Name, Text in self.Inputs.items():
+            with open(os.path.join(self.Folder, Name), "wb") as Out:
+                Out.write(Text)
+            os.chmod(os.path.join(self.Folder, Name), 0o644)
+
+    def ReadOnly(self):
+        os.chmod(self.Folder, 0o555)
+        self.addCleanup(os.chmod, self.Folder, 0o755)
+
+    def test_AClosedPipeEndsTheRunWithStatusOneAndLeavesNothing(self):
+        for Input in ("big.uue", "parts.uue", "both.uue"):
+            with self.subTest(Input):
+                Process = subprocess.Popen([BINARY, "-c", Input], cwd=self.Folder,
+                                           env=dict(ENV, TMPDIR=self.Private), stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE)
+                Head = Process.stdout.read(10)
+                Process.stdout.close()
+                Process.wait(timeout=60)
+                Process.stderr.close()
+                self.assertEqual(Head, (self.BIG if Input != "parts.uue" else self.BIG[:45 * 3000])[:10]
+                                 if Input != "both.uue" else self.BIG[:10])
+                self.assertEqual(Process.returncode, 1)
+                self.assertEqual(Entries(self.Folder), sorted(self.Inputs))
+                self.assertEqual(os.listdir(self.Private), [])
+
+    def test_InAFolderThatCannotBeWrittenTheBytesStillCome(self):
+        self.ReadOnly()
+        Result = subprocess.run([BINARY, "-c", "big.uue", "parts.uue"], cwd=self.Folder,
+                                env=dict(ENV, TMPDIR=self.Private), capture_output=True, timeout=60,
+                                **Unprivileged())
+        self.assertEqual(Result.returncode, 0, Result.stderr)
+        self.assertEqual(Result.stdout, self.BIG + self.BIG[:45 * 3000])
+        self.assertNotIn(b"Can not create", Result.stderr)
+        self.assertEqual(Entries(self.Folder), sorted(self.Inputs))
+        self.assertEqual(os.listdir(self.Private), [])
+
+    def test_ATestRunInAFolderThatCannotBeWrittenSaysWhatTheRealRunSays(self):
+        self.ReadOnly()
+        for Input in ("big.uue", "parts.uue"):
+            with self.subTest(Input):
+                Runs = [subprocess.run([BINARY] + Options + [Input], cwd=self.Folder, env=dict(ENV, TMPDIR=self.Private),
+                                       capture_output=True, timeout=60, **Unprivileged())
+                        for Options in (["-t"], [])]
+                Tested, Real = Runs
+                self.assertEqual(Real.returncode, 1)
+                self.assertIn(b"Can not create", Real.stdout)
+                # Temporary names come from the clock.
+                Masked = [re.sub(rb"[0-9A-F]{8}\.TMP", b"????????.TMP", R.stdout) for R in Runs]
+                self.assertEqual((Tested.returncode, Masked[0], Tested.stderr), (Real.returncode, Masked[1], Real.stderr))
+                self.assertEqual(Entries(self.Folder), sorted(self.Inputs))
+                self.assertEqual(os.listdir(self.Private), [])
+
+
+class Examples(unittest.TestCase):
+    """The examples make demo decodes give the files they were made from."""
+
+    def test_TheMailboxAndTheYencPostGiveTheirFiles(self):
+        Examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        sys.path.insert(0, Examples)
+        import importlib
+        Made = importlib.import_module("make-examples")
+        Folder = tempfile.mkdtemp(prefix="uuvorn-examples-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+        Result = Run(Folder, ["-q", "--report=-", os.path.join(Examples, "mailbox.mbox"),
+                              os.path.join(Examples, "yenc-post.txt")])
+        self.assertEqual(Result.returncode, 0, Result.stderr)
+        self.assertEqual(ReadBytes(os.path.join(Folder, "FIGURES.CSV")), Made.TABLE)
+        self.assertEqual(ReadBytes(os.path.join(Folder, "SKETCH.BIN")), Made.SKETCH)
+        Forms = sorted((R["name"], R["form"]) for R in Lines(Result.stdout)[:-1])
+        self.assertEqual(Forms, [("FIGURES.CSV", "mime"), ("SKETCH.BIN", "yenc")])
+
+
 class ReportOfTheNewerForms(unittest.TestCase):
     """The report's line of each file of the forms beside UU, against the files on disk: a MIME
     attachment, a yEnc file in parts with a damaged byte, a BinHex file with a resource fork,
@@ -237,28 +529,37 @@ class ReportOfTheNewerForms(unittest.TestCase):
                           Summary["exit_status"]), (4, 2, 1, 1, 1))
 
 
-    def test_AMessageInPartsThatFailsHasItsLine(self):
-        import form_cases as F
-        Folder = tempfile.mkdtemp(prefix="uuvorn-report-partial-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
-        Message = F.NewMessage("split")
-        F.Attach(Message, bytes(range(256)) * 8, "split.bin")
-        Whole = F.Mail(Message)
-        Thirds = [Whole[:len(Whole) // 3], Whole[2 * len(Whole) // 3:]]
-        Parts = [b"From: a@example.org\nSubject: split\nMIME-Version: 1.0\nContent-Type: message/partial; "
-                 b"id=\"split@example.org\"; number=%d%s\n\n" % (N, b"; total=3" if N == 3 else b"") + T
-                 for N, T in zip((1, 3), Thirds)]
-        with open(os.path.join(Folder, "mbox"), "wb") as Out:
-            Out.write(F.Mbox(Parts))
-        Result = Run(Folder, ["--report=out.jsonl", "mbox"])
-        self.assertEqual(Result.returncode, 1, Result.stdout)
-        Records = Lines(ReadBytes(os.path.join(Folder, "out.jsonl")))
-        self.assertEqual(len(Records), 2)
-        R = Records[0]
-        self.assertEqual((R["name"], R["input_name"], R["form"], R["status"], R["parts_found"], R["parts_missing"]),
-                         (None, "split@example.org", "mime", "failed", 2, [2]))
-        self.assertEqual((Records[-1]["files"], Records[-1]["failed"]), (1, 1))
-        self.assertEqual(sorted(os.listdir(Folder)), ["mbox", "out.jsonl"])
+class EveryFileMetHasItsLine(unittest.TestCase):
+    """The report's line of a file whatever became of it, with every check its form made, and
+    the status words as every form uses them: a message in parts with a part missing, a BinHex
+    data fork whose CRC-16 fails, begin-base64, a yEnc file one of whose parts fails its
+    pcrc32. The inputs are the case folders' (made by the encoders of make_cases.py)."""
+
+    def test_EachFateAndCheckHasItsLine(self):
+        Cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
+        Expected = {
+            "MimePartialPartMissing": (None, "part.1@example.org", "mime", [2], {}, "failed"),
+            "BinHexBadCrc": ("RUNS.BIN", "runs.bin", "binhex", [], {"crc16": "mismatch", "terminator": "ok"},
+                             "failed"),
+            "Base64FromUuencodeM": ("PHOTO.JPG", "photo.jpg", "base64", [], {"terminator": "ok", "alphabet": "ok"},
+                                    "whole"),
+            "YencDamagedByte": ("BIG.BIN", "big.bin", "yenc", [], {"terminator": "ok", "size": "ok",
+                                                                    "crc32": "mismatch", "part-crc32": "mismatch"},
+                                "failed"),
+        }
+        for Case, (Name, InputName, Form, Missing, Checks, Status) in Expected.items():
+            with self.subTest(Case):
+                Input = os.path.join(Cases, Case, "input", "IN.UUE")
+                Folder = tempfile.mkdtemp(prefix="uuvorn-every-")
+                self.addCleanup(subprocess.run, ["rm", "-rf", Folder])
+                Result = Run(Folder, ["-q", "--report=-", Input])
+                self.assertEqual(Result.returncode, 1 if Status != "whole" else 0)
+                Records = Lines(Result.stdout)
+                self.assertEqual(len(Records), 2, Records)
+                R = Records[0]
+                self.assertEqual((R["name"], R["input_name"], R["form"], R["parts_missing"], R["status"]),
+                                 (Name, InputName, Form, Missing, Status))
+                self.assertEqual({C["check"]: C["result"] for C in R["checks"]}, Checks)
 
 
 class Inputs(unittest.TestCase):

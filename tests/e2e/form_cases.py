@@ -49,6 +49,14 @@ def XxCases(M):
     Kept = Big[:90] + Big[135:]
     Cases.append(M.Case("XxDamagedLine", {"IN.UUE": M.Join(Lines)},
                         M.Run([M.Err(b"Failed to decode completely HOLE.BIN")]), Expected={"HOLE.BIN": Kept}))
+    # uuenview's xx with one line cut to 30 characters: decoding goes on past it, to the end line.
+    Tool = Fixture("xx", "tool.bin")
+    Lines = Fixture("xx", "tool.xx").split(b"\n")
+    assert Lines[0].startswith(b"begin ") and len(Lines[20]) == 61
+    Lines[20] = Lines[20][:30]
+    Cases.append(M.Case("XxLineCutShort", {"IN.UUE": b"\n".join(Lines)},
+                        M.Run([M.Err(b"Failed to decode completely TOOL.BIN")]),
+                        Expected={"TOOL.BIN": Tool[:19 * 45] + Tool[20 * 45:]}))
     # Cut off before its end line: kept, but not whole.
     Cut = XxEncode(b"cut.bin", Big)[:40]
     Cases.append(M.Case("XxCutShort", {"IN.UUE": M.Join(Cut)}, M.Run([M.NotTerminated(b"CUT.BIN")]),
@@ -111,6 +119,14 @@ def Base64Cases(M):
     Cut = b"\n".join(Fixture("base64", "photo.b64").split(b"\n")[:30]) + b"\n"
     Cases.append(M.Case("Base64CutShort", {"IN.UUE": Cut}, M.Run([M.NotTerminated(b"PHOTO.JPG")]),
                         Expected={"PHOTO.JPG": Photo[:29 * 45]}))
+    # One character of a line damaged to "*", and a mail's prose after the end line: decoding
+    # goes on past the line, whose 45 bytes are lost, to the end line.
+    Lines = Fixture("base64", "photo.b64").split(b"\n")
+    assert len(Lines[20]) == 60
+    Lines[20] = Lines[20][:10] + b"*" + Lines[20][11:]
+    Cases.append(M.Case("Base64DamagedLine", {"IN.UUE": b"\n".join(Lines) + b"\nRegards,\nFred\n"},
+                        M.Run([M.Err(b"Failed to decode completely PHOTO.JPG")]),
+                        Expected={"PHOTO.JPG": Photo[:19 * 45] + Photo[20 * 45:]}))
     return Cases
 
 

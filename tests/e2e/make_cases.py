@@ -23,6 +23,7 @@ import subprocess
 import sys
 
 import form_cases
+import line_cases
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 
@@ -1640,6 +1641,7 @@ def Main():
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
     Cases += NumberCases() + NameCases() + TestModeCases() + ExampleCases()
     Cases += form_cases.FormCases(sys.modules[__name__])
+    Cases += line_cases.LineCases(sys.modules[__name__])
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:
         WriteCase(C)

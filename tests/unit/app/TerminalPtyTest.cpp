@@ -135,6 +135,29 @@ TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminal)
     }
 }
 
+// The lines on standard error carry names too: made safe on a terminal as the console's are,
+// every byte kept on a pipe.
+TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminalOnStandardError)
+{
+    const std::string Name = "plain\x1B]0;owned\x07.txt";
+    std::ofstream(Folder / Name, std::ios::binary) << "Just a letter, no encoding in it.\n";
+    struct Case {
+        const char* Locale;
+        bool Terminal;
+        std::string Line;
+    };
+    const Case Cases[] = {
+        {"C", true, "uuvorn: plain?]0;owned?.txt: no encoded file found\n"},
+        {"C.UTF-8", true, "uuvorn: plain?]0;owned?.txt: no encoded file found\n"},
+        {"C", false, "uuvorn: " + Name + ": no encoded file found\n"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Locale) + (C.Terminal ? " terminal" : " pipe"));
+        std::string Output = RunProgramOn(Folder, {"-q", Name}, C.Locale, C.Terminal);
+        EXPECT_EQ(Output, C.Line);
+    }
+}
+
 // A run whose standard input (and with OutputToo its output) is a pseudo-terminal, as at an
 // interactive shell; its error (and output) goes to a pipe. Returns the exit status and what it wrote.
 struct TerminalOutcome {

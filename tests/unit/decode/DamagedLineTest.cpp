@@ -28,7 +28,8 @@ TEST(DamagedLine, BetweenDataLinesFailsTheFile)
     const Row Rows[] = {
         {"a NUL in a full line", 1, 30, '\0', true},
         {"a Latin-1 letter at the end of a full line", 2, 60, static_cast<char>(0xE9), true},
-        {"a lowercase letter in the short last line", 4, 3, 'x', false},  // nothing follows it
+        // The terminator follows it: a grave-style encoding's last line lost.
+        {"a lowercase letter in the short last line", 4, 3, 'x', true},
     };
     for (bool Plain : {false, true})
         for (const Row& R : Rows) {

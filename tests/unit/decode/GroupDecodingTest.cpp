@@ -39,13 +39,17 @@ TEST(GroupDecoding, LinesYieldTheirCountAtMostFortyFive)
     std::string SixtyThree = Payload(63, 7);
     std::string SixtyThreeLine = EncodeLine(SixtyThree);  // count char '_', 84 values
     ASSERT_EQ(SixtyThreeLine[0], '_');
-    // "#" (3 bytes) with a single value character: the values behind the line end count as zero.
-    std::string ShortGroup = "#0";
-    // A full line missing its last three value characters.
+    // In the blank style (the full line before it writes its zeros as blanks), "#" (3 bytes)
+    // with a single value character is a last line stripped of its blanks: the values behind
+    // the line end count as zero.
+    std::string BlankFull = Full;
+    for (char& C : BlankFull)
+        C = C == '`' ? ' ' : C;
+    ASSERT_NE(BlankFull, Full);
+    std::string ShortGroup = BlankFull + "\n#0";
+    // A full line missing its last three value characters, with no line before it to show the
+    // encoding's style: prose, of which nothing is written.
     std::string Cut = Full.substr(0, Full.size() - 3);
-    std::string CutExpected = Bytes0To44().substr(0, 42);
-    CutExpected += static_cast<char>((42 >> 2) << 2);
-    CutExpected += std::string(2, '\0');
 
     struct Case {
         const char* Name;
@@ -57,8 +61,8 @@ TEST(GroupDecoding, LinesYieldTheirCountAtMostFortyFive)
         {.Name = "CountOneInsideEncoding", .Line = EncodeLine("Z"), .Expected = "Z"},
         {.Name = "Count46GivesFortyFive", .Line = "N" + Full.substr(1), .Expected = Bytes0To44()},
         {.Name = "Count63GivesFirstFifteenGroups", .Line = SixtyThreeLine, .Expected = SixtyThree.substr(0, 45)},
-        {.Name = "ShortLineReadsZeros", .Line = ShortGroup, .Expected = std::string("\x40\0\0", 3)},
-        {.Name = "FullLineCutShort", .Line = Cut, .Expected = CutExpected},
+        {.Name = "ShortLastLineReadsZeros", .Line = ShortGroup, .Expected = Bytes0To44() + std::string("\x40\0\0", 3)},
+        {.Name = "FullLineCutShortAloneIsProse", .Line = Cut, .Expected = "<none>"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -49,11 +49,14 @@ TEST(RuledLine, AloneInProseChangesNothing)
     for (bool Plain : {false, true})
         for (const std::string& Line : Ruled) {
             SCOPED_TRACE(Line);
-            Result Without = RunOn(Before + After, Plain);
-            Result With = RunOn(Before + Line + "\r\n" + After, Plain);
-            EXPECT_EQ(With.Console, Without.Console);
-            EXPECT_EQ(With.Exit, Without.Exit);
-            EXPECT_TRUE(With.Files.empty());
+            // Whatever follows it: prose, or an "end" line that ends no encoding.
+            for (const std::string& Next : {After, "end of message\r\n" + After}) {
+                Result Without = RunOn(Before + Next, Plain);
+                Result With = RunOn(Before + Line + "\r\n" + Next, Plain);
+                EXPECT_EQ(With.Console, Without.Console);
+                EXPECT_EQ(With.Exit, Without.Exit);
+                EXPECT_TRUE(With.Files.empty());
+            }
         }
 }
 

@@ -148,12 +148,15 @@ TEST(Assembly, SectionAboveTheTotalDoesNotCompleteTheFile)
     }
 }
 
-// A terminator in a section below the highest one received lowers the total to its number:
-// the file is complete, and joined, as soon as every number up to it is there.
+// Where the headers give no total, a terminator in a section below the highest one received
+// sets the total to its number: the file is complete, and joined, as soon as every number up
+// to it is there. (A header's total wins over it: SectionEndsTest.)
 TEST(Assembly, TotalLoweredByTheTerminatorJoinsAtOnce)
 {
     MemoryPlatform System;
     std::vector<Section> Sections = MakeSections("data.zip", Payload(5 * 90, 14), 5);
+    for (Section& S : Sections)
+        S.Total = 0;
     Sections[1].Last = true;
     RunOn(System, InOrder(Sections, {1, 4, 2}) + EncodeSingle("after.txt", "after"));
     EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE data     zip (2)", " \xFE after    txt"}));
