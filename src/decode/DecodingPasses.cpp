@@ -219,7 +219,9 @@ void FinishSingleOutput(DecoderState& State)
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
 {
     const FileEntry& File = State.Files.Entries.Items[FileIndex];
-    return File.HasMax && File.MaxSection >= 1 && CountSectionsInRange(State, FileIndex) == File.MaxSection;
+    // A part that failed its checks may still come again whole: such a file waits.
+    return File.HasMax && File.MaxSection >= 1 && File.FailedParts == 0
+        && CountSectionsInRange(State, FileIndex) == File.MaxSection;
 }
 
 void StartOutput(DecoderState& State)

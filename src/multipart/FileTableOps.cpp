@@ -3,6 +3,7 @@
 #include "state/DecoderState.h"
 #include "state/HashSlots.h"
 #include "output/OutputNames.h"
+#include "output/OutputWriter.h"
 #include "posts/Articles.h"
 #include "text/Messages.h"
 
@@ -93,6 +94,45 @@ uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low
         Count += (N >= Low && N <= High) ? 1 : 0;
     }
     return Count;
+}
+
+// The section of the file numbered Number whose only copy failed its checks (a yEnc part), or
+// NoEntry.
+int32_t FailedCopy(const DecoderState& State, int32_t FileIndex, uint32_t Number)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    if (File.FailedParts == 0 || File.Yenc == NoEntry)
+        return NoEntry;
+    const YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
+    bool Failed = false;
+    for (uint32_t I = 0; I < Entry.Parts.Count && !Failed; ++I)
+        Failed = Entry.Parts.Items[I].Number == Number && Entry.Parts.Items[I].Damaged;
+    if (!Failed)
+        return NoEntry;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I)
+        if (File.Sections.Items[I].Number == Number)
+            return static_cast<int32_t>(I);
+    return NoEntry;
+}
+
+// The repost of section Failed of the file: a section entry of its own, in a temporary file of
+// its own, which replaces Failed's only if it passes its checks (SettleRepost). Its number is
+// counted once.
+void AddRepostEntry(DecoderState& State, int32_t FileIndex, int32_t Failed)
+{
+    Platform& System = *State.System;
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    uint32_t At = GrowByOne(System, File.Sections);
+    SectionEntry& Section = File.Sections.Items[At];
+    Section.Number = State.SectionNumber;
+    Section.TempNumber = NextTempNumber(State);
+    Section.Size = 0;
+    Section.TempIndex = NoTempIndex;
+    Assign(State.OutName, TempFileName(Section.TempNumber).View());
+    State.CurrentSection = static_cast<int32_t>(At);
+    State.CurrentFile = FileIndex;
+    State.RepostOf = Failed;
+    InsertKey(System, State.Files.PendingTemps, static_cast<uint32_t>(Section.TempNumber));
 }
 
 void NoteSectionNumber(FileEntry& File, uint32_t Number, int Direction)
@@ -192,6 +232,7 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.Unwritten = false;
     File.Renamed = false;
     File.Yenc = NoEntry;
+    File.FailedParts = 0;
     File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
     File.InputName = State.ArticlePartOpen ? State.ArticleName : State.HeaderName;
     File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
@@ -217,7 +258,14 @@ void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
     if (State.HaveFiletime)
         File.FileTime = State.FileTime;
     if (HasSection(State, FileIndex, State.SectionNumber)) {
-        ReportDuplicate(State);
+        // A repost of a part whose copy failed its checks may mend it; two good copies keep the
+        // first.
+        int32_t Failed = FailedCopy(State, FileIndex, State.SectionNumber);
+        if (Failed == NoEntry) {
+            ReportDuplicate(State);
+            return;
+        }
+        AddRepostEntry(State, FileIndex, Failed);
         return;
     }
     // Only a begin line makes the two names differ: its name is the one to write.
@@ -268,11 +316,38 @@ void DropCurrentSection(DecoderState& State)
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     SectionEntry& Section = File.Sections.Items[State.CurrentSection];
     ForgetTempNumber(State, Section.TempNumber);
-    EraseKey(State.Files.Received, SectionKey(State.CurrentFile, Section.Number));
-    NoteSectionNumber(File, Section.Number, -1);
+    // A repost was never counted: the copy it would have replaced still is.
+    if (State.RepostOf == NoEntry) {
+        EraseKey(State.Files.Received, SectionKey(State.CurrentFile, Section.Number));
+        NoteSectionNumber(File, Section.Number, -1);
+    }
+    State.RepostOf = NoEntry;
     // The current section is always the last one added to its file.
     --File.Sections.Count;
     State.CurrentSection = NoEntry;
+}
+
+bool SettleRepost(DecoderState& State, bool Passed)
+{
+    if (State.RepostOf == NoEntry || State.CurrentFile == NoEntry)
+        return false;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    SectionEntry& Repost = File.Sections.Items[File.Sections.Count - 1];
+    SectionEntry& Failed = File.Sections.Items[State.RepostOf];
+    // The copy that stays goes on waiting for its join; the other's temporary file goes.
+    SectionEntry& Dropped = Passed ? Failed : Repost;
+    ForgetTempNumber(State, Dropped.TempNumber);
+    DeleteFile(State, TempFileName(Dropped.TempNumber).View());
+    if (Passed) {
+        Failed.TempNumber = Repost.TempNumber;
+        Failed.Size = Repost.Size;
+        Failed.TempIndex = Repost.TempIndex;
+        --File.FailedParts;
+    }
+    --File.Sections.Count;
+    State.RepostOf = NoEntry;
+    State.CurrentSection = NoEntry;
+    return Passed;
 }
 
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber)

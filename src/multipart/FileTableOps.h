@@ -45,6 +45,9 @@ void RenumberCurrentSection(DecoderState& State);
 // Forgets the current section, which never reached its temporary file whole: it counts as
 // absent, as if it had never arrived.
 void DropCurrentSection(DecoderState& State);
+// The end of a repost (State.RepostOf): when it Passed its checks it replaces the copy that
+// failed them, whose temporary file is deleted; otherwise its own is. True when it replaced it.
+bool SettleRepost(DecoderState& State, bool Passed);
 // The temporary file of a section is gone or no longer needed.
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber);
 // Releases every table.

@@ -104,6 +104,8 @@ struct DecoderState {
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+    int32_t RepostOf = NoEntry;         // the section of CurrentFile the one being decoded, a
+                                        // repost of its number, replaces if it passes its checks
     PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their

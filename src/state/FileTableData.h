@@ -56,6 +56,8 @@ struct FileEntry {
     uint32_t InRangeCount;
     uint32_t CountedMax;
     int32_t Yenc;           // its entry in FileTable::Yenc when it is a yEnc file, else NoEntry
+    uint32_t FailedParts;   // parts whose only copy failed its checks: the file waits for a good
+                            // repost of them, and is joined at the end of the run at the latest
 };
 
 // A part of a yEnc file posted in parts: where its bytes lie in the file, and their CRC-32.
@@ -65,6 +67,8 @@ struct YencPartEntry {
     int64_t End;     // last byte's offset
     int64_t Size;    // bytes decoded
     uint32_t Crc;    // CRC-32 of the bytes decoded
+    bool Damaged;    // it failed its pcrc32, was cut short, or came without its place
+    bool CrcBad;     // it failed its pcrc32
 };
 
 // What a yEnc file posted in parts declares of itself, and what its parts showed.

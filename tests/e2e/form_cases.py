@@ -519,6 +519,23 @@ def YencCases(M):
                                       M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
                                             % (zlib.crc32(Big), zlib.crc32(BadBig))),
                                       M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A good repost of the damaged part ("can someone repost part 2?") mends the file: it takes
+    # the damaged copy's place, and the file, which waited for it, is joined whole. A repost as
+    # damaged as the first changes nothing; a second good copy of a good part is a duplicate.
+    Reply = [b"From poster@example.org Fri Dec 25 11:00:00 2026", b"Subject: Re: part 2 again", b"",
+             b"Here it is again.", b""]
+    Cases.append(M.Case("YencRepostMendsADamagedPart", {"IN.UUE": Box(Bad + [Reply + P[1]])},
+                        Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"CRC error \xc4 BIG.BIN, Section 2"), M.Ok(b"BIG.BIN", 5)])))
+    Cases.append(M.Case("YencRepostDamagedToo", {"IN.UUE": Box(Bad + [Reply + Bad[1]])}, Expected={"BIG.BIN": BadBig},
+                        Stdout=M.Run([M.Err(b"CRC error \xc4 BIG.BIN, Section 2"),
+                                      M.Err(b"CRC error \xc4 BIG.BIN, Section 2"),
+                                      M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Big), zlib.crc32(BadBig))),
+                                      M.Err(b"Failed to decode completely BIG.BIN")])))
+    Cases.append(M.Case("YencGoodDuplicateKeepsTheFirst", {"IN.UUE": Box([P[0], P[1], Reply + Bad[1], P[2], P[3], P[4]])},
+                        Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Duplicate section 2 of file BIG.BIN"), M.Ok(b"BIG.BIN", 5)])))
     # Only the whole file's crc32 is wrong.
     WrongCrc = [list(X) for X in P]
     WrongCrc[4][-1] = WrongCrc[4][-1][:-8] + b"%08x" % (zlib.crc32(Big) ^ 1)
