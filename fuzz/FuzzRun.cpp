@@ -112,6 +112,8 @@ public:
     std::map<std::string, bool> Damaged;         // a write or the close of this name failed
     std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
+    size_t CheckFailures = 0;                    // sections reported as failing their check
+    size_t FailedCopiesErased = 0;               // temporary files erased on that account
     std::set<std::string> OpenedToRead;          // temporary files opened for reading since written
 
     Fault Inject = Fault::None;
@@ -263,6 +265,13 @@ public:
         auto Closed = Finished.find(Name);
         if (Closed != Finished.end() && Closed->second.empty())
             Reported = true;
+        // Of two copies of a section, the one that failed its check goes (the other stays for
+        // the join): one such file for each failure reported.
+        if (IsTempName(Name) && Finished.count(Name) && Files.count(Name) && !Damaged[Name] && !SafelyJoined.count(Name)
+            && !Reported && FailedCopiesErased < CheckFailures) {
+            ++FailedCopiesErased;
+            Reported = true;
+        }
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
                        std::string("temporary file erased before its bytes were safe: ") + Name
@@ -301,6 +310,8 @@ public:
         std::string_view Line(Bytes, Count);
         if (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line))
             CheckSuccess(Line);
+        if (Line.substr(0, 13) == " * CRC error " || Line.substr(0, 17) == " * Size mismatch ")
+            ++CheckFailures;
     }
 
     // A temporary file that read temporary files while written and kept its name: a message

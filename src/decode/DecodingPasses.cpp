@@ -181,9 +181,20 @@ void EndSection(DecoderState& State)
     }
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
+    // A section of it failed its check: its sections go to temporary files of their own, where
+    // a good repost can take the failed one's place.
+    if (File.FailedParts > 0)
+        UnplaceFile(State, File);
+    // A UU section's repost waits for its check line, if that has not come yet; a yEnc part
+    // settles its own.
+    if (State.RepostOf != NoEntry && File.Yenc == NoEntry && File.Form != FileForm::Yenc) {
+        if (NoteRepostOutcome(State, -1, true))
+            AssembleFile(State);
+        return;
+    }
     if (AllSectionsPresent(State, State.CurrentFile))
         AssembleFile(State);
-    else if (!Placed)
+    else if (!Placed && State.RepostOf == NoEntry)
         NotePlaceable(State);
 }
 
@@ -218,10 +229,7 @@ void FinishSingleOutput(DecoderState& State)
 
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
 {
-    const FileEntry& File = State.Files.Entries.Items[FileIndex];
-    // A part that failed its checks may still come again whole: such a file waits.
-    return File.HasMax && File.MaxSection >= 1 && File.FailedParts == 0
-        && CountSectionsInRange(State, FileIndex) == File.MaxSection;
+    return FileComplete(State, FileIndex);
 }
 
 void StartOutput(DecoderState& State)

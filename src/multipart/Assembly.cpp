@@ -675,6 +675,8 @@ void CheckEntire(DecoderState& State, const FileEntry& File)
 
 void AssembleRemaining(DecoderState& State)
 {
+    // A repost that showed no check line proved nothing.
+    SettleRepost(State, false);
     for (uint32_t I = 0; I < State.Files.Entries.Count; ++I) {
         State.CurrentFile = static_cast<int32_t>(I);
         if (!State.Files.Entries.Items[I].Assembled)

@@ -2,6 +2,7 @@
 
 #include "state/DecoderState.h"
 #include "state/HashSlots.h"
+#include "multipart/Placement.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "posts/Articles.h"
@@ -101,12 +102,17 @@ uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low
 int32_t FailedCopy(const DecoderState& State, int32_t FileIndex, uint32_t Number)
 {
     const FileEntry& File = State.Files.Entries.Items[FileIndex];
-    if (File.FailedParts == 0 || File.Yenc == NoEntry)
+    // A section written to its place has no copy of its own to keep beside another.
+    if (File.FailedParts == 0 || IsPlacedFile(State, File))
         return NoEntry;
-    const YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
     bool Failed = false;
-    for (uint32_t I = 0; I < Entry.Parts.Count && !Failed; ++I)
-        Failed = Entry.Parts.Items[I].Number == Number && Entry.Parts.Items[I].Damaged;
+    if (File.Yenc == NoEntry) {
+        Failed = FindKey(State.Files.FailedSections, SectionKey(FileIndex, Number)) >= 0;
+    } else {
+        const YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
+        for (uint32_t I = 0; I < Entry.Parts.Count && !Failed; ++I)
+            Failed = Entry.Parts.Items[I].Number == Number && Entry.Parts.Items[I].Damaged;
+    }
     if (!Failed)
         return NoEntry;
     for (uint32_t I = 0; I < File.Sections.Count; ++I)
@@ -132,6 +138,9 @@ void AddRepostEntry(DecoderState& State, int32_t FileIndex, int32_t Failed)
     State.CurrentSection = static_cast<int32_t>(At);
     State.CurrentFile = FileIndex;
     State.RepostOf = Failed;
+    State.RepostFile = FileIndex;
+    State.RepostVerdict = -1;
+    State.RepostEnded = false;
     InsertKey(System, State.Files.PendingTemps, static_cast<uint32_t>(Section.TempNumber));
 }
 
@@ -153,6 +162,14 @@ uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex)
         File.InRangeCount -= CountBetween(State, FileIndex, New + 1u, Old);
     File.CountedMax = New;
     return File.InRangeCount;
+}
+
+bool FileComplete(DecoderState& State, int32_t FileIndex)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    // A part that failed its checks may still come again whole: such a file waits.
+    return File.HasMax && File.MaxSection >= 1 && File.FailedParts == 0
+        && CountSectionsInRange(State, FileIndex) == File.MaxSection;
 }
 
 void CheckMaxSection(DecoderState& State, FileEntry& File)
@@ -202,6 +219,8 @@ void RegisterFormPart(DecoderState& State, uint32_t Number, bool HasTotal, uint3
 
 void RegisterSection(DecoderState& State)
 {
+    // A repost that showed no check line before the next section proved nothing.
+    SettleRepost(State, false);
     int32_t Found = FindFile(State.Files, State.FileName.View());
     // A file of that name joined already: this is the next posting of the name, a file of its own.
     if (Found != NoEntry && !State.Files.Entries.Items[Found].Assembled) {
@@ -322,15 +341,29 @@ void DropCurrentSection(DecoderState& State)
         NoteSectionNumber(File, Section.Number, -1);
     }
     State.RepostOf = NoEntry;
+    State.RepostFile = NoEntry;
     // The current section is always the last one added to its file.
     --File.Sections.Count;
     State.CurrentSection = NoEntry;
 }
 
+void NoteSectionFailed(DecoderState& State)
+{
+    if (State.CurrentFile == NoEntry || State.RepostOf != NoEntry)
+        return;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    uint64_t Key = SectionKey(State.CurrentFile, State.SectionNumber);
+    if (File.Assembled || File.Yenc != NoEntry || FindKey(State.Files.FailedSections, Key) >= 0)
+        return;
+    InsertKey(*State.System, State.Files.FailedSections, Key);
+    ++File.FailedParts;
+}
+
 bool SettleRepost(DecoderState& State, bool Passed)
 {
-    if (State.RepostOf == NoEntry || State.CurrentFile == NoEntry)
+    if (State.RepostOf == NoEntry || State.RepostFile == NoEntry)
         return false;
+    State.CurrentFile = State.RepostFile;
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     SectionEntry& Repost = File.Sections.Items[File.Sections.Count - 1];
     SectionEntry& Failed = File.Sections.Items[State.RepostOf];
@@ -343,11 +376,27 @@ bool SettleRepost(DecoderState& State, bool Passed)
         Failed.Size = Repost.Size;
         Failed.TempIndex = Repost.TempIndex;
         --File.FailedParts;
+        if (File.Yenc == NoEntry)
+            EraseKey(State.Files.FailedSections, SectionKey(State.CurrentFile, Failed.Number));
+        // Every section's check passed now: the file's report says so.
+        if (File.FailedParts == 0)
+            File.SectionSumBad = File.SectionSizeBad = false;
     }
     --File.Sections.Count;
     State.RepostOf = NoEntry;
+    State.RepostFile = NoEntry;
     State.CurrentSection = NoEntry;
     return Passed;
+}
+
+bool NoteRepostOutcome(DecoderState& State, int Verdict, bool Ended)
+{
+    if (Verdict >= 0)
+        State.RepostVerdict = Verdict;
+    State.RepostEnded = State.RepostEnded || Ended;
+    if (State.RepostVerdict < 0 || !State.RepostEnded)
+        return false;
+    return SettleRepost(State, State.RepostVerdict == 1) && FileComplete(State, State.CurrentFile);
 }
 
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber)
@@ -370,6 +419,7 @@ void ReleaseFileTable(DecoderState& State)
     Files.ByName = NameIndex{};
     ReleaseKeySet(System, Files.Received);
     ReleaseKeySet(System, Files.PendingTemps);
+    ReleaseKeySet(System, Files.FailedSections);
     State.CurrentFile = NoEntry;
     State.CurrentSection = NoEntry;
 }

@@ -104,8 +104,11 @@ struct DecoderState {
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
-    int32_t RepostOf = NoEntry;         // the section of CurrentFile the one being decoded, a
+    int32_t RepostOf = NoEntry;         // the section of RepostFile the one being decoded, a
                                         // repost of its number, replaces if it passes its checks
+    int32_t RepostFile = NoEntry;
+    int RepostVerdict = -1;             // its check line: -1 none yet, 0 failed, 1 passed
+    bool RepostEnded = false;           // its temporary file is finished
     PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their

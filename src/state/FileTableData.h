@@ -88,5 +88,7 @@ struct FileTable {
     KeySet Received;                   // every (file, section number) registered, keyed
                                        // one to one by SectionKey (multipart/FileTableOps.cpp)
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
+    KeySet FailedSections;             // (file, section number), keyed as Received, of the
+                                       // sections whose only copy failed its "sum -r/size" line
     GrowableArray<YencFileEntry> Yenc;  // the yEnc files among the entries
 };

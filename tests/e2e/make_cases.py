@@ -746,18 +746,16 @@ def MultiCases():
         "MultiSectionSums",
         Input={"IN.UUE": Join(Body)},
         Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
-        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
-                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
                     Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
-                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)])))
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"SUMS.BIN", 3), Ok(b"BOTH.BIN", 2)])))
     Cases.append(Case(
         "MultiSectionSumsUtf8", Env=[b"LC_ALL=C.UTF-8"],
         Input={"IN.UUE": Join(Body)},
         Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
-        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
-                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
                     Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
-                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)],
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"SUMS.BIN", 3), Ok(b"BOTH.BIN", 2)],
                    Utf8=True)))
 
     # A size mismatch alone fails the run as a CRC error does.
@@ -784,6 +782,33 @@ def MultiCases():
         Input={"IN.UUE": Join(Body), "P.BIN": Good},
         Expected={"P.BIN": Good, "P~1.BIN": Bytes},
         Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P~1.BIN", 3)]), Exit=1))
+    # A good repost of the damaged section, in a reply of its own, takes the damaged copy's
+    # place: the file, which waited for it, is joined whole and replaces the old good file as
+    # whole files do. A repost that fails its check too, or shows none, changes nothing.
+    Reply = [b"", b"Subject: Re: p.bin, section 2 again", b"", b"Here it is again:", b""]
+    Cases.append(Case(
+        "MultiRepostMendsADamagedSection",
+        Input={"IN.UUE": Join(Body + Reply + SP[1]), "P.BIN": b"older\n"},
+        Expected={"P.BIN": Good},
+        Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P.BIN", 3)])))
+    for Name, Again in [("MultiRepostDamagedToo", SP[1][:3] + [Damaged] + SP[1][4:]),
+                        ("MultiRepostWithoutItsCheck", SP[1][:-1])]:
+        Lines = [Err(b"CRC error \xc4 P.BIN, Section 2")] * (2 if Name == "MultiRepostDamagedToo" else 1)
+        Cases.append(Case(
+            Name, Input={"IN.UUE": Join(Body + Reply + Again), "P.BIN": Good},
+            Expected={"P.BIN": Good, "P~1.BIN": Bytes},
+            Stdout=Run(Lines + [Ok(b"P~1.BIN", 3)]), Exit=1))
+    # The same with sections large enough to be written to their places: the file is taken
+    # out of its places at the failed check, so the repost mends it as it does any file.
+    Large = Payload(119, 45 * 1500 * 3)
+    SL3, _ = MultiPart(b"large.bin", Large, 3)
+    Hit = SL3[1][700]
+    Broken = Hit[:10] + (b"A" if Hit[10:11] != b"A" else b"B") + Hit[11:]
+    Cases.append(Case(
+        "MultiRepostMendsAPlacedFile",
+        Input={"IN.UUE": Join(SL3[0] + SL3[1][:700] + [Broken] + SL3[1][701:] + SL3[2] + Reply + SL3[1])},
+        Expected={"LARGE.BIN": Large},
+        Stdout=Run([Err(b"CRC error \xc4 LARGE.BIN, Section 2"), Ok(b"LARGE.BIN", 3)])))
     SQ, _ = MultiPart(b"q.bin", Good, 2)
     Cases.append(Case(
         "MultiEntireMismatchKeepsTheGoodFile",
