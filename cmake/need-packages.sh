@@ -20,7 +20,7 @@ present() {
         return 1
       fi
       command -v "$name" >/dev/null 2>&1 ;;
-    file:*) [ -e "$root${1#file:}" ] ;;
+    file:*) [ -f "$root${1#file:}" ] ;;
     *) echo "need-packages.sh: unknown check '$1' in $list" >&2; exit 2 ;;
   esac
 }

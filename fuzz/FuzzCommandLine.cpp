@@ -5,8 +5,9 @@
 // The parse is checked against a model of getopt_long's rules written out here (options before
 // or among the names, "--", combined short options, "-d" attached or separate, long options
 // abbreviated, with "=" or a separate argument), and the run against what the outcome promises:
-// exit status 2 exactly for a usage error or no argument, for -t (this platform has no private
-// folder) and for a report that names a folder or an input, with nothing written; --help and
+// exit status 2 exactly for a usage error or no argument, for -t and -c (this platform has no
+// private folder) and for a report that names a folder, an input or an entry name of the run,
+// with nothing written; --help and
 // --version on the console only; for a run, status 0 or 1, a not-found line for each name that
 // is no file, outputs inside the folder of -d only, no existing file replaced under -n, upper
 // case 8.3 names without -l, no banner under -q, a report that ends with its summary and the
@@ -229,14 +230,32 @@ void CheckRun(const std::vector<std::string>& Arguments, const ModelOptions& Giv
     bool FolderMissing = Model.Outcome == ParseOutcome::Run && Model.HaveFolder
         && !(Before.count(Model.Folder) && Before.at(Model.Folder).Directory);
     bool Usage = Model.Outcome == ParseOutcome::UsageError || Model.Outcome == ParseOutcome::NoArguments;
-    // The in-memory platform has no private folder: -t is refused there, before anything is
-    // written. A report is refused where it names a folder or would replace an input.
+    // The in-memory platform has no private folder: -t and -c are refused there, before
+    // anything is written. A report is refused where it names a folder, is an input of the run
+    // (by name, "./" aside; this platform has one name per file), or has a name the run gives
+    // its own entries. (This platform tells no file's size, so an existing file is never read
+    // to see whether it is an earlier report: it is written as a device would be.)
+    auto Plain = [](std::string Name) {
+        while (Name.size() > 2 && Name.compare(0, 2, "./") == 0)
+            Name.erase(0, 2);
+        return Name;
+    };
+    auto RunEntryName = [&](const std::string& Name) {
+        size_t Slash = Name.find_last_of("/\\");
+        std::string Leaf = Upper(Slash == std::string::npos ? Name : Name.substr(Slash + 1));
+        if (Leaf.rfind(".UUVORN-", 0) == 0)
+            return true;
+        if (Leaf.size() != 12 || Leaf.compare(8, 4, ".TMP") != 0)
+            return false;
+        return Leaf.find_first_not_of("0123456789ABCDEF") == 8;
+    };
     bool NamedInput = false;
     for (const std::string& Name : Model.Names)
-        NamedInput = NamedInput || (Name == Model.Report && Before.count(Name) && !Before.at(Name).Directory);
+        NamedInput = NamedInput || (Name != "-" && Plain(Name) == Plain(Model.Report));
     bool ReportRefused = Model.HaveReport && Model.Report != "-"
-        && (NamedInput || (Before.count(Model.Report) && Before.at(Model.Report).Directory));
-    bool Refused = Model.Outcome == ParseOutcome::Run && !FolderMissing && (Model.TestRun || ReportRefused);
+        && (NamedInput || RunEntryName(Model.Report) || (Before.count(Model.Report) && Before.at(Model.Report).Directory));
+    bool Refused = Model.Outcome == ParseOutcome::Run && !FolderMissing
+        && (Model.TestRun || Model.ToStandardOutput || ReportRefused);
     FUZZ_CHECK((Exit == 2) == (Usage || FolderMissing || Refused), "exit status " + std::to_string(Exit));
     bool Decodes = Model.Outcome == ParseOutcome::Run && !FolderMissing && !Refused;
     if (!Decodes) {

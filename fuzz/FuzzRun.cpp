@@ -2,9 +2,10 @@
 //
 // The first byte and the split points after it cut the rest into one to four inputs (one of
 // them perhaps standard input, read a few bytes at a time perhaps); a run on those must print
-// and write exactly what one run on their concatenation does. Only a Ctrl-Z tells them apart:
-// it ends just the input that holds it, the line before it ending there, so the concatenation
-// keeps each input up to its Ctrl-Z and a line end for the cut line. The inputs are named
+// and write exactly what one run on their concatenation does. An input ends its last line, and
+// a Ctrl-Z ends just the input that holds it, the line before it ending there, so the
+// concatenation keeps each input up to its Ctrl-Z and a line end after its last line. MIME
+// structure ends with its input too: an input that may hold some is run split only. The inputs are named
 // "in/N", a name no output can take, so outputs never collide with them in one run and not in
 // the other; a single input is named IN.UUE instead, which an output may well try to replace.
 //
@@ -653,8 +654,8 @@ std::string WithCrLf(std::string_view Input)
     return Out;
 }
 
-// The one stream a run on Parts reads: each part up to its first Ctrl-Z, where a line end closes
-// the line being read (a carriage return before it becomes one CR LF, so a line feed at the
+// The one stream a run on Parts reads: each part up to its first Ctrl-Z, and a line end after
+// its last line (a carriage return before a Ctrl-Z becomes one CR LF, so a line feed at the
 // start of the next part stays a line of its own). Outside mailboxes and MIME, read by lines,
 // every Ctrl-Z ends its input, with filler after it or not.
 std::string JoinedStream(const std::vector<RunInput>& Parts)
@@ -663,7 +664,10 @@ std::string JoinedStream(const std::vector<RunInput>& Parts)
     for (const RunInput& Part : Parts) {
         size_t CtrlZ = Part.Bytes.find('\x1A');
         Joined += Part.Bytes.substr(0, CtrlZ);
-        if (CtrlZ != std::string::npos && !Joined.empty() && Joined.back() != '\n')
+        // An input ends its last line; a carriage return there still takes the line feed that
+        // starts the next input, unless a Ctrl-Z ended the input.
+        bool Open = !Joined.empty() && Joined.back() != '\n' && (Joined.back() != '\r' || CtrlZ != std::string::npos);
+        if (Open)
             Joined += '\n';
     }
     return Joined;
@@ -699,16 +703,16 @@ bool MayHoldTextCtrlZ(const std::vector<RunInput>& Parts)
     return false;
 }
 
-// A part of a message sent in parts (message/partial) ends with the input that holds it, as a
-// message saved to a file of its own does: cut into several inputs, such a body is not what the
-// one joined stream holds.
-bool MayHoldPartialMessage(std::string_view Text)
+// MIME structure (a header block, a multipart, a body) ends with the input that holds it, as a
+// message saved to a file of its own does: cut into several inputs, such a message is not what
+// the one joined stream holds. Only a Content- field opens one.
+bool MayHoldMimeStructure(std::string_view Text)
 {
     std::string Lower(Text);
     for (char& C : Lower)
         if (C >= 'A' && C <= 'Z')
             C = static_cast<char>(C - 'A' + 'a');
-    return Lower.find("partial") != std::string::npos;
+    return Lower.find("content-") != std::string::npos;
 }
 
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
@@ -744,11 +748,11 @@ void RunSplit(const uint8_t* Data, size_t Size)
 
     // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
     // knows where those lines lie: with both, the joined stream is not known, so the split run is
-    // only checked on its own; so too with a message/partial body, which the end of an input ends.
+    // only checked on its own; so too with MIME structure, which the end of an input ends.
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldPartialMessage(Body))) {
+    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldMimeStructure(Body))) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);

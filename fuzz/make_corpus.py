@@ -465,6 +465,55 @@ def form_seeds(text, binary):
     return seeds
 
 
+def header_case_seeds(text, binary):
+    """Every form's start and header lines in the cases real mail writes them: Subject lines in
+    any case, posts signed between their parts, MIME field names in any case, yEnc, begin-base64
+    and BinHex after headers and prose, so that a fast path reading one case only is found."""
+    seeds = {}
+    lines = encode_lines(binary[:270])
+    parts = [lines[0:2], lines[2:4], lines[4:6]]
+
+    def posts(subjects, name=b"f.bin", sign=True):
+        out = b""
+        for n, subject in enumerate(subjects):
+            body = (b"begin 644 " + name + b"\n" if n == 0 else b"") + b"\n".join(parts[n]) + b"\n"
+            if n == len(subjects) - 1:
+                body += b"`\nend\n"
+            if sign:
+                body += b"\n-- \nposter\n"
+            out += b"From poster Mon Jan  1 00:00:00 2001\n" + subject + b"\n\n" + body + b"\n"
+        return out
+    seeds["case_subject_every_case"] = posts([b"Subject: f.bin (1/3)", b"subject: f.bin (2/3)", b"SUBJECT: f.bin (3/3)"])
+    seeds["case_subject_dash_comma"] = posts([b"Subject: holiday.zip-1/3", b"subject: holiday.zip,2/3",
+                                              b"Subject: holiday.zip - part 3 of 3"], name=b"holiday.zip")
+    seeds["case_subject_short_middle"] = posts([b"Subject: f.bin (1/3)", b"Subject: f.bin (2/3)", b"Subject: f.bin (3/3)"],
+                                               sign=False).replace(parts[1][0] + b"\n" + parts[1][1] + b"\n",
+                                                                   encode_lines(binary[:5])[0] + b"\n`\n", 1)
+    payload = binascii.b2a_base64(binary[:200])
+    for name, fields in (("lower", (b"content-type", b"content-transfer-encoding", b"content-disposition")),
+                         ("upper", (b"CONTENT-TYPE", b"CONTENT-TRANSFER-ENCODING", b"CONTENT-DISPOSITION")),
+                         ("mixed", (b"Content-type", b"Content-transfer-encoding", b"Content-disposition"))):
+        seeds["case_mime_" + name] = (
+            b"From a@example.org Fri Dec 25 10:00:00 2026\nsubject: files\nMIME-Version: 1.0\n" + fields[0]
+            + b": multipart/mixed; BOUNDARY=\"b\"\n\nprose\n--b\n" + fields[0] + b": text/plain\n\nHi,\n-- \nA.\n--b\n"
+            + fields[0] + b": application/octet-stream; name=\"x.bin\"\n" + fields[1] + b": BASE64\n" + fields[2]
+            + b": attachment; filename=\"y.bin\"\n\n" + payload + b"--b--\n")
+    seeds["case_yenc_post"] = (b"From poster Mon Jan  1 00:00:00 2001\nsubject: \"y.bin\" yEnc (1/1)\n\nprose\n\n"
+                               + yenc_single(b"y.bin", binary[:200]) + b"\n-- \nposter\n")
+    seeds["case_base64_mail"] = (b"From: a@example.org\nSUBJECT: the script\n\nHere it is:\n\n"
+                                 + base64_file(b"tool.sh", binary[:150]).replace(b"begin-base64 644", b"begin-base64 755")
+                                 + b"\n-- \nA.\n")
+    seeds["case_xx_count_m"] = b"Subject: xx\n\n" + xx_file(b"m.xx", binary[:24])
+    fixtures = os.path.join(HERE, "..", "tests", "unit", "binhex", "fixtures")
+    hqx = sorted(f for f in os.listdir(fixtures) if f.endswith(".hqx"))
+    if hqx:
+        with open(os.path.join(fixtures, hqx[0]), "rb") as f:
+            small = f.read()
+        if len(small) < 3000:
+            seeds["case_binhex_after_headers"] = b"From: a@example.org\nsubject: mac\n\nprose first\n\n" + small
+    return seeds
+
+
 def write_form_seeds(text, binary):
     faults = [(0, 0), (1, 0), (1, 1), (2, 3), (3, 0), (4, 5), (0x84, 5), (5, 0), (6, 1), (7, 3), (8, 0)]
     for i, (name, data) in enumerate(sorted(form_seeds(text, binary).items())):
@@ -477,6 +526,13 @@ def write_form_seeds(text, binary):
         cut = len(data) * 2 // 5
         write("FuzzRun", "form_%s_cut" % name, run_data([data[:cut], data[cut:]], cap=5 + i % 3))
         write("FuzzPlainFast", "form_%s_cut" % name, plain_fast_data([data[:cut], data[cut:]], cap=(3, 4, 6)[i % 3]))
+    # The header cases, after the forms so that the seeds above keep their read caps and faults.
+    for i, (name, data) in enumerate(sorted(header_case_seeds(text, binary).items())):
+        assert len(data) < 4096, name
+        write("FuzzRun", name, run_data([data]))
+        write("FuzzPlainFast", name, plain_fast_data([data], cap=(0, 2, 5, 6, 7)[i % 5]))
+        cut = len(data) * 2 // 5
+        write("FuzzPlainFast", name + "_cut", plain_fast_data([data[:cut], data[cut:]], cap=(3, 4, 6)[i % 3]))
 
 
 def main():

@@ -1,6 +1,7 @@
 #include "app/RunDecoder.h"
 
 #include "mime/PartialMessages.h"
+#include "stream/ArticleOwner.h"
 
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
@@ -300,6 +301,7 @@ void DecodeInputs(DecoderState& State)
     AssembleRemaining(State);
     DecodeJoinedMessages(State);
     ReleaseWrittenNames(State);
+    ReleaseTextBodies(State);
 }
 
 int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder Decoder)
@@ -313,6 +315,8 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     if (State.ToStandardOutput)
         System.OpenStandardOutput(State.StandardOutput);
     State.PlainPaths = Options.PlainPaths;
+    State.StartArticleBody = StartArticleBody;
+    State.EndOpenData = EndOpenData;
     State.TestRun = Options.TestRun;
     if (Options.ReportFile.Id >= 0) {
         StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);

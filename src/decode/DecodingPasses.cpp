@@ -159,6 +159,16 @@ bool RunNamelessPass(DecoderState& State)
     // of its own.
     if (!State.Decoding)
         return true;
+    // Only an encoding's last line is short: a short held line with a full data line after it
+    // is prose (a ruled line of equals signs above a file), and the line found starts anew, a
+    // part of a numbered post too.
+    if (State.NamelessHeld && State.HeldCount < MaxLineBytes
+        && static_cast<uint8_t>(State.Work.Data[0]) == MaxLineBytes) {
+        State.NamelessHeld = false;
+        State.Decoding = false;
+        NoteArticleDataLine(State);
+        return true;
+    }
     // A data line that the held output did not end before is its second.
     if (State.NamelessHeld)
         OpenHeldOutput(State);

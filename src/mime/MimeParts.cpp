@@ -32,6 +32,16 @@ bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
     return true;
 }
 
+// An indented line that, its blanks and tabs dropped, is a section header or a begin line.
+bool StartsHeaderLine(std::string_view Line)
+{
+    size_t At = 0;
+    while (At < Line.size() && IsBlankOrTab(Line[At]))
+        ++At;
+    std::string_view Rest = Line.substr(At);
+    return Rest.substr(0, 8) == "section " || Rest.substr(0, 6) == "begin ";
+}
+
 // The field Line starts, or None.
 MimeField FieldOf(std::string_view Line)
 {
@@ -62,6 +72,8 @@ void OpenBlock(DecoderState& State)
 {
     ClearBlock(State.Mime);
     State.Mime.HeaderOpen = true;
+    State.Mime.OverData = false;
+    State.Mime.Input = State.Reader.InputsOpened;
 }
 
 void TakeField(DecoderState& State, MimeField Field)
@@ -158,13 +170,21 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
             break;
         }
         std::string_view Line = State.Line.View();
+        // An input ends every body open in it.
+        if (State.Reader.InputsOpened != State.Mime.Input) {
+            ReplayBodyLine(State);
+            End.InputEnded = true;
+            break;
+        }
         if (State.Mime.Depth > 0 && MatchBoundary(State.Mime, Line, End.Level, End.Close)) {
             End.Boundary = true;
             break;
         }
         // A mailbox's next message ends a body; inside a multipart only one of base64, which
         // never holds a From line, since text in other encodings may start a line so.
-        if ((State.Mime.Depth == 0 || Encoding == TransferEncoding::Base64) && IsMailboxSeparator(Line)) {
+        // A Subject line starts the next article of a news spool, and no base64 body holds one.
+        if (((State.Mime.Depth == 0 || Encoding == TransferEncoding::Base64) && IsMailboxSeparator(Line))
+            || (Encoding == TransferEncoding::Base64 && IsSubjectLine(Line))) {
             ReplayBodyLine(State);
             End.MessageEnded = true;
             break;
@@ -302,55 +322,115 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
     ResetHeaderState(State);
 }
 
-// The empty line after a header block: what the block says the body is.
-void StartBody(DecoderState& State)
+// The header block's body read as Kind says.
+void ReadBody(DecoderState& State, const ContentType& Type, MimeBody Kind)
 {
     MimeData& Mime = State.Mime;
-    Mime.HeaderOpen = false;
-    ContentType Type;
-    ParseContentType(Mime.HaveType ? Mime.Type.View() : std::string_view{}, Type);
-    if (Type.Type.View() == "multipart") {
+    switch (Kind) {
+    case MimeBody::Multipart:
         // Its preamble is text; its parts begin at its boundary.
         if (!Type.Boundary.Empty() && Mime.Depth < MaxMimeDepth)
             Assign(Mime.Boundaries[Mime.Depth++], Type.Boundary.View());
         return;
-    }
-    if (Type.Type.View() == "message" && Type.Subtype.View() == "rfc822") {
+    case MimeBody::Message:
         // A message inside: its own header block follows at once.
         OpenBlock(State);
         return;
-    }
-    // Posts numbered in their Subject lines are joined as such, whatever their headers say.
-    if (Type.Type.View() == "message" && Type.Subtype.View() == "partial" && !Type.PartialId.Empty()
-        && Type.HasNumber && Type.PartialNumber >= 1 && !State.ArticleNumbered) {
+    case MimeBody::Partial: {
         BodyEnd End;
         ReadPartialBody(State, Type, End);
         if (End.Boundary)
             ApplyBoundary(State, End.Level, End.Close);
         return;
     }
-    if (Type.Type.View() == "message") {
-        // A piece of a message in parts read as a numbered post: what its text holds is only a
-        // piece of it.
-        if (Type.Subtype.View() == "partial")
-            Mime.InFragment = true;
+    case MimeBody::Fragment:
+        // A piece of a message in parts that names no place among them: what its text holds
+        // is only a piece of it.
+        Mime.InFragment = true;
+        return;
+    case MimeBody::File: {
+        TransferEncoding Encoding = Mime.HaveEncoding ? ParseTransferEncoding(Mime.Encoding.View())
+                                                      : TransferEncoding::SevenBit;
+        ContentDisposition Disposition;
+        ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{},
+                                Disposition);
+        std::string_view Name = Disposition.HasFileName ? Disposition.FileName.View() : Type.Name.View();
+        BodyEnd End;
+        ReadFileBody(State, Name, Encoding, End);
+        if (End.Boundary)
+            ApplyBoundary(State, End.Level, End.Close);
         return;
     }
+    case MimeBody::Text:
+    case MimeBody::EncodedText:
+        return;
+    }
+}
+
+// Makes room for Count more bytes and a line end after them.
+void MakeRoom(Platform& System, GrowableArray<char>& Text, size_t Count)
+{
+    size_t Wanted = size_t{Text.Count} + Count + 1 + ReaderTailGuard;
+    if (Wanted <= Text.Capacity)
+        return;
+    size_t Capacity = Text.Capacity == 0 ? 64 * 1024 : size_t{Text.Capacity};
+    while (Capacity < Wanted)
+        Capacity *= 2;
+    char* Items = static_cast<char*>(System.TakeBlock(Capacity));
+    if (Text.Count > 0)
+        std::memcpy(Items, Text.Items, Text.Count);
+    if (Text.Items != nullptr)
+        System.ReleaseBlock(Text.Items, Text.Capacity);
+    Text.Items = Items;
+    Text.Capacity = static_cast<uint32_t>(Capacity);
+}
+
+// What the block's fields say its body is.
+MimeBody KindOf(const MimeData& Mime, const ContentType& Type)
+{
+    if (Type.Type.View() == "multipart")
+        return MimeBody::Multipart;
+    if (Type.Type.View() == "message" && Type.Subtype.View() == "rfc822")
+        return MimeBody::Message;
+    if (Type.Type.View() == "message" && Type.Subtype.View() == "partial")
+        return !Type.PartialId.Empty() && Type.HasNumber && Type.PartialNumber >= 1 ? MimeBody::Partial
+                                                                                    : MimeBody::Fragment;
+    if (Type.Type.View() == "message")
+        return MimeBody::Text;
     // A body in a transfer encoding of no standard (x-uuencode above all) is read as text: the
     // scanner finds the encodings it holds.
     TransferEncoding Encoding = Mime.HaveEncoding ? ParseTransferEncoding(Mime.Encoding.View())
                                                   : TransferEncoding::SevenBit;
     if (Encoding == TransferEncoding::Unknown)
-        return;
+        return MimeBody::Text;
     ContentDisposition Disposition;
     ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{}, Disposition);
-    std::string_view Name = Disposition.HasFileName ? Disposition.FileName.View() : Type.Name.View();
-    if (Name.empty() && IsTextType(Type))
-        return;
-    BodyEnd End;
-    ReadFileBody(State, Name, Encoding, End);
-    if (End.Boundary)
-        ApplyBoundary(State, End.Level, End.Close);
+    bool Named = Disposition.HasFileName || !Type.Name.Empty();
+    if (!Named && IsTextType(Type)) {
+        // Plain text (a message without a Content-Type is that too) in base64 hides a UU file
+        // pasted into it. Other text is read as it stands: HTML, and quoted-printable, whose
+        // every part (nearly all the text of a mailbox) would be read twice.
+        bool Plain = !Mime.HaveType || Type.Subtype.View() == "plain";
+        return Plain && Encoding == TransferEncoding::Base64 ? MimeBody::EncodedText : MimeBody::Text;
+    }
+    return MimeBody::File;
+}
+
+// A line straight after a header block's fields that is no field: the first line of a base64
+// body when the block names one and the line is of base64's alphabet alone, long as a body's
+// lines are or with its padding (prose after a field quoted in a mail never is).
+bool StartsBase64Body(const MimeData& Mime, std::string_view Line)
+{
+    if (!Mime.HaveEncoding || ParseTransferEncoding(Mime.Encoding.View()) != TransferEncoding::Base64)
+        return false;
+    if (Line.size() < 40 && (Line.empty() || Line.back() != '='))
+        return false;
+    for (char C : Line) {
+        bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+        if (!Letter && C != '+' && C != '/' && C != '=')
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -365,39 +445,107 @@ void OpenMimeHeader(DecoderState& State)
     // A MIME structure: from here on a Ctrl-Z in the input is a character of its line.
     State.Reader.CtrlZIsText = true;
     OpenBlock(State);
+    State.Mime.OverData = State.Decoding;
     TakeField(State, FieldOf(State.Line.View()));
 }
 
-bool TakeMimeHeaderLine(DecoderState& State)
+MimeLine TakeMimeHeaderLine(DecoderState& State)
 {
     MimeData& Mime = State.Mime;
     std::string_view Line = State.Line.View();
-    // An encoding being decoded (its first lines taken for fields) has ended the block.
-    if (State.Decoding) {
+    // An encoding being decoded (its first lines taken for fields) has ended the block, unless
+    // the block opened over it.
+    if (State.Decoding && !Mime.OverData) {
         Mime.HeaderOpen = false;
-        return false;
+        return MimeLine::Other;
     }
     if (Line.empty()) {
-        StartBody(State);
-        return true;
+        Mime.HeaderOpen = false;
+        return MimeLine::BodyStarts;
     }
     if (IsBlankOrTab(Line[0])) {
-        // A folded field goes on; only the block's own fields are kept.
+        // A folded field goes on; only the block's own fields are kept. An indented section
+        // header or begin line is no field's value: the block was a field quoted in text, and
+        // the line is the scanner's, indented as it is.
         if (Mime.Field == MimeField::None)
-            return false;
+            return MimeLine::Other;
+        if (StartsHeaderLine(Line)) {
+            Mime.HeaderOpen = false;
+            return MimeLine::Other;
+        }
         Append(FieldValue(Mime, Mime.Field), Line);
-        return true;
+        return MimeLine::Taken;
     }
     MimeField Field = FieldOf(Line);
     if (Field != MimeField::None) {
         TakeField(State, Field);
-        return true;
+        return MimeLine::Taken;
     }
     Mime.Field = MimeField::None;
+    if (IsFieldLine(Line))
+        return MimeLine::Other;
+    Mime.HeaderOpen = false;
+    // A body written straight after its fields, with no empty line between.
+    if (StartsBase64Body(Mime, Line)) {
+        ReplayBodyLine(State);
+        return MimeLine::BodyStarts;
+    }
     // A line that is no header field shows that the block has ended, or never was one.
-    if (!IsFieldLine(Line))
-        Mime.HeaderOpen = false;
-    return false;
+    return MimeLine::Other;
+}
+
+void ReadTextBody(DecoderState& State, GrowableArray<char>& Text)
+{
+    MimeData& Mime = State.Mime;
+    Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
+    Base64Stream Stream;
+    StartBase64(Stream);
+    Platform& System = *State.System;
+    uint8_t Bytes[RawLineLength + 8];
+    BodyEnd End;
+    // The scanner's own lines: base64 is written in lines of 76 characters at most, and never
+    // holds a Ctrl-Z.
+    for (;;) {
+        bool Cut;
+        if (!ReadBodyLine(State, false, Cut))
+            break;
+        std::string_view Line = State.Line.View();
+        if (State.Reader.InputsOpened != Mime.Input || IsMailboxSeparator(Line)) {
+            ReplayBodyLine(State);
+            break;
+        }
+        if (Mime.Depth > 0 && MatchBoundary(Mime, Line, End.Level, End.Close)) {
+            End.Boundary = true;
+            break;
+        }
+        size_t Count = FeedBase64(Stream, Line.data(), Line.size(), Bytes, Kernel);
+        MakeRoom(System, Text, Count);
+        std::memcpy(Text.Items + Text.Count, Bytes, Count);
+        Text.Count += static_cast<uint32_t>(Count);
+    }
+    size_t Count = FinishBase64(Stream, Bytes);
+    MakeRoom(System, Text, Count);
+    std::memcpy(Text.Items + Text.Count, Bytes, Count);
+    Text.Count += static_cast<uint32_t>(Count);
+    // The text's last line ends with it; the bytes after it are the reader's guard.
+    MakeRoom(System, Text, 0);
+    if (Text.Count > 0 && Text.Items[Text.Count - 1] != '\n' && Text.Items[Text.Count - 1] != '\r')
+        Text.Items[Text.Count++] = '\n';
+    std::memset(Text.Items + Text.Count, 0, ReaderTailGuard);
+    if (End.Boundary)
+        ApplyBoundary(State, End.Level, End.Close);
+}
+
+void ReadMimeBlock(const DecoderState& State, MimeBlock& Block)
+{
+    const MimeData& Mime = State.Mime;
+    ParseContentType(Mime.HaveType ? Mime.Type.View() : std::string_view{}, Block.Type);
+    Block.Kind = KindOf(Mime, Block.Type);
+}
+
+void StartMimeBody(DecoderState& State, const MimeBlock& Block)
+{
+    ReadBody(State, Block.Type, Block.Kind);
 }
 
 bool TakeBoundaryLine(DecoderState& State)
@@ -416,6 +564,14 @@ void EndMimeMessage(DecoderState& State)
     State.Mime.Depth = 0;
     State.Mime.HeaderOpen = false;
     State.Mime.InFragment = false;
+}
+
+void EndMimeInput(DecoderState& State)
+{
+    if (State.Reader.InputsOpened == State.Mime.Input)
+        return;
+    EndMimeMessage(State);
+    State.Mime.Input = State.Reader.InputsOpened;
 }
 
 void EndMimeFragment(DecoderState& State)

@@ -11,13 +11,21 @@
 
 namespace {
 
-void DecodeJoinedMessage(DecoderState& State, int32_t Number)
+void DecodeJoinedMessage(DecoderState& State, const DecoderState::JoinedMessage& Joined)
 {
     Platform& System = *State.System;
-    FixedText<12> Name = TempFileName(Number);
+    FixedText<12> Name = TempFileName(Joined.Number);
     SystemName Path;
     FileHandle File;
     if (!MakeSystemName(Name.View(), Path) || System.OpenOutputRead(Path.Bytes, File) != IoOk) {
+        PrintError(State, MessageId::ErrorOpeningTmp);
+        return;
+    }
+    // Only the file the join wrote is read: one put in its place (a hard link to another file)
+    // while the run went on is neither read nor deleted.
+    FileIdentity Id;
+    if (!Joined.IdKnown || !System.IdentifyOpen(File, Id) || !(Id == Joined.Id)) {
+        System.Close(File);
         PrintError(State, MessageId::ErrorOpeningTmp);
         return;
     }

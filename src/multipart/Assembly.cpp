@@ -483,13 +483,16 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
     MissingList Missing;
     Missing.System = State.System;
     JoinResult Result = JoinSections(State, File, Missing);
+    DecoderState::JoinedMessage Joined;
+    Joined.Number = Number;
+    Joined.IdKnown = State.System->IdentifyOpen(State.OutFile, Joined.Id);
     CloseOutput(State);
     // Without a total no part says the message is all there: it is never whole.
     bool Whole = File.HasMax && File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole
                  && !State.OutputDamaged;
     if (Whole) {
         uint32_t At = GrowByOne(*State.System, State.JoinedMessages);
-        State.JoinedMessages.Items[At] = Number;
+        State.JoinedMessages.Items[At] = Joined;
     } else {
         if (Result.Expected <= File.MaxSection)
             NoteAbsent(Missing, Result.Expected, File.MaxSection);

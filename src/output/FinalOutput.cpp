@@ -81,14 +81,20 @@ int PlaceUnderFreeName(DecoderState& State, bool Replace)
     return Result;
 }
 
-// Copies the finished entry PartName to standard output; false when a read or write failed.
-bool SendToStandardOutput(DecoderState& State)
+// Copies the finished entry PartName, the file of identity Written, to standard output; false
+// when a read or write failed, or another file is under its name now.
+bool SendToStandardOutput(DecoderState& State, bool WrittenKnown, const FileIdentity& Written)
 {
     Platform& System = *State.System;
     SystemName Temp;
     FileHandle Entry;
     if (!MakeSystemName(State.PartName.View(), Temp) || System.OpenOutputRead(Temp.Bytes, Entry) != IoOk)
         return false;
+    FileIdentity Id;
+    if (!WrittenKnown || !System.IdentifyOpen(Entry, Id) || !(Id == Written)) {
+        System.Close(Entry);
+        return false;
+    }
     uint8_t* Block = static_cast<uint8_t*>(System.TakeBlock(OutBufferSize));
     bool Sent = true;
     for (;;) {
@@ -149,12 +155,14 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
 {
     Platform& System = *State.System;
     FinishWriting(State);
+    FileIdentity Written;
+    bool WrittenKnown = State.ToStandardOutput && System.IdentifyOpen(State.OutFile, Written);
     // A named entry is closed first, so a failed close is known before anything is replaced;
     // an unnamed one needs its handle to be linked.
     if (!State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
     if (State.ToStandardOutput) {
-        if (!SendToStandardOutput(State))
+        if (!SendToStandardOutput(State, WrittenKnown, Written))
             State.OutputDamaged = true;
         DropPart(State);
         return true;

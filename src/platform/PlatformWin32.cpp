@@ -874,8 +874,8 @@ int PlatformWin32::CreateReport(const char* Name, FileHandle& File)
     if (ReportHad && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return ResultOf(ERROR_DIRECTORY);
     // A device (NUL, CON) takes the report as it comes: there is nothing to rename.
-    HANDLE Probe = ReportHad ? CreateFileW(Wide(Path), 0, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr)
-                             : INVALID_HANDLE_VALUE;
+    // A device (NUL) may have no attributes: it is opened to be told.
+    HANDLE Probe = CreateFileW(Wide(Path), 0, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     bool Disk = Probe == INVALID_HANDLE_VALUE || GetFileType(Probe) == FILE_TYPE_DISK;
     if (Probe != INVALID_HANDLE_VALUE)
         CloseHandle(Probe);

@@ -143,6 +143,11 @@ void NoteArticleSection(DecoderState& State)
     ForgetArticle(State);
 }
 
+void ForgetArticleNumbering(DecoderState& State)
+{
+    ForgetArticle(State);
+}
+
 void NoteArticleOutput(DecoderState& State)
 {
     State.ArticleOutput = State.ArticleNumbered && State.ArticlePart == 1 && State.HaveName && !State.SectionMode;

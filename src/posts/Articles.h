@@ -28,6 +28,9 @@ void NoteArticleDataLine(DecoderState& State);
 // A begin line ends a part above 1, a section header ends the Subject's say over the article.
 void NoteArticleBegin(DecoderState& State);
 void NoteArticleSection(DecoderState& State);
+// The article is owned by its MIME structure (a part of a message sent in parts): its Subject
+// numbering is dropped.
+void ForgetArticleNumbering(DecoderState& State);
 // At the terminator of a held nameless line (one data line, then the terminator) in the last
 // part of a numbered article: that is the last part, which holds only the file's short last
 // line. True when it is; the state is then that part's, a section of its file.

@@ -189,7 +189,8 @@ bool DottedWord(std::string_view Text, size_t End, std::string_view& Name)
         std::string_view Word = Before.substr(At, WordEnd - At);
         while (!Word.empty() && IsWrapping(Word.front()))
             Word.remove_prefix(1);
-        while (!Word.empty() && IsWrapping(Word.back()))
+        // A dash may join the designation to the name ("holiday.zip-2/3"): not the name's.
+        while (!Word.empty() && (IsWrapping(Word.back()) || Word.back() == '-'))
             Word.remove_suffix(1);
         if (Word.find('.') != std::string_view::npos) {
             Name = Word;
@@ -203,6 +204,9 @@ bool DottedWord(std::string_view Text, size_t End, std::string_view& Name)
 void RestOfSubject(std::string_view Text, const Designation& D, FixedText<255>& Name)
 {
     std::string_view Head = TrimBlanks(Text.substr(0, D.Start));
+    // A dash or a comma before the designation joins it to the name.
+    while (!Head.empty() && (Head.back() == '-' || Head.back() == ','))
+        Head = TrimBlanks(Head.substr(0, Head.size() - 1));
     for (;;) {
         if (StartsWithWord(Head, 0, "re:"))
             Head = TrimBlanks(Head.substr(3));

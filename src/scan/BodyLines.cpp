@@ -34,3 +34,34 @@ void ReplayBodyLine(DecoderState& State)
 {
     State.ReplayLine = true;
 }
+
+namespace {
+
+bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
+{
+    if (Line.size() < Prefix.size())
+        return false;
+    for (size_t I = 0; I < Prefix.size(); ++I) {
+        char C = Line[I];
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C + 32);
+        if (C != Prefix[I])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StartsAnotherForm(std::string_view Line)
+{
+    // Most lines fail at their first byte.
+    char First = Line.empty() ? 0 : Line[0];
+    if (First != 'b' && First != '(' && First != 'C' && First != 'c')
+        return false;
+    if (Line.substr(0, 6) == "begin ")
+        return Line.size() > 6 && Line[6] >= '0' && Line[6] <= '7';
+    return Line.substr(0, 13) == "begin-base64 " || Line.substr(0, 28) == "(This file must be converted"
+        || StartsWithNoCase(Line, "content-type:") || StartsWithNoCase(Line, "content-transfer-encoding:")
+        || StartsWithNoCase(Line, "content-disposition:");
+}

@@ -4,6 +4,8 @@
 // back to the scanner, which takes it as its next line.
 #pragma once
 
+#include <string_view>
+
 struct DecoderState;
 
 // State.Line := the next line (the one handed back, when there is one), and State.Work the
@@ -13,3 +15,8 @@ struct DecoderState;
 bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut);
 // State.Line becomes the next line read, by the scanner or by ReadBodyLine.
 void ReplayBodyLine(DecoderState& State);
+// True when Line starts a form of its own: a begin line ("begin" and a mode), begin-base64,
+// BinHex's start line, or a MIME header field of a part (Content-Type, -Transfer-Encoding,
+// -Disposition, in any case). A body that may hold any bytes ends at one only where it is cut
+// short: it belongs to what follows.
+bool StartsAnotherForm(std::string_view Line);

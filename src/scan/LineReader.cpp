@@ -14,7 +14,6 @@ void StartInput(LineReader& Reader, size_t At)
 {
     Reader.CtrlZIsText = false;
     Reader.Mailbox = false;
-    Reader.EndedAtCtrlZ = false;
     Reader.FirstBytesDue = true;
     Reader.FirstBytesAt = At;
     Reader.InputBase = -static_cast<int64_t>(At);
@@ -56,19 +55,17 @@ void TrimRawEnd(LineReader& Reader)
     while (From > Reader.Start && (Reader.Buffer[From - 1] == 26 || Reader.Buffer[From - 1] == 0))
         --From;
     const void* Found = std::memchr(Reader.Buffer + From, 26, Reader.End - From);
-    if (Found != nullptr) {
+    if (Found != nullptr)
         Reader.End = static_cast<size_t>(static_cast<const char*>(Found) - Reader.Buffer);
-        Reader.EndedAtCtrlZ = true;
-    }
 }
 
 // Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
 // input when this one is done. False when nothing more could be read.
 //
-// The next input is opened only when the kept bytes hold no line end: only then does the line
-// being read run on into it. So every line of an input is handled before the next input is
-// opened (and, if missing, reported), and every Ctrl-Z in the buffer lies in the input being
-// read.
+// The next input is opened only when no kept byte is left: an input's last line without a line
+// end gets one. So every line of an input is handled before the next input is opened (and, if
+// missing, reported), no line spans two inputs, and every Ctrl-Z in the buffer lies in the
+// input being read.
 bool Refill(LineReader& Reader, bool Raw = false)
 {
     if (Reader.Stopped)
@@ -87,7 +84,16 @@ bool Refill(LineReader& Reader, bool Raw = false)
             // and the Ctrl-Z that ended the input.
             Kept = Reader.End;
             size_t End = Raw ? FindRawLineEnd(Reader.Buffer, 0, Kept) : FindLineEnd(Reader.Buffer, 0, Kept);
-            if (End < Kept || (Reader.EndedAtCtrlZ && Kept > 0) || !NextInput(Reader, Kept))
+            if (End < Kept)
+                return false;
+            // An input ends its last line: a line end is put after it, so no line runs on into
+            // the next input (a line at the length limit is being cut: its end is dropped).
+            if (Kept > 0 && Kept < ReadBlockSize) {
+                Reader.Buffer[Kept] = '\n';
+                Reader.End = Kept + 1;
+                return true;
+            }
+            if (!NextInput(Reader, Kept))
                 return false;
         }
         long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);

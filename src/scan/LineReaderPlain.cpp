@@ -8,7 +8,6 @@ void StartInputPlain(LineReader& Reader)
 {
     Reader.CtrlZIsText = false;
     Reader.Mailbox = false;
-    Reader.EndedAtCtrlZ = false;
     Reader.FirstBytesDue = true;
     Reader.FirstBytesAt = 0;
     Reader.InputBase = 0;
@@ -115,6 +114,32 @@ int PeekByte(LineReader& Reader)
     return static_cast<unsigned char>(Reader.Buffer[Reader.Start]);
 }
 
+// The next byte of the input being read, not taken; -1 at its end, which ends a line: no line
+// runs on into the next input.
+int PeekInInput(LineReader& Reader)
+{
+    while (Reader.Start == Reader.End) {
+        if (Reader.Stopped || Reader.FileDone)
+            return -1;
+        Reader.InputBase += static_cast<int64_t>(Reader.End);
+        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        if (Got > 0) {
+            if (Reader.Progress != nullptr)
+                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+            Reader.Start = 0;
+            Reader.End = static_cast<size_t>(Got);
+            break;
+        }
+        Reader.InputBase -= static_cast<int64_t>(Reader.End);
+        Reader.FileDone = true;
+        if (Got < 0) {
+            Reader.ReadFailed = true;
+            Reader.ReadError = static_cast<int>(-Got);
+        }
+    }
+    return static_cast<unsigned char>(Reader.Buffer[Reader.Start]);
+}
+
 // A line feed right after the carriage return that ended the last line belongs to that line,
 // even when it is the first byte of the next input.
 void TakePendingLineFeed(LineReader& Reader)
@@ -150,7 +175,7 @@ TextSpan ReadLinePlain(LineReader& Reader)
     if (ReaderAtEndPlain(Reader))
         return TextSpan{Reader.CutLine, 0};
     for (;;) {
-        int C = PeekByte(Reader);
+        int C = PeekInInput(Reader);
         // A Ctrl-Z that is no character of the line ends it and stays, to stop its input at
         // the next read.
         if (C < 0 || (C == 26 && !CtrlZIsTextPlain(Reader, false)))
@@ -182,7 +207,7 @@ bool ReadRawLinePlain(LineReader& Reader, TextSpan& Line, bool& Cut)
         DropRestPlain(Reader);
     }
     for (;;) {
-        int C = PeekByte(Reader);
+        int C = PeekInInput(Reader);
         if (C < 0)
             break;
         // Nothing but Ctrl-Z and NUL to the end of the input: it ends there, this line with it.

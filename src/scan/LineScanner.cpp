@@ -21,6 +21,26 @@
 
 namespace {
 
+// The driver's decisions, or, for a scanner run on its own, what a block and a header say.
+void StartBodyOf(DecoderState& State)
+{
+    if (State.StartArticleBody != nullptr) {
+        State.StartArticleBody(State);
+        return;
+    }
+    MimeBlock Block;
+    ReadMimeBlock(State, Block);
+    StartMimeBody(State, Block);
+}
+
+void EndDataBefore(DecoderState& State)
+{
+    if (State.EndOpenData != nullptr)
+        State.EndOpenData(State);
+    else
+        FinishIfDecoding(State);
+}
+
 // A one-byte line (it ends only a file of 1 more than a multiple of 45 bytes) and a blank for
 // the value 0 count only inside an announced encoding, never in the prose around one, where
 // nearly every line holds blanks.
@@ -253,8 +273,9 @@ constexpr std::array<bool, 256> MakeFormStarts()
 }
 constexpr std::array<bool, 256> FormStarts = MakeFormStarts();
 
-// A line that starts another form, or a boundary of an open multipart, taken by its form. A
-// UU encoding being decoded goes on through the others' start lines; a boundary ends it.
+// A line that starts another form, or a boundary of an open multipart, taken by its form. The
+// start line of another form ends a UU encoding being decoded (no UU data line can be one); a
+// MIME header block over one ends it only if its body is a file or a multipart.
 bool TakeFormLine(DecoderState& State)
 {
     const char* Line = State.Line.Data;
@@ -264,24 +285,26 @@ bool TakeFormLine(DecoderState& State)
         return State.Mime.Depth > 0 && TakeBoundaryLine(State);
     case 'C':
     case 'c':
-        if (State.Decoding || !IsMimeFieldLine(State.Line.View()))
+        if (!IsMimeFieldLine(State.Line.View()))
             return false;
         OpenMimeHeader(State);
         return true;
     case 'b':
-        if (State.Decoding || !IsBase64BeginLine(Line, Length))
+        if (!IsBase64BeginLine(Line, Length))
             return false;
+        EndDataBefore(State);
         TakeBase64Encoding(State);
         return true;
     case '=':
-        // yEnc's begin line ends a UU encoding: no UU data line can be one.
         if (!IsYencBeginLine(Line, Length))
             return false;
+        EndDataBefore(State);
         TakeYencEncoding(State);
         return true;
     case '(':
-        if (State.Decoding || !IsBinHexStartLine(Line, Length))
+        if (!IsBinHexStartLine(Line, Length))
             return false;
+        EndDataBefore(State);
         TakeBinHexEncoding(State);
         return true;
     default:
@@ -308,10 +331,18 @@ bool ScanToDataLineFast(DecoderState& State)
             if (ReaderAtEnd(State.Reader))
                 return false;
             State.Line = ReadLine(State.Reader);
+            // An input ends the MIME structure open in it.
+            if (State.Reader.InputsOpened != State.Mime.Input)
+                EndMimeInput(State);
         }
         State.Work = State.Line;
-        if (State.Mime.HeaderOpen && TakeMimeHeaderLine(State))
-            continue;
+        if (State.Mime.HeaderOpen) {
+            MimeLine Header = TakeMimeHeaderLine(State);
+            if (Header == MimeLine::BodyStarts)
+                StartBodyOf(State);
+            if (Header != MimeLine::Other)
+                continue;
+        }
         // Empty lines are not counted and change nothing.
         if (State.Work.Empty())
             continue;

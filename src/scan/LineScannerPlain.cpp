@@ -18,6 +18,26 @@
 
 namespace {
 
+// The driver's decisions, or, for a scanner run on its own, what a block and a header say.
+void StartBodyOf(DecoderState& State)
+{
+    if (State.StartArticleBody != nullptr) {
+        State.StartArticleBody(State);
+        return;
+    }
+    MimeBlock Block;
+    ReadMimeBlock(State, Block);
+    StartMimeBody(State, Block);
+}
+
+void EndDataBefore(DecoderState& State)
+{
+    if (State.EndOpenData != nullptr)
+        State.EndOpenData(State);
+    else
+        FinishIfDecoding(State);
+}
+
 // Exactly one grave accent, or two: the line as read, never indented.
 bool IsTerminatorLine(TextSpan Work)
 {
@@ -58,27 +78,29 @@ bool StartsWith(TextSpan Line, const char* Prefix)
     return true;
 }
 
-// A boundary of an open multipart, which ends a UU encoding being decoded, or, outside one, a
-// line that starts another form: each taken by its form.
+// A boundary of an open multipart or a line that starts another form, each taken by its form;
+// either ends a UU encoding being decoded first, but for a MIME header block, which ends one
+// only when its body is a file or a multipart.
 bool TakeFormLinePlain(DecoderState& State)
 {
     if (State.Mime.Depth > 0 && StartsWith(State.Line, "--") && TakeBoundaryLine(State))
         return true;
     if (StartsWith(State.Line, "=ybegin ")) {
+        EndDataBefore(State);
         TakeYencEncoding(State);
         return true;
     }
-    if (State.Decoding)
-        return false;
     if (IsMimeFieldLine(State.Line.View())) {
         OpenMimeHeader(State);
         return true;
     }
     if (StartsWith(State.Line, "(This file must be converted")) {
+        EndDataBefore(State);
         TakeBinHexEncoding(State);
         return true;
     }
     if (StartsWith(State.Line, "begin-base64 ") && State.Line.Length > 13) {
+        EndDataBefore(State);
         TakeBase64Encoding(State);
         return true;
     }
@@ -96,10 +118,18 @@ bool ScanToDataLinePlain(DecoderState& State)
             if (ReaderAtEndPlain(State.Reader))
                 return false;
             State.Line = ReadLinePlain(State.Reader);
+            // An input ends the MIME structure open in it.
+            if (State.Reader.InputsOpened != State.Mime.Input)
+                EndMimeInput(State);
         }
         State.Work = State.Line;
-        if (State.Mime.HeaderOpen && TakeMimeHeaderLine(State))
-            continue;
+        if (State.Mime.HeaderOpen) {
+            MimeLine Header = TakeMimeHeaderLine(State);
+            if (Header == MimeLine::BodyStarts)
+                StartBodyOf(State);
+            if (Header != MimeLine::Other)
+                continue;
+        }
         if (State.Work.Length == 0)
             continue;
         BeginUuLinePlain(State);

@@ -112,8 +112,14 @@ struct DecoderState {
     PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their
-    // numbers) that are read as inputs of their own once the inputs are done
-    GrowableArray<int32_t> JoinedMessages;
+    // numbers) that are read as inputs of their own once the inputs are done; each with the
+    // identity of the file the join wrote, so that no other file is read in its place
+    struct JoinedMessage {
+        int32_t Number = 0;
+        FileIdentity Id;
+        bool IdKnown = false;
+    };
+    GrowableArray<JoinedMessage> JoinedMessages;
 
     // ---- heap balance
     int64_t HeapAtStart = 0;  // free heap when the run starts
@@ -133,6 +139,15 @@ struct DecoderState {
                                      // filetime, begin or table line
     bool PendingTerminator = false;  // the pending line is a terminator that followed such a
                                      // line: an encoding of 0 bytes
+    // The stream driver's decisions where forms meet, set by the run: what a closed MIME header
+    // block's body is read as, and the end of open UU data where another form starts. Unset (a
+    // scanner run on its own), the block's body is read as it says and the data ends as at a
+    // header.
+    void (*StartArticleBody)(DecoderState& State) = nullptr;
+    void (*EndOpenData)(DecoderState& State) = nullptr;
+    bool InTextBody = false;  // the lines read are those of a text part whose transfer encoding
+                              // was undone: one inside is read as it stands
+    GrowableArray<char> TextBody;  // that text, its block kept from one part to the next
     bool ReplayLine = false;  // Line, read by a form that it ended, is the scanner's next line
 
     // ---- the article being read: a file posted in parts, numbered in the Subject lines

@@ -29,4 +29,7 @@ struct MimeData {
                               // read as a numbered post: a body that ends with it may be cut
     BoundaryText Boundaries[MaxMimeDepth];  // outermost first
     uint32_t Depth = 0;                     // how many of them are open
+    uint32_t Input = 0;  // the input the structure was opened in: the end of it ends all
+    bool OverData = false;  // the block opened while a UU encoding was being decoded: only a
+                            // body that is a file or a multipart ends that encoding
 };

@@ -53,7 +53,6 @@ struct LineReader {
     // structure; anywhere else it still ends the input, and where it did is noted.
     bool CtrlZIsText = false;     // the input being read is a mailbox or holds a MIME structure
     bool Mailbox = false;         // the input being read is a mailbox: its first line a From line
-    bool EndedAtCtrlZ = false;    // the input being read ended at a Ctrl-Z: its last line too
     bool FirstBytesDue = false;   // the input being read has not been looked at for "From "
     size_t FirstBytesAt = 0;      // where its first bytes go in the buffer
     int64_t InputBase = 0;        // the offset in the input being read of Buffer[0]

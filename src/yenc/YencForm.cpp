@@ -114,6 +114,11 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
                 return;
             }
         }
+        // So does a file of another form, the MIME header of one, or a mailbox's next message.
+        if (StartsAnotherForm(Line) || StartsWith(Line, "From ")) {
+            ReplayBodyLine(State);
+            return;
+        }
         Out.Cut |= Cut;
         // News transport doubles a dot that starts a line.
         if (StartsWith(Line, ".."))

@@ -423,9 +423,10 @@ class StandardOutputAndTestRuns(unittest.TestCase):
         self.addCleanup(os.chmod, self.Folder, 0o755)
 
     def test_AClosedPipeEndsTheRunWithStatusOneAndLeavesNothing(self):
-        for Input in ("big.uue", "parts.uue", "both.uue"):
-            with self.subTest(Input):
-                Process = subprocess.Popen([BINARY, "-c", Input], cwd=self.Folder,
+        # The last one with a report: its new entry goes too.
+        for Input, Options in (("big.uue", []), ("parts.uue", []), ("both.uue", []), ("both.uue", ["--report=r.json"])):
+            with self.subTest(Input, Options=Options):
+                Process = subprocess.Popen([BINARY, "-c"] + Options + [Input], cwd=self.Folder,
                                            env=dict(ENV, TMPDIR=self.Private), stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE)
                 Head = Process.stdout.read(10)

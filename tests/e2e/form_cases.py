@@ -283,16 +283,12 @@ def MimeCases(M):
                 + b"\n".join(Fragments[N - 1]).rstrip(b"\n") + b"\n")
     Cases.append(M.Case("MimePartialShuffled", {"IN.UUE": Mbox([Partial(2), Partial(3), Partial(1)])},
                         Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
-    # The same pieces with their Subjects numbered as mail programs number them: read as posts,
-    # whose pieces of base64 are no whole file. The first piece's attachment is cut at its
-    # message's end: kept, never a success line.
+    # The same pieces with their Subjects numbered as mail programs number them: the
+    # message/partial headers own them, and the message joins whole.
     def NumberedPartial(N):
-        return Partial(N).replace(b"Subject: split message", b"Subject: split message (%d/3)" % N)
-    Body = Fragments[0][Fragments[0].index(b"") + 1:]
-    Start = next(I for I, L in enumerate(Body) if L.startswith(b"Content-Disposition: attachment")) + 3
-    Piece = base64.b64decode(b"".join(L for L in Body[Start:] if L))
-    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (1, 2, 3)])},
-                        Expected={"SPLIT.BIN": Piece}, Stdout=M.Run([M.NotTerminated(b"SPLIT.BIN")])))
+        return Partial(N).replace(b"Subject: split message", b"Subject: split message [%d/3]" % N)
+    Cases.append(M.Case("MimePartialNumberedSubjects", {"IN.UUE": Mbox([NumberedPartial(N) for N in (3, 1, 2)])},
+                        Expected={"SPLIT.BIN": Big}, Stdout=M.Run([M.Ok(b"SPLIT.BIN")])))
     Cases.append(M.Case("MimePartialPartMissing", {"IN.UUE": Mbox([Partial(3), Partial(1)])},
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
@@ -477,9 +473,9 @@ def YencCases(M):
     Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
-    # Inputs join as cat joins them, but a Ctrl-Z with nothing after it ends its input, and the
-    # line before it, in every form: the yEnc line ends at it, and the =yend line of the next
-    # input ends the file, one byte short.
+    # An input ends its last line, and a Ctrl-Z with nothing after it ends its input, and the
+    # line before it, in every form (a DOS tool's end of file): the yEnc line ends at it, and the
+    # =yend line of the next input ends the file, one byte short.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
     Second = b"=yend size=3\n"
 
@@ -492,7 +488,7 @@ def YencCases(M):
             Out.append((C - (106 if Escape else 42)) & 255)
             Escape = False
         return bytes(Out)
-    Cases.append(M.Case("YencLineRunsIntoNextInput", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
+    Cases.append(M.Case("YencInputEndsItsLine", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
                         Expected={"Z.BIN": YencDecode(b"ab")},
                         Stdout=M.Run([M.Err(b"Size mismatch of file Z.BIN, Listed=3, Calculated=2")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
@@ -564,6 +560,28 @@ def YencCases(M):
                         Expected={"ONE.BIN": Small},
                         Stdout=M.Run([M.Err(b"CRC mismatch of file ONE.BIN, Listed=%08X, Calculated=%08X"
                                             % (zlib.crc32(Small) ^ 2, zlib.crc32(Small)))])))
+    # The =yend size of a single part is checked as its =ybegin size is, and a pcrc32 as a crc32.
+    EndSize = YencSingle(b"end.bin", Small)
+    EndSize[-1] = EndSize[-1].replace(b"=yend size=500", b"=yend size=501")
+    Cases.append(M.Case("YencEndSizeDiffers", {"IN.UUE": M.Join(EndSize, b"\n")}, Expected={"END.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file END.BIN, Listed=501, Calculated=500")])))
+    BeginSize = YencSingle(b"begin.bin", Small, Size=501)
+    Cases.append(M.Case("YencBeginSizeDiffers", {"IN.UUE": M.Join(BeginSize, b"\n")}, Expected={"BEGIN.BIN": Small},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file BEGIN.BIN, Listed=501, Calculated=500")])))
+    PartCrc = YencSingle(b"pcrc.bin", Small)
+    PartCrc[-1] = b"=yend size=500 pcrc32=%08x" % (zlib.crc32(Small) ^ 4)
+    Cases.append(M.Case("YencSinglePartCrcMismatch", {"IN.UUE": M.Join(PartCrc, b"\n")}, Expected={"PCRC.BIN": Small},
+                        Stdout=M.Run([M.Err(b"CRC mismatch of file PCRC.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Small) ^ 4, zlib.crc32(Small)))])))
+    # Parts whose =ybegin lines give no size: no file size to hold the join to.
+    NoSize = [[Line.replace(b" size=%d" % len(Big), b"") for Line in X] for X in P]
+    Cases.append(M.Case("YencPartsNoSize", {"IN.UUE": Box(NoSize)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A part whose =ypart end says more than it holds.
+    Longer = [list(X) for X in P]
+    Longer[1][1] = b"=ypart begin=10001 end=20010"
+    Cases.append(M.Case("YencPartPlaceLongerThanItsData", {"IN.UUE": Box(Longer)}, Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely BIG.BIN")])))
     return Cases
 
 

@@ -30,12 +30,14 @@ def BlankLine(Chunk, Strip=False):
 def ProseCases(M):
     Cases = []
     # A news signature under each article of a numbered post: the separator and an all-capitals
-    # name line pass the data-line test's characters but are no data.
+    # name line pass the data-line test's characters but are no data. uuenview's articles carry
+    # Message/Partial headers, which join them (the signatures then stand between the parts'
+    # data in the joined message).
     Pics = Fixture("pics.zip")
     Articles = [Fixture("art.%d" % N) + SIGNATURE for N in (1, 2, 3)]
     Cases.append(M.Case(
         "LinesSignedNewsPosts", Input={"IN.UUE": Mailbox(Articles)},
-        Expected={"PICS.ZIP": Pics}, Stdout=M.Run([M.Ok(b"PICS.ZIP", 3)])))
+        Expected={"PICS.ZIP": Pics}, Stdout=M.Run([M.Ok(b"PICS.ZIP")])))
 
     # uuenview's own split files, with their "_=_ " separator lines, one input each.
     Split = {"r.%03d" % N: Fixture("r.%03d" % N) for N in (1, 2, 3)}

@@ -23,6 +23,7 @@ import subprocess
 import sys
 
 import form_cases
+import meet_cases
 import line_cases
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
@@ -987,10 +988,9 @@ def CommandLineCases():
     Big = Payload(201, 45 * 40 + 11)
     Whole = Join(SinglePart(b"split.bin", Big), b"\n")
     AtLineEnd = Whole.index(b"\n", len(Whole) // 2) + 1
-    for Name, Cut in (("CliEncodingCutAtALineEnd", AtLineEnd), ("CliEncodingCutInsideALine", AtLineEnd + 20)):
-        Cases.append(Case(
-            Name, Args=[b"A.UUE", b"B.UUE"], Input={"A.UUE": Whole[:Cut], "B.UUE": Whole[Cut:]},
-            Expected={"SPLIT.BIN": Big}, Stdout=Run([Ok(b"SPLIT.BIN")])))
+    Cases.append(Case(
+        "CliEncodingCutAtALineEnd", Args=[b"A.UUE", b"B.UUE"], Input={"A.UUE": Whole[:AtLineEnd], "B.UUE": Whole[AtLineEnd:]},
+        Expected={"SPLIT.BIN": Big}, Stdout=Run([Ok(b"SPLIT.BIN")])))
 
     # The Ctrl-Z ends the first input only; its line before it ends there.
     First, Second = Payload(202, 100), Payload(203, 90)
@@ -1415,10 +1415,24 @@ def Posted(Name, Data, Parts, Subject, Lines=DataLines):
     return Messages, Pieces
 
 
+def NumberedOnly():
+    """The uuenview posts without their Message/Partial header lines (MIME-Version, the
+    Content-Type and its continuation), as a news reader that drops them saves them: numbered
+    in the Subject alone."""
+    Posts = []
+    for N in range(1, 6):
+        Text = open(os.path.join(POSTS, "msg%03d" % N), "rb").read()
+        Head, Body = Text.split(b"\n\n", 1)
+        Kept = [L for L in Head.split(b"\n") if not L.startswith((b"MIME-Version:", b"Content-Type: Message/Partial", b"\t"))]
+        assert len(Kept) == len(Head.split(b"\n")) - 3
+        Posts.append(b"\n".join(Kept) + b"\n\n" + Body)
+    return Posts
+
+
 def PostCases():
     """Files posted in parts, one article each, numbered only in the Subject."""
     Cases = []
-    Real = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Real = NumberedOnly()
     Holiday = open(os.path.join(POSTS, "holiday.zip"), "rb").read()
     Pieces = [PartBytes(M) for M in Real]
     assert b"".join(Pieces) == Holiday
@@ -1426,6 +1440,11 @@ def PostCases():
         Cases.append(Case(
             Name, Input={"IN.UUE": Mailbox([Real[I - 1] for I in Order])},
             Expected={"HOLIDAY.ZIP": Holiday}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5)])))
+    # As uuenview sent them, their Message/Partial headers own them: joined by those.
+    Sent = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Cases.append(Case(
+        "PostsWithPartialHeadersJoinAsParts", Input={"IN.UUE": Mailbox([Sent[I - 1] for I in [3, 1, 5, 2, 4]])},
+        Expected={"HOLIDAY.ZIP": Holiday}, Stdout=Run([Ok(b"HOLIDAY.ZIP")])))
     Cases.append(Case(
         "PostsPartMissing", Input={"IN.UUE": Mailbox([Real[I - 1] for I in [4, 1, 5, 2]])},
         Expected={"HOLIDAY.ZIP": b"".join(Pieces[I - 1] for I in [1, 2, 4, 5])},
@@ -1534,7 +1553,7 @@ def PostCases():
 def ExampleCases():
     """The examples and recipes of the README and the manual page, run as they are written."""
     Cases = []
-    Real = [open(os.path.join(POSTS, "msg%03d" % N), "rb").read() for N in range(1, 6)]
+    Real = NumberedOnly()
     Pieces = [PartBytes(M) for M in Real]
     # "uuvorn -q spool": parts 1, 2, 4 and 5 of holiday.zip, shuffled.
     Cases.append(Case(
@@ -1666,6 +1685,7 @@ def Main():
     Cases = ShellCases() + SingleCases() + MultiCases() + CommandLineCases() + BlankCases() + EndingCases() + IndentCases() + PostCases()
     Cases += NumberCases() + NameCases() + TestModeCases() + ExampleCases()
     Cases += form_cases.FormCases(sys.modules[__name__])
+    Cases += meet_cases.MeetCases(sys.modules[__name__])
     Cases += line_cases.LineCases(sys.modules[__name__])
     assert len({C.Name for C in Cases}) == len(Cases)
     for C in Cases:

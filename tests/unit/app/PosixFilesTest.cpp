@@ -483,13 +483,15 @@ TEST_F(PosixRun, PipeIsReadWhateverTheWritesAre)
     }
 }
 
-TEST_F(PosixRun, PipeAfterAFileWhoseLastLineRunsOn)
+TEST_F(PosixRun, PipeAfterAFileWhoseLastLineHasNoLineEnd)
 {
-    // The begin line starts in the file and ends in the pipe.
+    // The begin line ends the file without a line end; the data lines come through the pipe:
+    // the file's end ends the line, which takes nothing of the pipe's.
     std::string Bytes = Payload(2 * ReadBlockSize, 15);
     std::string Text = EncodeSingle("joined.bin", Bytes);
-    WriteFile(Root / "head.txt", "prose\n" + Text.substr(0, 7));
-    std::vector<std::string> Lines = RunOnPipe(*this, Text.substr(7), 100000, Root / "head.txt");
+    size_t BeginEnd = Text.find('\n');
+    WriteFile(Root / "head.txt", "prose\n" + Text.substr(0, BeginEnd));
+    std::vector<std::string> Lines = RunOnPipe(*this, Text.substr(BeginEnd + 1), 100000, Root / "head.txt");
     EXPECT_EQ(Lines, std::vector<std::string>{" \xFE joined   bin"});
     EXPECT_TRUE(SameBytes(ReadFile(Work / "JOINED.BIN"), Bytes));
 }

@@ -89,6 +89,8 @@ const size_t S = 90000;
 const Case Cases[] = {
     {"EqualSectionsShuffled", {S, S, S, S, S, 1234}, {3, 1, 6, 2, 5, 4}, Expect::InPlace, true},
     {"LastSectionFirst", {S, S, S, 17}, {4, 2, 1, 3}, Expect::InPlace, true},
+    // A last section large enough to be placed gives no size to the others.
+    {"LargeLastSectionFirst", {S, S, S, S - 9000}, {4, 1, 2, 3}, Expect::InPlace, true},
     {"InOrder", {S, S, S}, {1, 2, 3}, Expect::InPlace, true},
     {"LastSectionAsLongAsTheOthers", {S, S, S}, {2, 3, 1}, Expect::InPlace, true},
     {"DuplicateSection", {S, S, S, 5}, {2, 1, 2, 4, 3}, Expect::InPlace, true},
@@ -184,6 +186,32 @@ TEST(Placement, AFailedWriteToTheEntryFailsTheSection)
     EXPECT_NE(Fast.Exit, 0);
     for (const auto& [Name, Held] : Fast.Files)
         EXPECT_NE(Name.rfind(".uuvorn-", 0), 0u) << Name;
+}
+
+}  // namespace
+
+namespace {
+
+// A section numbered past the total the headers give, with a section of the file missing: the
+// section past the total fills no gap, so the join in place is not taken for complete and the
+// missing section is reported, as by the copying join.
+TEST(Placement, ASectionPastTheTotalFillsNoGap)
+{
+    std::string Bytes = Payload(4 * S, 80);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S});
+    Section Extra = Sections[3];
+    Extra.Number = 5;
+    Extra.Last = false;
+    Extra.Bytes = Payload(S, 81);
+    std::string Input = EncodeSection(Sections[1]) + EncodeSection(Sections[0]) + EncodeSection(Extra)
+                      + EncodeSection(Sections[2]);
+    Outcome Fast = RunOnce(Input, false, nullptr);
+    Outcome Plain = RunOnce(Input, true, nullptr);
+    EXPECT_TRUE(Fast.EntryMade);
+    ExpectSameRun(Fast, Plain);
+    EXPECT_EQ(Fast.Exit, 1);
+    EXPECT_TRUE(HasLineStartingWith(Fast.Console, " * Section 4 of file DATA.BIN (4) is absent"));
+    EXPECT_FALSE(HasSuccessLine(Fast.Console));
 }
 
 }  // namespace

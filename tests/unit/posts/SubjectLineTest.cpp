@@ -30,6 +30,12 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"Re: Re: my pictures [2/3]", true, 2, 3, "my pictures"},
         {"[2/3] pictures of the trip", true, 2, 3, "pictures of the trip"},
         {"holiday.zip (001/004)", true, 1, 4, "holiday.zip"},
+        // A dash or a comma joins the designation to the name; neither is the name's.
+        {"holiday.zip-2/3", true, 2, 3, "holiday.zip"},
+        {"holiday.zip,2/3", true, 2, 3, "holiday.zip"},
+        {"my pictures part 2 of 3", true, 2, 3, "my pictures"},
+        {"my pictures-2/3", true, 2, 3, "my pictures"},
+        {"my pictures - 2/3", true, 2, 3, "my pictures"},
         // Two designations: the last counts.
         {"set 1/2: holiday.zip (3/5)", true, 3, 5, "holiday.zip"},
         {"holiday.zip (3/5) [1/2]", true, 1, 2, "holiday.zip"},
@@ -37,14 +43,18 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"holiday.zip (0/5)", false, 0, 0, ""},
         {"holiday.zip (6/5)", false, 0, 0, ""},
         {"holiday.zip (1/1)", false, 0, 0, ""},
+        {"Re: [2/3]", false, 0, 0, ""},  // no name left
         {"holiday.zip", false, 0, 0, ""},
         {"the score was 3/2x", false, 0, 0, ""},
         {"holiday.zip (2/3", false, 0, 0, ""},
         {"ratio a2/3", false, 0, 0, ""},
         {"holiday.zip (2/99999999999)", false, 0, 0, ""},
         {"holiday.zip (4294967298/4294967299)", false, 0, 0, ""},
+        {"holiday.zip (2/18446744073709551619)", false, 0, 0, ""},  // 2^64 + 3
         // A date is a designation; what the article holds decides whether it is a part.
         {"Re: meeting 10/12", true, 10, 12, "meeting"},
+        // One with its year is none: its numbers run on past the fraction.
+        {"Re: meeting 10/12/2026", false, 0, 0, ""},
     };
     for (const Row& R : Rows) {
         SCOPED_TRACE(R.Subject);

@@ -578,15 +578,18 @@ bool OpenSecond(void* Context, int, FileHandle& File)
     return Inputs.System->OpenRead("TWO.UUE", File) == IoOk;
 }
 
-TEST_F(LineReaderTest, LineRunsFromABlockIntoTheNextInput)
+// An input ends its last line, at a block's edge too: no line runs on into the next input,
+// whose first bytes are a line of their own, in the fast reader and its plain twin alike.
+TEST_F(LineReaderTest, AnInputEndsItsLastLine)
 {
-    {
+    for (bool Plain : {false, true}) {
         Lines Expected;
         std::string One = MixedLines(2 * ReadBlockSize + 500, Expected);
         One += "runs on";
         Lines Second;
         std::string Two = " into two\n" + MixedLines(ReadBlockSize + 2000, Second);
-        Expected.push_back("runs on into two");
+        Expected.push_back("runs on");
+        Expected.push_back(" into two");
         Expected.insert(Expected.end(), Second.begin(), Second.end());
         System.Files["ONE.UUE"].Bytes = One;
         System.Files["TWO.UUE"].Bytes = Two;
@@ -596,12 +599,12 @@ TEST_F(LineReaderTest, LineRunsFromABlockIntoTheNextInput)
         LineReader Reader;
         OpenReader(Reader, System, File, OpenSecond, &Inputs);
         Lines Got;
-        while (!ReaderAtEnd(Reader) && Got.size() <= Expected.size()) {
-            TextSpan Line = ReadLine(Reader);
+        while (!(Plain ? ReaderAtEndPlain(Reader) : ReaderAtEnd(Reader)) && Got.size() <= Expected.size()) {
+            TextSpan Line = Plain ? ReadLinePlain(Reader) : ReadLine(Reader);
             Got.emplace_back(Line.Data, Line.Length);
         }
         CloseReader(Reader);
-        EXPECT_TRUE(Got == Expected) << Got.size() << " lines of " << Expected.size();
+        EXPECT_TRUE(Got == Expected) << Plain << ": " << Got.size() << " lines of " << Expected.size();
         EXPECT_EQ(System.Taken, 0);
     }
 }
@@ -701,7 +704,7 @@ TEST_F(LineReaderTest, CtrlZEndsAnInputOrIsTextOfAMailbox)
          .Expected = {"R:SGVsbG8g", "R:d29ybGQK"}, .Stops = {-1, -1}},
         {.Name = "RawLineKeepsItsCtrlZ", .One = "a\x1A" "b\x1A\r\n\x1A", .Two = "c", .Raw = true,
          .Expected = {"R:a\x1A" "b\x1A", "R:c"}, .Stops = {-1, -1}},
-        {.Name = "RawWithoutCtrlZRunsOn", .One = "ab", .Two = "cd\n", .Raw = true, .Expected = {"R:abcd"},
+        {.Name = "RawLastLineEndsWithItsInput", .One = "ab", .Two = "cd\n", .Raw = true, .Expected = {"R:ab", "R:cd"},
          .Stops = {-1, -1}},
         {.Name = "FillerOverTheBlockEdge", .One = Edge + std::string("\x1A\r\n\r\n\0\nmore\n", 12), .Two = "cd",
          .Raw = false, .Expected = With(EdgeLines, {"cd"}), .Stops = {static_cast<int64_t>(Edge.size()), -1}},

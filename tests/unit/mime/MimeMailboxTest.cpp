@@ -1,0 +1,194 @@
+// Mail as mailers write it, run through the program: a mailbox in, the console lines, the exit
+// status and every file out, in the fast build and the plain one alike. The base64 bodies come
+// from the tests' own encoder, written from the format's definition.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Base64TestEncoder.h"
+#include "MemoryPlatform.h"
+#include "UuTestInput.h"
+#include "app/RunDecoder.h"
+
+namespace {
+
+using namespace UuTest;
+
+std::string Base64Body(const std::string& Bytes)
+{
+    std::string Text = EncodeBase64(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+    std::string Lines;
+    for (size_t At = 0; At < Text.size(); At += 76)
+        Lines += Text.substr(At, 76) + "\n";
+    return Lines;
+}
+
+std::string Envelope(const std::string& Subject)
+{
+    return "From sender@example.org Fri Dec 25 10:00:00 2026\nFrom: a@example.org\nTo: b@example.org\n"
+           "Subject: " + Subject + "\nMIME-Version: 1.0\n";
+}
+
+std::string Attachment(const std::string& Name, const std::string& Bytes)
+{
+    return "Content-Type: application/octet-stream; name=\"" + Name + "\"\n"
+           "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"" + Name + "\"\n\n"
+           + Base64Body(Bytes);
+}
+
+// A message whose whole body is one base64 attachment.
+std::string SingleAttachment(const std::string& Subject, const std::string& Name, const std::string& Bytes)
+{
+    return Envelope(Subject) + Attachment(Name, Bytes) + "\n";
+}
+
+const std::string Greeting = "Content-Type: text/plain; charset=us-ascii\n\nHi,\n\nthe files you asked for.\n\n-- \nA.\n";
+
+struct Case {
+    const char* Name;
+    std::string Mailbox;
+    std::vector<std::string> Console;
+    int Exit;
+    std::map<std::string, std::string> Files;  // every output, by name
+};
+
+void RunCases(const std::vector<Case>& Cases)
+{
+    for (bool Plain : {false, true})
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Plain ? " plain" : " fast"));
+            MemoryPlatform System;
+            System.Files[InputName].Bytes = C.Mailbox;
+            const char* Arguments[] = {"-l", InputName};
+            int Exit = RunProgram(System, 2, Arguments, Plain);
+            EXPECT_EQ(Report(System), C.Console);
+            EXPECT_EQ(Exit, C.Exit);
+            std::map<std::string, std::string> Files;
+            for (const auto& [Name, File] : System.Files)
+                if (Name != InputName)
+                    Files[Name] = File.Bytes;
+            EXPECT_EQ(Files.size(), C.Files.size());
+            for (const auto& [Name, Bytes] : C.Files) {
+                SCOPED_TRACE(Name);
+                EXPECT_TRUE(Files.count(Name) && SameBytes(Files[Name], Bytes));
+            }
+        }
+}
+
+TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
+{
+    const std::string Photo = Payload(1000, 51), Sheet = Payload(300, 52);
+    const std::string Notes = "first line\n--b-\n--bogus\n--b x\nlast line";
+    std::vector<Case> Cases;
+    // Lines that start like the boundary but are not it belong to the part's body; the close
+    // delimiter ends the multipart, whatever text follows it.
+    Cases.push_back({"LinesLikeTheBoundary",
+                     Envelope("notes") + "Content-Type: multipart/mixed; boundary=\"b\"\n\nThis is a multipart message.\n"
+                         "--b\n" + Greeting + "--b\nContent-Type: text/plain; name=\"notes.txt\"\n"
+                         "Content-Transfer-Encoding: 7bit\n\n" + Notes + "\n--b\n" + Attachment("photo.jpg", Photo)
+                         + "--b--\nThe epilogue, --b-- and all.\n",
+                     {" \xFE notes.txt", " \xFE photo.jpg"}, 0, {{"notes.txt", Notes}, {"photo.jpg", Photo}}});
+    // A closed multipart ends the message's structure: an article after it without a mailbox's
+    // From line, its attachment running to the end of the input, is whole.
+    Cases.push_back({"ArticleAfterAClosedMultipart",
+                     Envelope("one") + "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n" + Greeting
+                         + "--b\n" + Attachment("photo.jpg", Photo) + "--b--\n\n"
+                         "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // Nested multiparts: the inner one's close delimiter ends only the inner one.
+    Cases.push_back({"NestedCloseDelimiters",
+                     Envelope("nested") + "Content-Type: multipart/mixed; boundary=\"outer\"\n\n--outer\n"
+                         "Content-Type: multipart/alternative; boundary=\"inner\"\n\n--inner\n" + Greeting
+                         + "--inner--\n--outer\n" + Attachment("photo.jpg", Photo) + "--outer--\n\n"
+                         "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // A mailbox's next message ends a message whose multipart was never closed (cut by a
+    // mailer) and a 7bit file at the top of a message.
+    Cases.push_back({"NextMessageEndsTheLast",
+                     Envelope("cut") + "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n" + Greeting
+                         + "\n" + Envelope("notes") + "Content-Type: text/plain; name=\"notes.txt\"\n"
+                         "Content-Transfer-Encoding: 7bit\n\nfirst line\nlast line\n\n"
+                         + SingleAttachment("photo", "photo.jpg", Photo),
+                     {" \xFE notes.txt", " \xFE photo.jpg"}, 0,
+                     {{"notes.txt", "first line\nlast line\n"}, {"photo.jpg", Photo}}});
+    // The file's name is the disposition's filename, the type's name only without it.
+    Cases.push_back({"FilenameBeforeName",
+                     Envelope("names") + "Content-Type: application/octet-stream; name=\"PHOTO~1.JPG\"\n"
+                         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"holiday photo.jpg\"\n\n"
+                         + Base64Body(Photo) + "\n" + Envelope("name only")
+                         + "Content-Type: application/octet-stream; name=\"sheet.ods\"\nContent-Transfer-Encoding: base64\n\n"
+                         + Base64Body(Sheet),
+                     {" \xFE holiday photo.jpg", " \xFE sheet.ods"}, 0,
+                     {{"holiday photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // A news spool's articles, each from its Subject line, follow one another without a From
+    // line: a Subject line ends a base64 body (none holds one) and starts the next article, whose
+    // file is whole, even after a piece of a message in parts that gives no id to join it by.
+    const std::string Spooled = "Subject: sheet\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet);
+    Cases.push_back({"SubjectStartsTheNextArticle",
+                     "Subject: photo\nNewsgroups: alt.binaries.test\nMIME-Version: 1.0\n" + Attachment("photo.jpg", Photo)
+                         + Spooled,
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    const std::string Inner = "MIME-Version: 1.0\n" + Attachment("photo.jpg", Photo);
+    const size_t Half = Inner.find('\n', Inner.size() / 2) + 1;
+    Cases.push_back({"SubjectEndsAPieceWithoutAnId",
+                     Envelope("photo (1/2)") + "Content-Type: message/partial; number=1; total=2\n\n"
+                         + Inner.substr(0, Half) + "\n" + Spooled,
+                     {" * File is not terminated (photo.jpg)", " \xFE sheet.ods"}, 1,
+                     {{"photo.jpg", Photo.substr(0, (Half - Inner.find("\n\n") - 2) / 77 * 57)}, {"sheet.ods", Sheet}}});
+    // A multipart that gives no boundary has no parts: its body is text, and an article after it
+    // is read as any other.
+    Cases.push_back({"MultipartWithoutBoundary",
+                     Envelope("broken mailer") + "Content-Type: multipart/mixed\n\nThe mailer lost the boundary.\n\n-- \nA.\n\n"
+                         + Spooled,
+                     {" \xFE sheet.ods"}, 0, {{"sheet.ods", Sheet}}});
+    // A part that is no text and has no name is a file all the same, under a made-up name.
+    Cases.push_back({"NamelessAttachment",
+                     Envelope("scan") + "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n" + Greeting
+                         + "--b\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\n" + Base64Body(Sheet)
+                         + "--b--\n",
+                     {" \xFE UNKNOWN.001"}, 0, {{"UNKNOWN.001", Sheet}}});
+    // A name of folders only names no file: the data is kept under a made-up name.
+    Cases.push_back({"NameOfFoldersOnly",
+                     Envelope("folder") + "Content-Type: application/octet-stream; name=\"holiday/\"\n"
+                         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"../photos/\"\n\n"
+                         + Base64Body(Photo),
+                     {" \xFE UNKNOWN.001"}, 0, {{"UNKNOWN.001", Photo}}});
+    RunCases(Cases);
+}
+
+// A message in parts whose line is longer than any line the reader keeps has lost bytes: it is
+// not joined as whole.
+TEST(MimeMailbox, MessageInPartsWithAnOverlongLine)
+{
+    const std::string Photo = Payload(300, 53);
+    auto Parts = [&Photo](const std::string& Filler) {
+        const std::string Inner = "MIME-Version: 1.0\nX-Filler: " + Filler + "\n" + Attachment("photo.jpg", Photo);
+        // Part 2 holds the last bytes of the attachment, part 1 the rest with the filler.
+        const size_t Cut = Inner.size() - 60;
+        std::string Box;
+        for (int Part = 1; Part <= 2; ++Part)
+            Box += Envelope("photo") + "Content-Type: message/partial; id=\"x1@example.org\"; number="
+                 + std::to_string(Part) + "; total=2\n\n" + (Part == 1 ? Inner.substr(0, Cut) : Inner.substr(Cut)) + "\n";
+        return Box;
+    };
+    RunCases({{"Whole", Parts(std::string(100, 'f')), {" \xFE photo.jpg"}, 0, {{"photo.jpg", Photo}}}});
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = Parts(std::string(9000, 'f'));
+        const char* Arguments[] = {"-l", InputName};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        std::vector<std::string> Lines = Report(System);
+        // The part is reported under its temporary file's name, as a damaged section is.
+        ASSERT_EQ(Lines.size(), 3u);
+        EXPECT_EQ(Lines[0].rfind(" * Failed to decode completely ", 0), 0u);
+        EXPECT_EQ(Lines[1], " * Section 1 of file x1@example.org (2) is absent");
+        EXPECT_EQ(Lines[2], " * Failed to decode completely x1@example.org");
+        EXPECT_EQ(System.Files.count("photo.jpg"), 0u);
+        EXPECT_TRUE(TempFiles(System).empty());
+    }
+}
+
+}  // namespace
