@@ -19,7 +19,11 @@
 #   mixedmail a mailbox of 2 x BENCH_MB MiB of mixed mail: text messages (plain, quoted-
 #             printable, multipart/alternative), base64 attachments (some in nested
 #             multiparts), quoted-printable text attachments and UU posts, against wc -l
-#   yenc      the payload as yEnc in 40 shuffled parts, against cp (and uudeview beside)
+#   yenc      the payload as single-part yEnc, and in 40 shuffled parts, against cp (and
+#             uudeview beside)
+# Every input also has a row of the limit (bench/limit.c): the input read once in 1 MiB blocks
+# and the decoded output's bytes written once to a new entry renamed onto the output, the least
+# any streaming decoder can take; uuvorn and the limit are also timed in paired rounds.
 #   xx        the payload xxencoded, against GNU uudecode on the single-part LF input
 #   binhex    the payload as a BinHex 4.0 data fork (macutils' binhex), against GNU
 #             uudecode on the single-part LF input
@@ -37,7 +41,7 @@
 #                    uudecode per file): their goals read "not measured"
 #   BENCH_PAIRS=0    leave out the paired rounds (uuvorn and a fast reference timed back to
 #                    back, BENCH_RUNS rounds) that the goals against cp, wc -l, sum -r,
-#                    filesfloor and the named file also show
+#                    filesfloor, the limit and the named file also show
 #   BENCH_PROFILE=1  also profile uuvorn with perf: perf record -g on the mailbox, the
 #                    multi-part, many-files and single-part inputs and on each input of the
 #                    other encodings, and perf stat on the single-part inputs
@@ -156,6 +160,12 @@ Floor=$Build/bench/filesfloor
 if [[ ! -x $Floor || $Bench/filesfloor.c -nt $Floor ]]; then
     "${CC:-cc}" -O2 -Wall -Wextra -o "$Floor" "$Bench/filesfloor.c" || Die "filesfloor.c does not build"
 fi
+# The limit of a streaming decode (read the input once, write the output's bytes once), built
+# the same way.
+Limit=$Build/bench/limit
+if [[ ! -x $Limit || $Bench/limit.c -nt $Limit ]]; then
+    "${CC:-cc}" -O2 -Wall -Wextra -o "$Limit" "$Bench/limit.c" || Die "limit.c does not build"
+fi
 
 # ---- inputs
 mkdir -p "$Out/inputs" "$Out/scratch" "$Out/logs"
@@ -190,6 +200,7 @@ Only scale && MakeInputs scale scale "$In" "$Seed" "$Sumchains" "${ScaleCounts[@
 Only base64 && MakeInputs base64 base64 "$In" "$Mib" "$Seed"
 Only mixedmail && MakeInputs mixedmail mixedmail "$In" "$MailboxMib" "$Seed"
 Only yenc && MakeInputs yenc yenc "$In" "$Mib" "$Seed" "$YencParts"
+Only yenc && MakeInputs yenc1 yenc1 "$In" "$Mib" "$Seed"
 Only xx && MakeInputs xx xx "$In" "$Mib" "$Seed"
 Only binhex && (( HaveBinhex )) && MakeInputs binhex binhex "$In" "$Mib" "$Seed"
 if [[ $Full == 1 ]]; then
@@ -291,6 +302,14 @@ UuvornRows() {
     [[ -n $P ]] && Row "$1" uuvorn-plain "$2" "$3" "$P $4"
     return 0
 }
+# The limit row of KIND: INPUT read once, BYTES (the size of the decoded output, or a file or
+# folder whose size that is) written once, to PAYLOAD.BIN.
+LimitRow() {
+    local Bytes=$3
+    if [[ -d $Bytes ]]; then Bytes=$(find "$Bytes" -type f -printf '%s\n' | awk '{ S += $1 } END { print S + 0 }')
+    elif [[ -f $Bytes ]]; then Bytes=$(stat -c %s "$Bytes"); fi
+    Row "$1" limit "$2" none "$(Q "$Limit") $(Q "$2") PAYLOAD.BIN $Bytes"
+}
 if Only single; then
     for Variant in lf crlf; do
         Kind=$([[ $Variant == lf ]] && echo "single-part LF" || echo "single-part CR LF")
@@ -299,6 +318,7 @@ if Only single; then
         Check="file $In/big.bin"
         Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
         UuvornRows "$Kind" "$Input" "$Check" "$I"
+        LimitRow "$Kind" "$Input" "$In/big.bin"
         (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "$Check" "uudecode $I"
         (( HaveBusybox )) && Slow && Row "$Kind" "busybox uudecode" "$Input" "$Check" "busybox uudecode $I"
         (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Check" "uudeview -i -o -q $I"
@@ -333,6 +353,7 @@ if Only pipe; then
     if ReadsStandardInput; then
         UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
         Row "$Kind" "cat | uuvorn -" "$Input" "file $In/big.bin" "cat $I | $U -"
+        LimitRow "$Kind" "$Input" "$In/big.bin"
         Row "$Kind" "cat | cat" "$Input" none "cat $I | cat >/dev/null"
     else
         Say "  skipped: $PipeNote"
@@ -345,6 +366,7 @@ if Only multi; then
     I=$(Q "$Input")
     Say "$Kind: $Sections sections, order $(head -c 40 "$In/multi.order")..."
     UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
+    LimitRow "$Kind" "$Input" "$In/big.bin"
     (( HaveGnu )) && Row "$Kind" "GNU uudecode" "$Input" "file $In/big.bin" "uudecode $I"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
     Row "$Kind" "cp" "$Input" none "cp $I copy"
@@ -361,6 +383,7 @@ if Only many; then
     Expect="folder $In/many-expect"
     Say "$Kind: $Files files"
     UuvornRows "$Kind" "$Input" "$Expect" "$I"
+    LimitRow "$Kind" "$Input" "$In/many-expect"
     Row "$Kind" filesfloor "$Input" "$Expect" "$(Q "$Floor") $(Q "$In/many.list") $(Q "$In/many-payload.bin")"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
     if (( HaveGnu )); then
@@ -378,6 +401,7 @@ if Only mailbox; then
     Expect="folder $In/mailbox-expect"
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB, $(wc -l <"$In/mailbox.list") attachments)"
     UuvornRows "$Kind" "$Input" "$Expect" "$I"
+    LimitRow "$Kind" "$Input" "$In/mailbox-expect"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "$Expect" "uudeview -i -o -q $I"
     Row "$Kind" "wc -l" "$Input" none "wc -l $I"
 fi
@@ -388,6 +412,7 @@ if Only base64; then
     Input=$In/b64.mbox
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
     UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+    LimitRow "$Kind" "$Input" "$In/big.bin"
     Row "$Kind" "base64 -d" "$In/b64.txt" "file $In/big.bin" "base64 -d $(Q "$In/b64.txt") >PAYLOAD.BIN"
 fi
 
@@ -397,15 +422,25 @@ if Only mixedmail; then
     I=$(Q "$Input")
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB, $(wc -l <"$In/mixed.list") files)"
     UuvornRows "$Kind" "$Input" "folder $In/mixed-expect" "$I"
+    LimitRow "$Kind" "$Input" "$In/mixed-expect"
     Row "$Kind" "wc -l" "$Input" none "wc -l $I"
 fi
 
 if Only yenc; then
+    Kind="yEnc single-part"
+    Input=$In/yenc1.ync
+    I=$(Q "$Input")
+    Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
+    UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
+    LimitRow "$Kind" "$Input" "$In/big.bin"
+    (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
+    Row "$Kind" "cp" "$Input" none "cp $I copy"
     Kind="yEnc $YencParts parts"
     Input=$In/yenc.ync
     I=$(Q "$Input")
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB), order $(head -c 40 "$In/yenc.order")..."
     UuvornRows "$Kind" "$Input" "file $In/big.bin" "$I"
+    LimitRow "$Kind" "$Input" "$In/big.bin"
     (( HaveUudeview )) && Slow && Row "$Kind" uudeview "$Input" "file $In/big.bin" "uudeview -i -o -q $I"
     Row "$Kind" "cp" "$Input" none "cp $I copy"
 fi
@@ -416,6 +451,7 @@ if Only xx; then
     Input=$In/xx.xxe
     Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
     UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+    LimitRow "$Kind" "$Input" "$In/big.bin"
     (( HaveGnu )) && Row "$Kind" "GNU uudecode, UU" "$In/big-lf.uue" "file $In/big.bin" "uudecode $(Q "$In/big-lf.uue")"
 fi
 
@@ -425,6 +461,7 @@ if Only binhex; then
     if (( HaveBinhex )); then
         Say "$Kind ($(( $(stat -c %s "$Input") / 1000000 )) MB)"
         UuvornRows "$Kind" "$Input" "file $In/big.bin" "$(Q "$Input")"
+        LimitRow "$Kind" "$Input" "$In/big.bin"
         (( HaveGnu )) && Row "$Kind" "GNU uudecode, UU" "$In/big-lf.uue" "file $In/big.bin" "uudecode $(Q "$In/big-lf.uue")"
     else
         Say "$Kind: skipped, no binhex (apt-get install macutils) to make the input"
@@ -474,6 +511,11 @@ if [[ ${BENCH_PAIRS:-1} == 1 ]]; then
     PairRounds "yEnc $YencParts parts" uuvorn cp
     PairRounds xxencode "GNU uudecode, UU" uuvorn
     PairRounds "BinHex 4.0" "GNU uudecode, UU" uuvorn
+    # Every kind against the limit, the plain build beside.
+    for Kind in "single-part LF" "single-part CR LF" "pipe, single-part LF" multi-part "many files" mailbox \
+                "base64 attachment" "mixed mail" "yEnc single-part" "yEnc $YencParts parts" xxencode "BinHex 4.0"; do
+        PairRounds "$Kind" uuvorn limit
+    done
 fi
 
 # ---- scale: the time per section must not grow with their number
@@ -687,18 +729,20 @@ Partial=""
     echo
     awk -F'\t' '
         BEGIN {
-            print "| Input | Program | Time (s) | MB/s | uuvorn × | Peak RSS | Output identical |"
-            print "|---|---|---:|---:|---:|---:|---|"
+            print "| Input | Program | Time (s) | MB/s | uuvorn × | × limit | Peak RSS | Output identical |"
+            print "|---|---|---:|---:|---:|---:|---:|---|"
         }
         $2 == "uuvorn" { Base[$1] = $4 }
+        $2 == "limit" { Floor[$1] = $4 }
         { Row[NR] = $0 }
         END {
             for (N = 1; N <= NR; ++N) {
                 split(Row[N], F, "\t")
                 Ratio = (F[1] in Base && Base[F[1]] > 0) ? sprintf("%.2f", F[4] / Base[F[1]]) : "-"
+                AtLimit = (F[1] in Floor && Floor[F[1]] > 0) ? sprintf("%.2f", F[4] / Floor[F[1]]) : "-"
                 gsub(/\|/, "\\|", F[2])  # a pipe in a cell would end it
-                printf "| %s | %s | %.3f (%.3f to %.3f, %d runs) | %.0f | %s | %.1f MiB | %s |\n", \
-                    F[1], F[2], F[4], F[5], F[6], F[8], F[3] / F[4] / 1e6, Ratio, F[7] / 1024, F[9]
+                printf "| %s | %s | %.3f (%.3f to %.3f, %d runs) | %.0f | %s | %s | %.1f MiB | %s |\n", \
+                    F[1], F[2], F[4], F[5], F[6], F[8], F[3] / F[4] / 1e6, Ratio, AtLimit, F[7] / 1024, F[9]
             }
         }' "$Results"
     echo
@@ -789,11 +833,15 @@ Partial=""
             Goal("base64 attachment, 3x base64 -d on the bare text: its time / uuvorn time", "base64 attachment", "base64 -d", "uuvorn", 3, 0)
             Goal("mixed mail, at most 2.5x the time of wc -l: uuvorn time / wc -l time", "mixed mail", "uuvorn", "wc -l", 2.5, 1)
             Goal("yEnc " YencParts " parts, at most 1.5x the time of cp: uuvorn time / cp time", "yEnc " YencParts " parts", "uuvorn", "cp", 1.5, 1)
+            Goal("yEnc single-part, at most 1.3x the limit: uuvorn time / limit time", "yEnc single-part", "uuvorn", "limit", 1.3, 1)
+            Goal("yEnc " YencParts " parts, at most 1.3x the limit: uuvorn time / limit time", "yEnc " YencParts " parts", "uuvorn", "limit", 1.3, 1)
+            Goal("base64 attachment, at most 1.5x the limit: uuvorn time / limit time", "base64 attachment", "uuvorn", "limit", 1.5, 1)
+            Goal("multi-part, at most 1.6x the limit: uuvorn time / limit time", "multi-part", "uuvorn", "limit", 1.6, 1)
             RateGoal("xxencode, the MB/s of GNU uudecode on UU: uuvorn MB/s / its MB/s", "xxencode", "uuvorn", "GNU uudecode, UU", 1)
             RateGoal("BinHex 4.0, the MB/s of GNU uudecode on UU: uuvorn MB/s / its MB/s", "BinHex 4.0", "uuvorn", "GNU uudecode, UU", 1)
             # Flat: the peak on the large inputs is that on 1 MiB, give or take a megabyte.
             Flat = ""; Good = 1
-            Count = split("single-part LF|mailbox|base64 attachment|mixed mail|yEnc " YencParts " parts|xxencode|BinHex 4.0", Large, "|")
+            Count = split("single-part LF|mailbox|base64 attachment|mixed mail|yEnc single-part|yEnc " YencParts " parts|xxencode|BinHex 4.0", Large, "|")
             for (N = 1; N <= Count; ++N) {
                 if (!((Large[N] "|uuvorn") in Rss)) continue
                 D = (Rss[Large[N] "|uuvorn"] - Rss1m) / 1024
@@ -814,6 +862,22 @@ Partial=""
             if (A == "" || B == "" || A <= 0) print "- scale, 65,535 sections: not measured"
             else printf "- scale, 65,535 sections of one file: its time / that of 16,384 sections: %.2f (goal <= 4.5): %s\n", \
                 B / A, (B / A <= 4.5) ? "met" : "NOT met"
+            # Every kind against the limit: the ratio of medians, the paired rounds, and the plain
+            # build in uuvorn'"'"'s place.
+            print ""
+            print "Every input against the limit (read the input once in 1 MiB blocks, write the decoded bytes once):"
+            print ""
+            print "| Input | uuvorn / limit | paired rounds: median (range) | uuvorn-plain / limit |"
+            print "|---|---:|---|---:|"
+            Count = split("single-part LF|single-part CR LF|pipe, single-part LF|multi-part|many files|mailbox|base64 attachment|mixed mail|yEnc single-part|yEnc " YencParts " parts|xxencode|BinHex 4.0", Kinds, "|")
+            for (N = 1; N <= Count; ++N) {
+                K = Kinds[N]; L = T[K "|limit"]
+                if (L == "" || L <= 0 || T[K "|uuvorn"] == "") continue
+                P = (K "|uuvorn|limit") in PairMedian ? sprintf("%.2f (%.2f to %.2f, %d rounds)", PairMedian[K "|uuvorn|limit"], \
+                    PairLeast[K "|uuvorn|limit"], PairMost[K "|uuvorn|limit"], PairCount[K "|uuvorn|limit"]) : "-"
+                Plain = (T[K "|uuvorn-plain"] > 0) ? sprintf("%.2f", T[K "|uuvorn-plain"] / L) : "-"
+                printf "| %s | %.2f | %s | %s |\n", K, T[K "|uuvorn"] / L, P, Plain
+            }
         }' "$Pairs" "$Results"
     if [[ -s $BigRows ]]; then
         awk -F'\t' '
@@ -833,7 +897,7 @@ if (( HaveGnuplot )); then
     awk -F'\t' '
         BEGIN {
             # Peers of a kind side by side, the references last.
-            NP = split("uuvorn;uuvorn-plain;cat | uuvorn -;GNU uudecode;GNU uudecode per file;GNU uudecode one run;busybox uudecode;uudeview;cp;cat | cat;wc -l;sum -r;sumchains;filesfloor", Order, ";")
+            NP = split("uuvorn;uuvorn-plain;limit;cat | uuvorn -;GNU uudecode;GNU uudecode per file;GNU uudecode one run;busybox uudecode;uudeview;cp;cat | cat;wc -l;sum -r;sumchains;filesfloor", Order, ";")
             for (P = 1; P <= NP; ++P) Known[Order[P]] = 1
         }
         $9 ~ /^no/ { next }  # a wrong output is no throughput

@@ -11,6 +11,7 @@
     mkinputs.py base64 DIR MIB SEED                b64.mbox (one attachment), b64.txt (bare)
     mkinputs.py mixedmail DIR MIB SEED             mixed.mbox, mixed.list, mixed-expect/
     mkinputs.py yenc DIR MIB SEED PARTS            yenc.ync (PARTS parts, shuffled), yenc.order
+    mkinputs.py yenc1 DIR MIB SEED                 yenc1.ync (one single-part file)
     mkinputs.py xx DIR MIB SEED                    xx.xxe
     mkinputs.py binhex DIR MIB SEED                binhex.hqx (macutils' binhex)
     mkinputs.py posts DIR MIB SEED                 posts.mbox (parts numbered in the Subject),
@@ -674,6 +675,18 @@ def make_yenc(folder, mib, seed, parts):
     write(os.path.join(folder, "yenc.order"), (" ".join(map(str, order)) + "\n").encode())
 
 
+def make_yenc_single(folder, mib, seed):
+    """The payload of single as one single-part yEnc file (=ybegin without part=, =yend with
+    the size and CRC-32), in an article with news headers, in yenc1.ync."""
+    data = payload(seed, "single", mib << 20)
+    with open(os.path.join(folder, "yenc1.ync"), "wb") as out:
+        out.write((f"From: poster@example.net\nNewsgroups: alt.binaries.test\n"
+                   f"Subject: {PAYLOAD_NAME} (1/1) yEnc\n\n"
+                   f"=ybegin line={YENC_LINE} size={len(data)} name={PAYLOAD_NAME}\n").encode())
+        out.write(yenc_lines(data))
+        out.write(f"=yend size={len(data)} crc32={zlib.crc32(data):08x}\n".encode())
+
+
 # xxencode: the lines of UU with the 64 values written as "+-0-9A-Za-z" instead of from blank
 # (or grave accent) to underscore.
 XX_ALPHABET = b"+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -727,6 +740,8 @@ def main(arguments):
          "binhex": make_binhex}[kind](arguments[1], int(arguments[2]), int(arguments[3]))
     elif kind == "yenc" and len(arguments) == 5:
         make_yenc(arguments[1], int(arguments[2]), int(arguments[3]), int(arguments[4]))
+    elif kind == "yenc1" and len(arguments) == 4:
+        make_yenc_single(arguments[1], int(arguments[2]), int(arguments[3]))
     elif kind == "big" and len(arguments) == 4:
         make_big(arguments[1], int(arguments[2]), arguments[3])
     else:

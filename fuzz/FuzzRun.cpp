@@ -41,6 +41,7 @@
 #include "FuzzSupport.h"
 #include "MemoryPlatform.h"
 #include "app/RunDecoder.h"
+#include "input/ArchiveInput.h"
 
 #ifndef FUZZ_RUN_FAULTS
 #define FUZZ_RUN_FAULTS 0
@@ -510,6 +511,12 @@ bool TrueCtrlZNote(std::string_view Line, const std::vector<RunInput>& Inputs)
     return false;
 }
 
+// Whether an input's first bytes show a compressed stream or an archive.
+bool IsPacked(const RunInput& Input)
+{
+    return LookForPackedForm(Input.Bytes.data(), Input.Bytes.size()) != PackedForm::None;
+}
+
 // Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, the
 // note of a Ctrl-Z that ended an input with more after it, and a
 // run that met no encoding at all says so for each of its inputs, in their order, with nothing
@@ -546,12 +553,23 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
         for (const std::string& Line : System.Console)
             FUZZ_CHECK(!ConsoleForms::SuccessLine(Line), "\"no encoded file found\" after " + Line);
     }
+    // A compressed or archive input may tell of its damage or of an encrypted entry, naming
+    // itself, or an entry of it as NAME:ENTRY.
+    size_t Packed = 0;
+    for (const std::string& Line : System.ErrorLines)
+        for (const RunInput& Input : Inputs)
+            if (!NothingFoundLine(Line) && Line.find(CtrlZNote) == std::string::npos && IsPacked(Input)
+                && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0) {
+                ++Packed;
+                break;
+            }
     if (!FUZZ_RUN_FAULTS)
-        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Notes, "standard error: " + System.ErrorLines.front());
+        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Packed + Notes, "standard error: " + System.ErrorLines.front());
     for (const std::string& Line : System.ErrorLines) {
         bool Known = false;
         for (const RunInput& Input : Inputs)
-            Known = Known || Line.substr(0, 10 + Input.Name.size()) == "uuvorn: " + Input.Name + ": ";
+            Known = Known || Line.substr(0, 10 + Input.Name.size()) == "uuvorn: " + Input.Name + ": " ||
+                    (IsPacked(Input) && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0);
         FUZZ_CHECK(Known, "standard error: " + Line);
     }
 }
@@ -715,6 +733,18 @@ bool MayHoldMimeStructure(std::string_view Text)
     return Lower.find("content-") != std::string::npos;
 }
 
+// An input is told compressed or an archive by its first bytes: cut elsewhere, the same bytes
+// may start an input that is, or no longer start one.
+bool MayBePacked(const std::vector<RunInput>& Parts, std::string_view Body)
+{
+    if (LookForPackedForm(Body.data(), Body.size()) != PackedForm::None)
+        return true;
+    for (const RunInput& Part : Parts)
+        if (LookForPackedForm(Part.Bytes.data(), Part.Bytes.size()) != PackedForm::None)
+            return true;
+    return false;
+}
+
 // The layout of FuzzRun's data: a byte of choices, a 16-bit split point for each input after
 // the first, then the bytes the inputs share out.
 //   bits 0-1  inputs, less one
@@ -748,11 +778,13 @@ void RunSplit(const uint8_t* Data, size_t Size)
 
     // A yEnc body and an 8-bit or binary MIME part take a Ctrl-Z as data, and only the decoder
     // knows where those lines lie: with both, the joined stream is not known, so the split run is
-    // only checked on its own; so too with MIME structure, which the end of an input ends.
+    // only checked on its own; so too with MIME structure, which the end of an input ends, and
+    // with a part that may be compressed or an archive.
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldMimeStructure(Body))) {
+    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldMimeStructure(Body)) ||
+        MayBePacked(Parts, Body)) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];
         RunChecked(Split, Parts);

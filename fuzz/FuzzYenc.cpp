@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     size_t Length = Size - 2;
 
     std::vector<Decoding> Kernels = {{DecodeYencScalar, Escape}, {BestYencKernel(), Escape}};
-    for (YencKernel Simd : {Ssse3YencKernel(), Avx2YencKernel()})
+    for (YencKernel Simd : {Ssse3YencKernel(), Avx2YencKernel(), Avx512YencKernel()})
         if (Simd != nullptr)
             Kernels.push_back({Simd, Escape});
 

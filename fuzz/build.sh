@@ -25,7 +25,8 @@ if [ ! -f "$runtime" ]; then
   fi
 fi
 
-# The Windows build's CRC (zlib) is not built here: libdeflate's is, as in the POSIX build.
+# The Windows build's CRC (zlib) and its gzip-only archive reader are not built here:
+# libdeflate's CRC and libarchive are, as in the POSIX build.
 # Processor-specific kernels as the CMake build chooses them: the SIMD files on x86, the
 # *Portable.cpp ones elsewhere. FUZZ_KERNELS=portable fuzzes the portable ones on x86 too.
 KERNELS=${FUZZ_KERNELS:-}
@@ -39,7 +40,7 @@ else
 fi
 OBJ="$OUT/obj-$KERNELS"
 mkdir -p "$OBJ"
-mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp ! -path src/platform/UnnamedPool.cpp ! -path src/platform/PlatformWin32.cpp ! -path 'src/platform/System*.cpp' ! -path src/yenc/Crc32Zlib.cpp "${skip[@]}" | sort)
+mapfile -t core < <(find src -name '*.cpp' ! -path src/app/main.cpp ! -path src/platform/PlatformPosix.cpp ! -path src/platform/UnnamedPool.cpp ! -path src/platform/PlatformWin32.cpp ! -path 'src/platform/System*.cpp' ! -path src/yenc/Crc32Zlib.cpp ! -path src/input/ArchiveZlib.cpp "${skip[@]}" | sort)
 sources=("${core[@]}" tests/support/MemoryPlatform.cpp)
 
 # One object per source, compiled in parallel; a failed compile fails the build.
@@ -58,7 +59,7 @@ done | xargs -0 -n 2 -P "$JOBS" bash -c 'compile "$1" "$2" '"$CXX ${FLAGS[*]}" _
 
 targets=(FuzzRun FuzzRunFaults FuzzPlainFast FuzzSubject FuzzHeaders FuzzChecksumLine FuzzDataLine FuzzCommandLine FuzzFold FuzzYenc FuzzBinHex FuzzBase64 FuzzMimeHeader FuzzXx)
 for target in "${targets[@]}"; do
-  "$CXX" "${FLAGS[@]}" "fuzz/$target.cpp" fuzz/FuzzOptions.cpp "${objects[@]}" -ldeflate -o "$OUT/$target" &
+  "$CXX" "${FLAGS[@]}" "fuzz/$target.cpp" fuzz/FuzzOptions.cpp "${objects[@]}" -ldeflate -larchive -lz -o "$OUT/$target" &
 done
 status=0
 for job in $(jobs -p); do wait "$job" || status=1; done

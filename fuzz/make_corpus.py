@@ -6,10 +6,16 @@ reach the paths where sections join and checksum lines agree. Run it again after
 the files it writes are committed.
 """
 import binascii
+import bz2
+import gzip
+import io
+import lzma
 import os
 import shutil
 import subprocess
+import tarfile
 import tempfile
+import zipfile
 import zlib
 from email import encoders, policy
 from email.mime.application import MIMEApplication
@@ -535,6 +541,24 @@ def write_form_seeds(text, binary):
         write("FuzzPlainFast", name + "_cut", plain_fast_data([data[:cut], data[cut:]], cap=(3, 4, 6)[i % 3]))
 
 
+def zip_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as packed:
+        for name, data in entries.items():
+            packed.writestr(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def tar_of(entries):
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode="w", format=tarfile.USTAR_FORMAT) as packed:
+        for name, data in entries.items():
+            info = tarfile.TarInfo(name)
+            info.size, info.mtime = len(data), 0
+            packed.addfile(info, io.BytesIO(data))
+    return out.getvalue()
+
+
 def main():
     text = b"The quick brown fox jumps over the lazy dog.\n" * 3
     binary = bytes((i * 37 + 11) & 0xFF for i in range(500))
@@ -553,6 +577,21 @@ def main():
     }
     for name, data in seeds.items():
         write("FuzzRun", name, run_data([data]))
+
+    # Compressed inputs and archives, made by Python's own packers with fixed dates: their
+    # entries are inputs of their own, their damage is told.
+    mail = b"From: someone\nSubject: files\n\n" + single(b"a.txt", text[:50]) + b"\nprose\n"
+    packed = {
+        "packed_gzip": gzip.compress(mail, mtime=0),
+        "packed_gzip_cut": gzip.compress(mail, mtime=0)[:60],
+        "packed_bzip2": bz2.compress(mail),
+        "packed_xz": lzma.compress(mail),
+        "packed_zip": zip_of({"one.mbox": mail, "two.mbox": single(b"b.bin", binary[:90])}),
+        "packed_tar": tar_of({"cur/1": mail, "cur/2": multipart(b"t.bin", binary[:200], 2, [2, 1])}),
+    }
+    for name, data in packed.items():
+        write("FuzzRun", name, run_data([data]))
+        write("FuzzPlainFast", name, plain_fast_data([data]))
 
     # Several inputs: sections one per input, an encoding cut at a line end and inside a line,
     # a Ctrl-Z ending only the first input, standard input among files, short reads.

@@ -8,6 +8,8 @@
 #include "multipart/Assembly.h"
 #include "output/OutputNames.h"
 #include "output/OutputWriter.h"
+#include "input/ArchiveInput.h"
+#include "input/InputSource.h"
 #include "scan/LineReader.h"
 #include "posts/Articles.h"
 #include "report/FileReport.h"
@@ -131,6 +133,7 @@ struct InputEntry {
     uint32_t At;       // its name in Bytes
     uint32_t Length;
     bool Standard;     // "-": standard input
+    uint64_t Size;     // its size when it is a regular file that may be sought in, else 0
 };
 
 struct InputList {
@@ -155,7 +158,7 @@ void VisitInputName(void* Context, const char* Name, size_t Length)
     if (!Inputs.Counting) {
         std::memcpy(Inputs.Bytes + Inputs.ByteCount, Name, Length);
         Inputs.Entries[Inputs.Count] = InputEntry{static_cast<uint32_t>(Inputs.ByteCount),
-                                                  static_cast<uint32_t>(Length), false};
+                                                  static_cast<uint32_t>(Length), false, 0};
     }
     ++Inputs.Count;
     Inputs.ByteCount += Length;
@@ -207,13 +210,18 @@ void IdentifyInputs(DecoderState& State, InputList& Inputs, FileHandle StandardI
         if (Known)
             ++State.InputIdCount;
         uint64_t Size = 0;
-        if ((Standard || Named) && System.InputSize(Standard ? nullptr : Path.Bytes, Size))
+        if ((Standard || Named) && System.InputSize(Standard ? nullptr : Path.Bytes, Size)) {
             State.Progress.Total += Size;
+            // Standard input may not start at its file's start: an archive there is read on.
+            if (!Standard)
+                Inputs.Entries[I].Size = Size;
+        }
     }
 }
 
-// Opens the next input that can be opened, reporting those that cannot on the way.
-bool OpenNextInput(InputList& Inputs, FileHandle& File)
+// Opens the next input that can be opened into Source, reporting those that cannot on the way.
+// Its first bytes tell whether it is a compressed stream or an archive.
+bool OpenNextInput(InputList& Inputs, InputSource& Source)
 {
     DecoderState& State = *Inputs.State;
     Platform& System = *State.System;
@@ -221,8 +229,10 @@ bool OpenNextInput(InputList& Inputs, FileHandle& File)
         uint32_t Index = Inputs.Next++;
         std::string_view Name = NameOf(Inputs, Index);
         State.InputName = Name;
+        Source = InputSource{};
+        Source.Detect = true;
         if (Inputs.Entries[Index].Standard) {
-            System.OpenStandardInput(File);
+            System.OpenStandardInput(Source.File);
             Inputs.Current = Index;
             return true;
         }
@@ -233,39 +243,84 @@ bool OpenNextInput(InputList& Inputs, FileHandle& File)
             State.InputFailed = true;
             continue;
         }
-        int Result = System.OpenRead(Path.Bytes, File);
+        int Result = System.OpenRead(Path.Bytes, Source.File);
         if (Result != IoOk) {
             PrintProblem(System, Name, ": ", System.ErrorText(Result));
             State.InputFailed = true;
             continue;
         }
+        Source.Size = Inputs.Entries[Index].Size;
         Inputs.Current = Index;
         return true;
     }
     return false;
 }
 
-// The reader's handler at the end of each input.
-bool InputEnded(void* Context, int Error, FileHandle& File)
+// "uuvorn: NAME: Reason" for the input being read, NAME being ARCHIVE:ENTRY inside an entry
+// of an archive (made safe on a terminal as every such line is).
+void PrintInputProblem(InputList& Inputs, const InputSource& Source, std::string_view Reason)
+{
+    DecoderState& State = *Inputs.State;
+    Platform& System = *State.System;
+    std::string_view Entry = Source.Archive != nullptr ? ArchiveEntryName(*Source.Archive) : std::string_view();
+    if (Entry.empty()) {
+        PrintProblem(System, NameOf(Inputs, Inputs.Current), ": ", Reason);
+        return;
+    }
+    FixedText<1024> Name;
+    Assign(Name, NameOf(Inputs, Inputs.Current));
+    AppendChar(Name, ':');
+    Append(Name, Entry);
+    PrintProblem(System, Name.View(), ": ", Reason);
+}
+
+// Moves on to the next entry of the archive being read: true when one is open; encrypted
+// entries and the damage that ends the archive are told on the way.
+bool NextEntry(InputList& Inputs, InputSource& Source)
+{
+    DecoderState& State = *Inputs.State;
+    for (;;) {
+        switch (NextArchiveEntry(*Source.Archive)) {
+        case EntryStep::Entry: return true;
+        case EntryStep::End: return false;
+        case EntryStep::Encrypted: PrintInputProblem(Inputs, Source, "encrypted entry, not read"); break;
+        case EntryStep::Damaged: PrintInputProblem(Inputs, Source, ArchiveProblem(*Source.Archive)); break;
+        }
+        State.InputFailed = true;
+    }
+}
+
+// The reader's handler at the end of each input, and of each entry of an archive.
+bool InputEnded(void* Context, int Error, InputSource& Source)
 {
     InputList& Inputs = *static_cast<InputList*>(Context);
     DecoderState& State = *Inputs.State;
     Platform& System = *State.System;
-    if (!Inputs.Entries[Inputs.Current].Standard)
-        System.Close(File);
     // A Ctrl-Z with more after it ended the input: what follows it was not read.
-    if (State.Reader.CtrlZStop >= 0)
-        PrintProblem(System, NameOf(Inputs, Inputs.Current), ": input ends at a Ctrl-Z at byte ",
-                     NumberText(State.Reader.CtrlZStop).View());
+    if (State.Reader.CtrlZStop >= 0) {
+        FixedText<64> Reason;
+        Assign(Reason, "input ends at a Ctrl-Z at byte ");
+        Append(Reason, NumberText(State.Reader.CtrlZStop).View());
+        PrintInputProblem(Inputs, Source, Reason.View());
+    }
     if (Error != 0) {
-        PrintProblem(System, NameOf(Inputs, Inputs.Current), ": ", System.ErrorText(Error));
+        bool Archived = Error == IoArchiveProblem && Source.Archive != nullptr;
+        PrintInputProblem(Inputs, Source, Archived ? ArchiveProblem(*Source.Archive) : System.ErrorText(Error));
         State.InputFailed = true;
         // The output it cut short is incomplete.
         if (State.Decoding)
             State.OutputDamaged = true;
     }
-    bool Opened = OpenNextInput(Inputs, File);
-    State.InputFile = File;
+    if (Source.Archive != nullptr) {
+        if (NextEntry(Inputs, Source))
+            return true;
+        CloseArchive(System, Source.Archive);
+        Source.Archive = nullptr;
+    }
+    if (!Inputs.Entries[Inputs.Current].Standard)
+        System.Close(Source.File);
+    bool Opened = OpenNextInput(Inputs, Source);
+    State.InputFile = Source.File;
     return Opened;
 }
 
@@ -338,11 +393,12 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     IdentifyInputs(State, Inputs, StandardInput);
     StartProgress(State.Progress, System, !Options.Quiet, &State.Report.Files);
 
-    FileHandle First;
+    InputSource First;
     bool Opened = OpenNextInput(Inputs, First);
     if (Opened) {
-        State.InputFile = First;
-        OpenReader(State.Reader, System, First, InputEnded, &Inputs);
+        State.InputFile = First.File;
+        OpenReader(State.Reader, System, First.File, InputEnded, &Inputs);
+        State.Reader.Source = First;
         // Whole names need whole header lines: a name of 240 bytes and its keywords pass 255.
         State.Reader.LineLimit = Options.LongNames ? LongLineLength : MaxLineLength;
         State.Reader.Progress = State.Progress.Enabled ? &State.Progress : nullptr;

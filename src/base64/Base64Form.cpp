@@ -46,6 +46,55 @@ bool IsEndLine(const char* Line, size_t Length)
 
 }  // namespace
 
+void DecodeBufferedBase64(DecoderState& State, Base64Stream& Stream, Base64Kernel Kernel)
+{
+    const char* Buffer;
+    size_t End;
+    if (State.OutBuffer == nullptr || Stream.PendingCount != 0 || Stream.SawPadding
+        || !BufferedBodyBytes(State, Buffer, End))
+        return;
+    size_t At = 0;
+    int64_t Decoded = 0;
+    // Lines of a body are nearly all of one length: the next is tried at the last one's, and
+    // a kernel that takes all of it proves it holds no line end.
+    size_t Length = 0;
+    while (At < End) {
+        const char* Line = Buffer + At;
+        if (Length == 0 || Length % 4 != 0 || End - At <= Length || (Line[Length] != '\n' && Line[Length] != '\r')) {
+            size_t Reach = End - At < RawLineLength + 1 ? End - At : RawLineLength + 1;
+            const void* Feed = std::memchr(Line, '\n', Reach);
+            Length = Feed != nullptr ? static_cast<size_t>(static_cast<const char*>(Feed) - Line) : Reach;
+            const void* Carriage = std::memchr(Line, '\r', Length);
+            if (Carriage != nullptr)
+                Length = static_cast<size_t>(static_cast<const char*>(Carriage) - Line);
+            if (Length == Reach || Length % 4 != 0)
+                break;
+        }
+        size_t Next = At + Length + 1;
+        bool Return = Line[Length] == '\r';
+        if (Return && Next == End)
+            break;  // its line feed may come with the next block
+        if (Return && Buffer[Next] == '\n')
+            ++Next;
+        size_t Count = Length / 4 * 3;
+        if (State.BufferFill + Count < OutBufferSize) {
+            // Decoded in place, and kept only when the kernel took the whole line.
+            if (Kernel(Line, Length, State.OutBuffer + State.BufferFill) != Length)
+                break;
+            State.BufferFill += static_cast<uint32_t>(Count);
+        } else {
+            uint8_t Bytes[RawLineLength / 4 * 3];
+            if (Kernel(Line, Length, Bytes) != Length)
+                break;
+            WriteOutput(State, Bytes, Count);
+        }
+        Decoded += static_cast<int64_t>(Count);
+        At = Next;
+    }
+    State.DecodedSize += Decoded;
+    TakeBodyBytes(State, At);
+}
+
 bool IsBase64BeginLine(const char* Line, unsigned Length)
 {
     return Length > KeywordLength && std::memcmp(Line, Keyword, KeywordLength) == 0;
@@ -68,9 +117,14 @@ void TakeBase64Encoding(DecoderState& State)
     // Lines are read raw, so that a long one is never cut short unnoticed.
     uint8_t Bytes[RawLineLength];
     bool Damaged = false;
+    const bool Bulk = Open && !State.PlainPaths;
     // A line that looked damaged came last: the next line says whether it was.
     bool Suspect = false;
     for (;;) {
+        // Whole lines of the alphabet a block at a time; the line path takes the rest, and
+        // the line after one that looked damaged, which says whether it was.
+        if (Bulk && !Suspect)
+            DecodeBufferedBase64(State, Stream, Kernel);
         bool Cut;
         if (!ReadBodyLine(State, true, Cut))
             break;
@@ -104,6 +158,7 @@ void TakeBase64Encoding(DecoderState& State)
     size_t Count = FinishBase64(Stream, Bytes);
     if (Open && Count > 0)
         WriteOutput(State, Bytes, Count);
+    State.DecodedSize += static_cast<int64_t>(Count);
     const FormCheck Checks[] = {
         {CheckKind::Terminator, Ending == FormEnding::Whole ? CheckResult::Ok : CheckResult::Absent},
         {CheckKind::Alphabet, Stream.SawInvalid || Damaged ? CheckResult::Mismatch : CheckResult::Ok}};

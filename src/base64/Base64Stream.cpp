@@ -70,7 +70,9 @@ size_t FinishBase64(Base64Stream& Stream, uint8_t* Out)
 {
     uint32_t Count = Stream.PendingCount;
     Stream.PendingCount = 0;
-    if (Count == 1)
+    // Without its padding a group short of four characters is a body cut short: its bytes are
+    // kept, but the body is not whole.
+    if (Count == 1 || (Count > 0 && !Stream.SawPadding))
         Stream.SawInvalid = true;
     if (Count < 2)
         return 0;

@@ -27,7 +27,8 @@ void StartBase64(Base64Stream& Stream);
 // data: what follows it in the stream sets SawInvalid unless it is more padding or blanks.
 // Kernel decodes the whole groups: the plain twin or the best one.
 size_t FeedBase64(Base64Stream& Stream, const char* Line, size_t Length, uint8_t* Out, Base64Kernel Kernel);
-// At the end of the body: the bytes of an incomplete last group (2 or 3 characters, as
-// unpadded base64 allows), returned into Out (room: 2 bytes); sets SawInvalid when a lone
-// character is left (not a whole length). The stream then holds nothing pending.
+// At the end of the body: the bytes of an incomplete last group (2 or 3 characters), returned
+// into Out (room: 2 bytes); sets SawInvalid when a lone character is left, or when the group
+// had no padding (the body's characters do not make whole groups: it was cut short). The
+// stream then holds nothing pending.
 size_t FinishBase64(Base64Stream& Stream, uint8_t* Out);

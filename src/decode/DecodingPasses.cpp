@@ -76,16 +76,23 @@ void CannotCreate(DecoderState& State)
 bool RunPass(DecoderState& State)
 {
     if (State.PendingTerminator) {
-        // An encoding of 0 bytes: its output is open, the terminator ends it.
+        // An encoding of 0 bytes: its output is open, the terminator ends it; but in a section
+        // below its header's total the terminator ends nothing, and the data goes on.
         State.PendingTerminator = false;
         HandleTerminator(State);
-        return ScanToDataLine(State);
+        bool Found = ScanToDataLine(State);
+        if (!Found || !State.Decoding)
+            return Found;
     }
     while (State.Decoding) {
         DecodeDataLine(State);
         // The bulk loop does not learn the style: it runs once the lines taken have shown it.
-        if (!State.PlainPaths && (State.BlankSeen || State.GraveSeen))
+        if (!State.PlainPaths && (State.BlankSeen || State.GraveSeen)) {
+            int64_t Before = State.TextSize;
             DecodeFullLines(State);
+            if (State.TextSize != Before)
+                State.LastDataCount = 45;
+        }
         if (!ScanToDataLine(State))
             return false;
     }
@@ -181,6 +188,16 @@ bool RunNamelessPass(DecoderState& State)
 void EndSection(DecoderState& State)
 {
     bool Placed = EndPlacedSection(State);
+    // A section but the file's last that ends with a full line cut short was cut. A post's
+    // parts split one encoding's lines, so each but the last ends with a full line: one that
+    // ends short was cut too.
+    if (State.CurrentFile != NoEntry) {
+        const FileEntry& Entry = State.Files.Entries.Items[State.CurrentFile];
+        bool Post = State.ArticlePartOpen || State.ArticleOutput;
+        if (Entry.HasMax && State.SectionNumber < Entry.MaxSection
+            && ((Post && State.LastDataCount < MaxLineBytes) || State.TailCut))
+            State.OutputDamaged = true;
+    }
     if (State.OutputDamaged) {
         PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
         // A section written to its place made no file of that name.
@@ -248,6 +265,8 @@ void StartOutput(DecoderState& State)
     State.DecodedSize = 0;
     State.SawEncoding = true;
     State.OutputTerminated = false;
+    State.TailCut = false;
+    State.LastDataCount = MaxLineBytes;
     if (State.Skipping)
         return;
     if (State.SectionMode) {

@@ -39,10 +39,11 @@ void WritePendingShortLine(DecoderState& State)
 void DecodeDataLine(DecoderState& State)
 {
     WritePendingShortLine(State);
-    if (State.Skipping)
-        return;
     const uint8_t* Line = reinterpret_cast<const uint8_t*>(State.Work.Data);
     size_t Count = Line[0] < MaxLineBytes ? Line[0] : MaxLineBytes;
+    State.LastDataCount = static_cast<uint8_t>(Count);
+    if (State.Skipping)
+        return;
     uint8_t Bytes[MaxLineBytes];
     DecodeGroups(Line + 1, State.Work.Length - 1, Bytes);
     WriteOutput(State, Bytes, Count);

@@ -4,6 +4,7 @@
 
 #include "state/DecoderState.h"
 #include "base64/Base64Decode.h"
+#include "base64/Base64Form.h"
 #include "base64/Base64Stream.h"
 #include "mime/MimeFields.h"
 #include "mime/QuotedPrintable.h"
@@ -161,7 +162,11 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
     bool SoftBreak = false;
     static_assert(RawLineLength >= LongLineLength);
     uint8_t Bytes[RawLineLength + 8];
+    const bool Bulk = Open && Encoding == TransferEncoding::Base64 && !State.PlainPaths;
     for (;;) {
+        // Whole lines of the alphabet a block at a time; the line path takes the rest.
+        if (Bulk)
+            DecodeBufferedBase64(State, Stream, Kernel);
         // Raw lines: an 8bit or binary body may hold a Ctrl-Z, and any body lines longer than a
         // header line's limit, which must not be cut.
         bool Cut;

@@ -112,7 +112,9 @@ void ReleaseMissing(MissingList& Missing)
     ReleaseArray(*Missing.System, Missing.Text);
 }
 
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection)
+// Name: the file the join wrote (a numbered name where the file's own was taken), or, when it
+// wrote none, the file's name.
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection, std::string_view Name)
 {
     ConsoleLine Head = StartLine(State);
     Add(Head, Missing.Singular ? MessageId::Section : MessageId::Sections);
@@ -121,7 +123,7 @@ void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t Max
     Add(Tail, " ");
     Add(Tail, MessageId::OfFile);
     Add(Tail, " ");
-    AddName(Tail, State.Files.Entries.Items[State.CurrentFile].OutputName.View());
+    AddName(Tail, Name);
     Add(Tail, " (");
     AddNumber(Tail, MaxSection);
     Add(Tail, ") ");
@@ -297,6 +299,33 @@ struct JoinResult {
     bool Placed;        // the joined file took its name (or, with -c, was sent)
 };
 
+// A yEnc part after missing ones keeps its place in the file: the bytes of the parts missing
+// are written as zeros, so that a repair tool can fill them in. No more than the missing parts
+// could hold (each no larger than the largest part here), so that no =ypart offset makes the
+// file grow past what its parts account for; a part without a place, or one that would go
+// back, is appended as before.
+void KeepYencPlace(DecoderState& State, FileEntry& File, const SectionEntry& Section, uint32_t MissingBefore,
+                   int64_t LargestPart)
+{
+    if (File.Yenc == NoEntry || MissingBefore == 0)
+        return;
+    const YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
+    int64_t Begin = 0;
+    for (uint32_t I = 0; I < Entry.Parts.Count && Begin == 0; ++I)
+        if (Entry.Parts.Items[I].Number == Section.Number)
+            Begin = Entry.Parts.Items[I].Begin;
+    int64_t Gap = Begin - 1 - File.CalcSize;
+    if (Begin < 1 || Gap <= 0 || Gap > static_cast<int64_t>(MissingBefore) * LargestPart)
+        return;
+    static const uint8_t Zeros[4096] = {};
+    File.CalcSize += Gap;
+    while (Gap > 0) {
+        size_t Now = Gap < static_cast<int64_t>(sizeof Zeros) ? static_cast<size_t>(Gap) : sizeof Zeros;
+        WriteOutput(State, Zeros, Now);
+        Gap -= static_cast<int64_t>(Now);
+    }
+}
+
 // Copies the sections numbered 1..MaxSection, in order, into the open output; notes the absent
 // numbers in Missing.
 JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missing)
@@ -307,12 +336,22 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
     JoinResult Result{0, 1, true, false};
     HelpedJoin Join;
     bool Helped = StartHelpedJoin(State, File, Join);
+    int64_t LargestPart = 0;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I)
+        if (Sections[I].Number >= 1 && Sections[I].Number <= File.MaxSection && Sections[I].Size > LargestPart)
+            LargestPart = Sections[I].Size;
+    uint32_t MissingSoFar = 0;
     for (uint32_t I = 0; I < File.Sections.Count; ++I) {
         SectionEntry& Section = Sections[I];
         if (Section.Number < 1 || Section.Number > File.MaxSection)
             continue;
-        if (Section.Number > Result.Expected)
+        if (Section.Number > Result.Expected) {
             NoteAbsent(Missing, Result.Expected, Section.Number - 1u);
+            MissingSoFar += Section.Number - Result.Expected;
+        }
+        // The helpers never join a yEnc file, whose parts may keep their places.
+        if (!Helped)
+            KeepYencPlace(State, File, Section, MissingSoFar, LargestPart);
         ++Result.Appended;
         bool Copied = Helped ? AppendSectionHelped(State, File, Section, Join) : AppendSection(State, File, Section);
         if (!Copied) {
@@ -376,6 +415,9 @@ FileReportRecord JoinRecord(const FileEntry& File)
 void ReportWholeJoin(DecoderState& State, const FileEntry& File, FileReportRecord& Record)
 {
     ReportOutcome(State, File, Record.PartsFound);
+    // Without its terminator the last section may have been cut short: not a whole file.
+    if (!File.Terminated)
+        State.RunFailed = true;
     if (!File.Terminated && Record.Fate == FileFate::Whole)
         Record.Fate = FileFate::Incomplete;
     if (!File.HasEntireSum)
@@ -428,8 +470,10 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     }
     if (Result.Expected <= MaxSection)
         NoteAbsent(Missing, Result.Expected, MaxSection);
+    // Both lines name the file written.
+    bool Written = Result.Placed && !State.ToStandardOutput;
     if (Missing.Text.Count > 0)
-        ReportMissing(State, Missing, MaxSection);
+        ReportMissing(State, Missing, MaxSection, Written ? State.OutName.View() : File.OutputName.View());
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
     Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
     Record.Fate = Result.Placed ? FileFate::Incomplete : FileFate::Failed;
@@ -497,7 +541,7 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         if (Result.Expected <= File.MaxSection)
             NoteAbsent(Missing, Result.Expected, File.MaxSection);
         if (Missing.Text.Count > 0)
-            ReportMissing(State, Missing, File.MaxSection);
+            ReportMissing(State, Missing, File.MaxSection, File.OutputName.View());
         PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
         DeleteFile(State, State.OutName.View());
         State.SawEncoding = true;
@@ -581,7 +625,8 @@ JoinResult JoinInPlace(DecoderState& State, FileEntry& File, int64_t Stride)
             Section.Size = -1;  // its temporary file is not deleted
         }
     }
-    if (!FoldPlacedFile(State, File))
+    // A yEnc file has no text checksum of the whole: nothing is read back.
+    if (File.Yenc == NoEntry && !FoldPlacedFile(State, File))
         Result.Whole = false;
     return Result;
 }

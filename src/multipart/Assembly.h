@@ -40,7 +40,8 @@ void AddMissingRange(MissingList& Missing);
 // Releases the list's text.
 void ReleaseMissing(MissingList& Missing);
 // " * Section 3 of file NAME (5) is absent", or the plural form when the list names more.
-void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection);
+// Name is the file the line names: the one the join wrote.
+void ReportMissing(DecoderState& State, const MissingList& Missing, uint32_t MaxSection, std::string_view Name);
 // Gives Name the DOS packed date-time; 0 leaves the file alone.
 void SetOutputTime(DecoderState& State, std::string_view Name, int32_t Time);
 // Compares the whole-file line stored for the entry with what the join computed.

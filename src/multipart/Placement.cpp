@@ -88,10 +88,14 @@ void NotePlaceable(DecoderState& State)
     }
     const FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     const SectionEntry& Section = CurrentSection(State);
-    // A file with a section whose check failed keeps every section in a temporary file of its
-    // own, where a good repost can take the failed one's place.
-    if (File.Form != FileForm::Sections || File.Yenc != NoEntry || File.Assembled || File.Name.Empty()
-        || File.Name.View()[0] == KeyMark || File.FailedParts > 0)
+    // A yEnc file in parts is placed as sections are: each part at (number - 1) times the size
+    // of the first whole one, which is where the copying join puts it when the parts are of one
+    // size. Other files named by keys (posts, messages in parts) are not. A file with a section
+    // whose check failed keeps every section in a temporary file of its own, where a good
+    // repost can take the failed one's place.
+    bool Yenc = File.Form == FileForm::Yenc && File.Yenc != NoEntry;
+    if ((File.Form != FileForm::Sections && !Yenc) || (File.Yenc != NoEntry && !Yenc) || File.Assembled
+        || File.Name.Empty() || (File.Name.View()[0] == KeyMark && !Yenc) || File.FailedParts > 0)
         return;
     // The last section may be shorter than the others.
     if (Section.Size < Limits.Minimum || Section.Size > Limits.Farthest || (File.Terminated && Section.Number == File.MaxSection))
@@ -110,7 +114,7 @@ void NotePlaceable(DecoderState& State)
 bool PlacementFits(const DecoderState& State, const FileEntry& File)
 {
     const PlacementData& Place = State.Place;
-    if (!IsPlacedFile(State, File) || Place.Broken || File.Yenc != NoEntry || File.MaxSection < 1)
+    if (!IsPlacedFile(State, File) || Place.Broken || File.MaxSection < 1)
         return false;
     uint32_t Count = 0;
     int64_t Total = 0;

@@ -1,8 +1,9 @@
 // Placement: the sections of one multi-part file at a time are written straight to their
 // places in the temporary entry of its final output (see state/PlacementData.h), so that the
 // join only copies the sections that came before the size of a section was known, and reads
-// the file once for its checksum. Off in the plain build, with -c and -t, for yEnc files and
-// for a platform that cannot write at an offset.
+// the file once for its checksum. The parts of a yEnc file are placed the same way, and its
+// join reads nothing back: its parts' CRCs check it. Off in the plain build, with -c and -t,
+// and for a platform that cannot write at an offset.
 #pragma once
 
 #include <cstdint>

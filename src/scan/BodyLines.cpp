@@ -35,6 +35,24 @@ void ReplayBodyLine(DecoderState& State)
     State.ReplayLine = true;
 }
 
+bool BufferedBodyBytes(DecoderState& State, const char*& Bytes, size_t& Count)
+{
+    LineReader& Reader = State.Reader;
+    if (State.ReplayLine)
+        return false;
+    SkipPendingLineFeed(Reader);
+    if (Reader.SkipLineFeed)
+        return false;
+    Bytes = Reader.Buffer + Reader.Start;
+    Count = Reader.End - Reader.Start;
+    return true;
+}
+
+void TakeBodyBytes(DecoderState& State, size_t Count)
+{
+    State.Reader.Start += Count;
+}
+
 namespace {
 
 bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)

@@ -171,6 +171,7 @@ void TakeLine(DecoderState& State, bool Blank, bool Grave)
     if (State.Decoding && State.UuLineBefore == UuLineKind::Damaged)
         State.OutputDamaged = true;
     State.LastUuLine = UuLineKind::Data;
+    State.TailCut = false;
     State.TextSize += State.Line.Length + 1;
     State.BlankSeen |= Blank;
     State.GraveSeen |= Grave;
@@ -189,23 +190,25 @@ bool TakeShortLine(DecoderState& State, uint8_t N)
             NoteDamagedLooking(State);
         return false;
     }
-    {
-        // A full-line count after a held one: the held line was data, the style is blank.
-        if (PadsIfData && N == MaxUuLineBytes)
-            TakeHeldShort(State);
-        if (State.BlankSeen && N == MaxUuLineBytes) {
-            if (ChecksumLive(State))
-                CheckStrippedDataLine(State.Work, State.TextSum);
-            else
-                CheckStrippedDataLineUnsummed(State.Work);
-            TakeLine(State, false, false);
-            return true;
-        }
-        if (State.BlankSeen)
-            HoldShort(State, N, true);
-        else if (!State.GraveSeen && N == MaxUuLineBytes)
-            HoldShort(State, N, false);
+    // A full-line count after a held one: the held line was data, the style is blank.
+    if (PadsIfData && N == MaxUuLineBytes)
+        TakeHeldShort(State);
+    if (State.BlankSeen && N == MaxUuLineBytes) {
+        if (ChecksumLive(State))
+            CheckStrippedDataLine(State.Work, State.TextSum);
+        else
+            CheckStrippedDataLineUnsummed(State.Work);
+        TakeLine(State, false, false);
+        return true;
     }
+    if (State.BlankSeen)
+        HoldShort(State, N, true);
+    else if (!State.GraveSeen && N == MaxUuLineBytes)
+        HoldShort(State, N, false);
+    // A full line cut short right after the last data line: the section or part it ends lost
+    // its tail.
+    if (N == MaxUuLineBytes && State.UuLineBefore == UuLineKind::Data)
+        State.TailCut = true;
     NoteDamagedLooking(State);
     return false;
 }

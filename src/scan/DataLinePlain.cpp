@@ -153,6 +153,7 @@ void CountDataLine(DecoderState& State)
     if (State.Decoding && State.UuLineBefore == UuLineKind::Damaged)
         State.OutputDamaged = true;
     State.LastUuLine = UuLineKind::Data;
+    State.TailCut = false;
     State.TextSize += State.Line.Length + 1;
 }
 
@@ -228,6 +229,9 @@ bool AcceptUuDataLinePlain(DecoderState& State)
             KeepShort(State, N, true);
         else if (N == 45 && !State.GraveSeen)
             KeepShort(State, N, false);
+        // A full line cut right after the last data line: what it ends lost its tail.
+        if (N == 45 && State.UuLineBefore == UuLineKind::Data)
+            State.TailCut = true;
         MaybeDamage(State);
         return false;
     }

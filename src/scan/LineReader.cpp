@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input/ArchiveInput.h"
+#include "input/InputSource.h"
 #include "report/Progress.h"
 #include "scan/LineEnd.h"
 
@@ -26,7 +28,7 @@ bool NextInput(LineReader& Reader, size_t Kept)
 {
     int Error = Reader.ReadError;
     Reader.ReadError = 0;
-    if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+    if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.Source)) {
         Reader.Stopped = true;
         return false;
     }
@@ -96,10 +98,11 @@ bool Refill(LineReader& Reader, bool Raw = false)
             if (!NextInput(Reader, Kept))
                 return false;
         }
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer + Kept, ReadBlockSize - Kept, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.End += static_cast<size_t>(Got);
             LookAtFirstBytes(Reader);
             return true;
@@ -217,7 +220,8 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
                 void* Context)
 {
     Reader.System = &System;
-    Reader.File = File;
+    Reader.Source = InputSource{};
+    Reader.Source.File = File;
     Reader.NextInput = NextInput;
     Reader.Context = Context;
     Reader.ReadError = 0;
@@ -237,6 +241,10 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
 
 void CloseReader(LineReader& Reader)
 {
+    // An archive left open by a reading that stopped early; its file stays open too.
+    if (Reader.Source.Archive != nullptr)
+        CloseArchive(*Reader.System, Reader.Source.Archive);
+    Reader.Source.Archive = nullptr;
     if (Reader.Buffer != nullptr)
         Reader.System->ReleaseBlock(Reader.Buffer, ReadBlockSize + ReaderTailGuard);
     Reader.Buffer = nullptr;

@@ -1,5 +1,6 @@
 #include "scan/LineReaderPlain.h"
 
+#include "input/InputSource.h"
 #include "report/Progress.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool FillBuffer(LineReader& Reader, bool Keep = false)
                 return false;
             int Error = Reader.ReadError;
             Reader.ReadError = 0;
-            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.File)) {
+            if (Reader.NextInput == nullptr || !Reader.NextInput(Reader.Context, Error, Reader.Source)) {
                 Reader.Stopped = true;
                 return false;
             }
@@ -42,10 +43,11 @@ bool FillBuffer(LineReader& Reader, bool Keep = false)
         Reader.InputBase += static_cast<int64_t>(Keep ? Reader.Start : Reader.End);
         Reader.Start = 0;
         Reader.End = Kept;
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer + Kept, ReadBlockSize - Kept);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer + Kept, ReadBlockSize - Kept, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.End = Kept + static_cast<size_t>(Got);
             if (Reader.FirstBytesDue) {
                 // A mailbox: the input's first line is a From line.
@@ -122,10 +124,11 @@ int PeekInInput(LineReader& Reader)
         if (Reader.Stopped || Reader.FileDone)
             return -1;
         Reader.InputBase += static_cast<int64_t>(Reader.End);
-        long Got = Reader.System->Read(Reader.File, Reader.Buffer, ReadBlockSize);
+        size_t FileBytes;
+        long Got = ReadInput(Reader.Source, *Reader.System, Reader.Buffer, ReadBlockSize, FileBytes);
         if (Got > 0) {
             if (Reader.Progress != nullptr)
-                NoteBlockRead(*Reader.Progress, static_cast<size_t>(Got));
+                NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.Start = 0;
             Reader.End = static_cast<size_t>(Got);
             break;

@@ -196,6 +196,8 @@ struct DecoderState {
                                       // style); otherwise if a data line follows (style not
                                       // yet known, a full-line count)
     bool ShortAfterDamage = false;    // damaged lines stood between it and the data before
+    bool TailCut = false;             // a full line cut short followed the output's last data line
+    uint8_t LastDataCount = 45;       // the count of the output's last data line
     bool ShortPadPending = false;     // the held line was taken: the next decode writes it first
     uint8_t ShortCount = 0;           // its count, at most 45
     uint32_t ShortLength = 0;         // its length as read, line end aside

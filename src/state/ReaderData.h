@@ -24,17 +24,32 @@ constexpr size_t ReaderTailGuard = 64;
 // 64 * Words; reads those bytes and no others.
 using LineEndMarker = void (*)(const char* From, size_t Words, uint64_t* Bits);
 
+struct ArchiveInput;  // input/ArchiveInput.h: the decompressor or archive reader over a file
+
+// What the reader reads from: an open file, or, once the file's first bytes showed a
+// compressed stream or an archive, the entry of it being read (input/InputSource.h).
+struct InputSource {
+    FileHandle File;
+    ArchiveInput* Archive = nullptr;  // null: the file's bytes are the input
+    bool Detect = false;   // look at the first bytes for a compressed stream or an archive
+    bool Fresh = true;     // nothing read from File yet
+    uint64_t Size = 0;     // the size of File when it is a regular file (it may be sought in),
+                           // else 0
+    uint64_t Counted = 0;  // bytes of File the archive reader had read at the last ReadInput
+};
+
 // Called when the input being read has ended: at its end or a Ctrl-Z (Error 0), or at a failed
-// read (Error the system's code). Closes it, and opens the next input into File; false when
-// no input is left.
-using NextInputHandler = bool (*)(void* Context, int Error, FileHandle& File);
+// read (Error the system's code, or IoArchiveProblem). Moves on to the next entry of an
+// archive, or closes the input and opens the next one into Source; false when no input is
+// left.
+using NextInputHandler = bool (*)(void* Context, int Error, InputSource& Source);
 
 struct ProgressMeter;
 
 struct LineReader {
     Platform* System = nullptr;
     ProgressMeter* Progress = nullptr;  // told of every block read; null: no status line
-    FileHandle File;
+    InputSource Source;
     NextInputHandler NextInput = nullptr;  // null: the one input is all there is
     void* Context = nullptr;
     char* Buffer = nullptr;   // ReadBlockSize bytes plus a small tail guard, from the run's heap

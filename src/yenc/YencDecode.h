@@ -22,7 +22,9 @@ size_t DecodeYencScalar(const char* In, size_t Length, uint8_t* Out, bool& Escap
 // the instructions.
 YencKernel Ssse3YencKernel();
 YencKernel Avx2YencKernel();
-// AVX2, else SSSE3, else null.
+// The AVX-512 kernel (64 bytes a step, with VBMI2's byte compress); null as the others.
+YencKernel Avx512YencKernel();
+// AVX-512 with VBMI2, else AVX2, else SSSE3, else null.
 YencKernel SimdYencKernel();
 // The fastest kernel this processor runs (the scalar one when it has no SIMD kernel).
 YencKernel BestYencKernel();

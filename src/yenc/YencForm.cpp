@@ -1,6 +1,7 @@
 #include "yenc/YencForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "state/DecoderState.h"
@@ -92,13 +93,97 @@ struct Body {
     YencFields Tail;
 };
 
+// The CRC of the bytes of the output buffer from From to its fill, which then is From: taken
+// a block at a time, while the bytes just decoded are still in the cache.
+void FoldPending(DecoderState& State, uint32_t& From, uint32_t& Crc)
+{
+    Crc = Crc32Update(Crc, State.OutBuffer + From, State.BufferFill - From);
+    From = State.BufferFill;
+}
+
+// The first bytes of the lines the line path must see besides "=y": a dot (doubled by news
+// transport), and the starts of another form's lines and of a mailbox's From line, which may
+// end the body (StartsAnotherForm).
+constexpr std::array<bool, 256> MakeLinePathStarts()
+{
+    std::array<bool, 256> Starts{};
+    for (unsigned char C : {'.', 'b', '(', 'C', 'c', 'F'})
+        Starts[C] = true;
+    return Starts;
+}
+constexpr std::array<bool, 256> LinePathStarts = MakeLinePathStarts();
+
+// The CRC is folded every this many bytes decoded straight into the output buffer.
+constexpr uint32_t FoldStep = 16 * 1024;
+
+// The bulk path of a body written to an open output: the data lines that the block buffer
+// holds whole are decoded straight into the output buffer, without a call of the reader per
+// line, and folded into the CRC a block at a time. It stops before the first line that is not
+// plain data here (one that starts with "=y", a dot or what may start another form, one
+// longer than a raw line, one that runs past the block, a carriage return at the block's end)
+// and leaves it to the line path, which reads every line as the plain build does.
+void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, Body& Out)
+{
+    const char* Buffer;
+    size_t End;
+    if (!BufferedBodyBytes(State, Buffer, End))
+        return;
+    size_t At = 0;
+    uint32_t Pending = State.BufferFill;
+    uint32_t Crc = Out.Crc;
+    int64_t Decoded = 0;
+    while (At < End) {
+        const char* Line = Buffer + At;
+        size_t Reach = End - At < RawLineLength + 1 ? End - At : RawLineLength + 1;
+        const void* Feed = std::memchr(Line, '\n', Reach);
+        size_t Length = Feed != nullptr ? static_cast<size_t>(static_cast<const char*>(Feed) - Line) : Reach;
+        const void* Carriage = std::memchr(Line, '\r', Length);
+        if (Carriage != nullptr)
+            Length = static_cast<size_t>(static_cast<const char*>(Carriage) - Line);
+        if (Length == Reach)
+            break;
+        if (Length > 0 && (LinePathStarts[static_cast<uint8_t>(Line[0])] || (Line[0] == '=' && Length > 1 && Line[1] == 'y')))
+            break;
+        size_t Next = At + Length + 1;
+        bool Return = Line[Length] == '\r';
+        if (Return && Next == End)
+            break;  // its line feed may come with the next block
+        if (Return && Buffer[Next] == '\n')
+            ++Next;
+        size_t Count;
+        if (State.BufferFill + Length + 32 <= OutBufferSize) {
+            Count = Kernel(Line, Length, State.OutBuffer + State.BufferFill, Escape);
+            State.BufferFill += static_cast<uint32_t>(Count);
+            if (State.BufferFill - Pending >= FoldStep)
+                FoldPending(State, Pending, Crc);
+        } else {
+            // Near the buffer's end: the line goes through the writer, which may flush.
+            uint8_t Bytes[BytesRoom];
+            Count = Kernel(Line, Length, Bytes, Escape);
+            FoldPending(State, Pending, Crc);
+            Crc = Crc32Update(Crc, Bytes, Count);
+            WriteOutput(State, Bytes, Count);
+            Pending = State.BufferFill;
+        }
+        Decoded += static_cast<int64_t>(Count);
+        At = Next;
+    }
+    FoldPending(State, Pending, Crc);
+    Out.Crc = Crc;
+    State.DecodedSize += Decoded;
+    TakeBodyBytes(State, At);
+}
+
 void ReadBody(DecoderState& State, bool Write, Body& Out)
 {
     YencKernel Kernel = State.PlainPaths ? DecodeYencPlain : BestYencKernel();
+    const bool Bulk = !State.PlainPaths && Write && State.OutBuffer != nullptr;
     bool Escape = false;
     uint8_t Bytes[BytesRoom];
     for (;;) {
         bool Cut;
+        if (Bulk)
+            DecodeBufferedLines(State, Kernel, Escape, Out);
         if (!ReadBodyLine(State, true, Cut))
             return;
         std::string_view Line = State.Line.View();

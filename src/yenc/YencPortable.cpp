@@ -14,3 +14,8 @@ YencKernel SimdYencKernel()
 {
     return nullptr;
 }
+
+YencKernel Avx512YencKernel()
+{
+    return nullptr;
+}

@@ -89,6 +89,9 @@ YencKernel Ssse3YencKernel()
 
 YencKernel SimdYencKernel()
 {
+    YencKernel Widest = Avx512YencKernel();
+    if (Widest != nullptr)
+        return Widest;
     YencKernel Wide = Avx2YencKernel();
     return Wide != nullptr ? Wide : Ssse3YencKernel();
 }

@@ -226,6 +226,19 @@ def MimeCases(M):
                         Expected={"NOTES.TXT": Notes.encode("latin-1"), "INNER.BIN": InnerData, "UNKNOWN.001": Image},
                         Stdout=M.Run([M.Ok(b"NOTES.TXT"), M.Ok(b"INNER.BIN"), M.Ok(b"UNKNOWN.001")])))
 
+    # An attachment one character short: its last group is not whole and has no padding.
+    Short = Data(999)
+    Whole = NewMessage("short")
+    Attach(Whole, Short, "short.bin")
+    Text = Mail(Whole)
+    Body = Text.rstrip(b"\n").split(b"\n")
+    Last = max(I for I, L in enumerate(Body) if L and not L.startswith(b"--"))
+    assert base64.b64encode(Short).endswith(Body[Last]) and len(Body[Last]) % 4 == 0
+    Body[Last] = Body[Last][:-1]
+    Cases.append(M.Case("MimeBase64OneCharacterShort", {"IN.UUE": b"\n".join(Body) + b"\n"},
+                        Expected={"SHORT.BIN": Short[:-1]},
+                        Stdout=M.Run([M.Err(b"Failed to decode completely SHORT.BIN")])))
+
     # A UU encoding in the message's own text is found as ever; the base64 part beside it too.
     Uu, Att = Data(200), Data(64)
     Text = NewMessage("uu inside", "Here it is:\n\n" + b"\n".join(M.SinglePart(b"inside.dat", Uu)).decode() + "\n")
@@ -497,11 +510,12 @@ def YencCases(M):
     Box = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1, 3)), [])) + b"\n"
     Cases.append(M.Case("YencPartsShuffledInMailbox", {"IN.UUE": Box}, M.Run([M.Ok(b"BIG.BIN", 5)]),
                         Expected={"BIG.BIN": Big}))
+    # The parts after the missing one keep their places: its bytes are zeros, for a repair tool.
     Missing = b"\n".join(sum((Article(N, P[N - 1]) for N in (4, 2, 5, 1)), [])) + b"\n"
     Cases.append(M.Case("YencPartMissing", {"IN.UUE": Missing},
                         M.Run([M.Err(b"Section 3 of file BIG.BIN (5) is absent"),
                                M.Err(b"Failed to decode completely BIG.BIN")]),
-                        Expected={"BIG.BIN": Big[:20000] + Big[30000:]}))
+                        Expected={"BIG.BIN": Big[:20000] + bytes(10000) + Big[30000:]}))
     # One byte changed in part 2: its pcrc32 and the file's crc32 both fail; no success line,
     # and the bytes as they came are kept.
     BadBig = bytearray(Big)

@@ -127,5 +127,18 @@ def DamageCases(M):
                    Expected=Expected, Stdout=M.Run(Stdout))]
 
 
+def CutPostCases(M):
+    """A numbered post whose middle article a news server cut in half, inside a line."""
+    Data = M.Payload(3104, 45 * 60)
+    Articles, Pieces = M.Posted(b"pics.zip", Data, 3, lambda N, T: b"pics.zip (%d/%d)" % (N, T))
+    Middle = Articles[1]
+    Cut = Middle[:Middle.index(b"\n", len(Middle) // 2) - 20] + b"\n"
+    return [M.Case(
+        "LinesPostMiddlePartCut", Input={"IN.UUE": M.Mailbox([Articles[0], Cut, Articles[2]])},
+        Expected={"PICS.ZIP": Pieces[0] + Pieces[2]}, Glob=True,
+        Stdout=M.Run([M.Err(b"Failed to decode completely " + M.TMP), M.Err(b"Section 2 of file PICS.ZIP (3) is absent"),
+                      M.Err(b"Failed to decode completely PICS.ZIP")]))]
+
+
 def LineCases(M):
-    return ProseCases(M) + BlankCases(M) + DamageCases(M)
+    return ProseCases(M) + BlankCases(M) + DamageCases(M) + CutPostCases(M)

@@ -228,14 +228,13 @@ FAILURES = [b"Can not create", b"Failed to decode completely", b"Internal error 
 def ExpectedExit(Stdout):
     """The exit status a console report implies: 1 for a missing input, a failed file, or a run
     that met no encoding (no success line and no failure); else 0. A single-part file that was
-    not terminated fails too; a multi-part one is whole, and its case states exit status 0."""
+    not terminated fails too, and so does a joined one."""
     Lines = Stdout.split(b"\n")
     if any(L.startswith(b"File ") and L.endswith(b" not found") for L in Lines):
         return 1
     if any(L.startswith(b" * " + F) for L in Lines for F in FAILURES):
         return 1
-    # Most often a single-part file cut short; a joined file without a terminator line is
-    # whole, and its case says so.
+    # A file cut short, or a joined one whose last section may have been.
     if any(L.startswith(b" * File is not terminated (") for L in Lines):
         return 1
     if not any(L.startswith((b" \xfe ", b" " + SQUARE_UTF8 + b" ")) for L in Lines):
@@ -887,12 +886,19 @@ def MultiCases():
 
     V = Payload(135, 45 * 4)
     SV, _ = MultiPart(b"v.bin", V, 2)
+    # Its last section may have been cut short: not whole (exit status 1), and an existing file
+    # of its name stays.
+    Unended = Join(SV[0] + [L for L in SV[1] if L not in (b"`", b"end") and not L.startswith(b"sum -r")])
     Cases.append(Case(
-        "MultiNoTerminator", Exit=0,
-        Input={"IN.UUE": Join(SV[0] + [L for L in SV[1] if L not in (b"`", b"end")
-                                       and not L.startswith(b"sum -r")])},
+        "MultiNoTerminator",
+        Input={"IN.UUE": Unended},
         Expected={"V.BIN": V},
         Stdout=Run([Err(b"File is not terminated (V.BIN)")])))
+    Cases.append(Case(
+        "MultiNoTerminatorKeepsExisting",
+        Input={"IN.UUE": Unended, "V.BIN": b"the file that was here\n"},
+        Expected={"V~1.BIN": V},
+        Stdout=Run([Err(b"File is not terminated (V~1.BIN)")])))
 
     O = Payload(136, 45 * 4)
     SO, PO = MultiPart(b"out.zip", O, 2)

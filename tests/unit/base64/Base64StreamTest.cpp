@@ -125,7 +125,8 @@ TEST(Base64Stream, EncodedPayloadsInLinesOfEveryShape)
                         StreamResult Got = Decode(Lines, Kernel.Kernel);
                         ASSERT_EQ(Got.Bytes, Payload);
                         EXPECT_EQ(Got.SawPadding, Pad && Size % 3 != 0);
-                        EXPECT_EQ(Got.SawInvalid, JunkAdded);
+                        // Unpadded, a last group short of four characters is a body cut short.
+                        EXPECT_EQ(Got.SawInvalid, JunkAdded || (!Pad && Size % 3 != 0));
                     }
                 }
             }
@@ -153,8 +154,8 @@ TEST(Base64Stream, PaddingEndsAndDamage)
         {"foob", {"Zm9vYg=="}, "foob", true, false},
         {"fooba", {"Zm9vYmE="}, "fooba", true, false},
         {"foobar", {"Zm9vYmFy"}, "foobar", false, false},
-        {"unpadded pair", {"Zm9vYg"}, "foob", false, false},
-        {"unpadded triple", {"Zm9vYmE"}, "fooba", false, false},
+        {"unpadded pair", {"Zm9vYg"}, "foob", false, true},
+        {"unpadded triple", {"Zm9vYmE"}, "fooba", false, true},
         {"one pad of two", {"Zm9vYg="}, "foob", true, false},
         {"padding on the next line", {"Zm9vYg", "=="}, "foob", true, false},
         {"padding split over lines", {"Zm9vYg=", "="}, "foob", true, false},

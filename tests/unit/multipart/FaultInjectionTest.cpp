@@ -219,16 +219,11 @@ TEST_F(SectionFaults, InputCutInsideASection)
         EXPECT_FALSE(HasLineStartingWith(Lines, " \xFE data"));
         EXPECT_EQ(Lines.back(), " * Failed to decode completely DATA.ZIP");
         const std::string& Out = Fresh.Files["DATA.ZIP"].Bytes;
-        if (ReadError) {
-            // The section the failed read cut short never arrived whole: it counts as absent.
-            EXPECT_TRUE(HasLineStartingWith(Lines, " * Sections 2-3 of file DATA.ZIP (3) are absent"));
-            EXPECT_TRUE(SameBytes(Out, Sections[0].Bytes));
-        } else {
-            // A plain early end cannot be told from a short input: the section ends there.
-            EXPECT_TRUE(HasLineStartingWith(Lines, " * Section 3 of file DATA.ZIP (3) is absent"));
-            EXPECT_EQ(Out.substr(0, Sections[0].Bytes.size()), Sections[0].Bytes);
-            EXPECT_LT(Out.size(), Sections[0].Bytes.size() + Sections[1].Bytes.size());
-        }
+        // The section the failed read cut short never arrived whole, and neither did the one a
+        // plain early end cut inside a line (its full line cut short): it counts as absent.
+        ASSERT_NE(Text[Fresh.InputReadLimit - 1], '\n');
+        EXPECT_TRUE(HasLineStartingWith(Lines, " * Sections 2-3 of file DATA.ZIP (3) are absent"));
+        EXPECT_TRUE(SameBytes(Out, Sections[0].Bytes));
         EXPECT_EQ(Fresh.Taken, 0);
     }
 }

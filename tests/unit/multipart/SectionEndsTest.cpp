@@ -45,4 +45,20 @@ TEST(SectionEnds, TerminatorBelowTheHeadersTotalEndsNothing)
         }
 }
 
+// Straight after the header, where a terminator opens and ends an encoding of 0 bytes: in a
+// section below the total it ends nothing, and the output stays the one the data goes on in.
+TEST(SectionEnds, TerminatorStraightAfterTheHeaderBelowTheTotal)
+{
+    std::string Bytes = Payload(90, 32);
+    for (bool Plain : {false, true}) {
+        MemoryPlatform System;
+        System.Files["IN.UUE"].Bytes = SectionOf("section 1 of 2 of file b.bin", {"`", EncodeLine(Bytes.substr(0, 45)), "`"})
+            + SectionOf("section 2 of 2 of file b.bin", {EncodeLine(Bytes.substr(45)), "`", "end"});
+        const char* Arguments[] = {"IN.UUE"};
+        EXPECT_EQ(RunProgram(System, 1, Arguments, Plain), 0) << System.ConsoleText();
+        EXPECT_EQ(System.Files["B.BIN"].Bytes, Bytes);
+        EXPECT_EQ(System.Taken, 0);
+    }
+}
+
 }  // namespace

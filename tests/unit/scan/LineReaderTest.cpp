@@ -568,14 +568,14 @@ struct TwoInputs {
     bool Opened = false;
 };
 
-bool OpenSecond(void* Context, int, FileHandle& File)
+bool OpenSecond(void* Context, int, InputSource& Source)
 {
     TwoInputs& Inputs = *static_cast<TwoInputs*>(Context);
-    Inputs.System->Close(File);
+    Inputs.System->Close(Source.File);
     if (Inputs.Opened)
         return false;
     Inputs.Opened = true;
-    return Inputs.System->OpenRead("TWO.UUE", File) == IoOk;
+    return Inputs.System->OpenRead("TWO.UUE", Source.File) == IoOk;
 }
 
 // An input ends its last line, at a block's edge too: no line runs on into the next input,
@@ -625,15 +625,15 @@ struct CtrlZInputs {
     bool Opened = false;
 };
 
-bool NoteAndOpenSecond(void* Context, int, FileHandle& File)
+bool NoteAndOpenSecond(void* Context, int, InputSource& Source)
 {
     CtrlZInputs& Inputs = *static_cast<CtrlZInputs*>(Context);
     Inputs.Stops->push_back(Inputs.Reader->CtrlZStop);
-    Inputs.System->Close(File);
+    Inputs.System->Close(Source.File);
     if (Inputs.Opened)
         return false;
     Inputs.Opened = true;
-    return Inputs.System->OpenRead("TWO.UUE", File) == IoOk;
+    return Inputs.System->OpenRead("TWO.UUE", Source.File) == IoOk;
 }
 
 CtrlZOutcome ReadCtrlZ(MemoryPlatform& System, const std::string& One, const std::string& Two, bool Raw, bool Plain)

@@ -213,6 +213,60 @@ private:
             }
             return Lines;
         }
+        case 7: {
+            // A blank-style encoding (blanks for 0) of a zero-heavy file, its trailing blanks
+            // stripped or not, ended by a line of one blank or by nothing before "end".
+            std::string Bytes(Below(300), '\0');
+            for (char& C : Bytes)
+                C = Below(6) == 0 ? static_cast<char>(Random()) : '\0';
+            std::vector<std::string> Lines = Split(EncodeSingle(Name(), Bytes));
+            bool Strip = Below(2) == 0;
+            for (size_t At = 1; At < Lines.size(); ++At) {
+                std::string& Line = Lines[At];
+                if (Line.empty() || Line.rfind("end", 0) == 0)
+                    continue;
+                for (size_t I = 0; I < Line.size(); ++I)
+                    Line[I] = Line[I] == '`' ? ' ' : Line[I];
+                while (Strip && Line.size() > 1 && Line.back() == ' ')
+                    Line.pop_back();
+                if (Strip && Line == " ")
+                    Line.clear();
+            }
+            return Lines;
+        }
+        case 8: {
+            // An encoding a mailer damaged: a line cut, wrapped, or a signature or uuenview's
+            // separator after a line, a full line cut to its count alone.
+            std::vector<std::string> Lines = Split(EncodeSingle(Name(), Payload(45 + Below(400), static_cast<uint32_t>(Random()))));
+            if (Lines.size() > 3) {
+                size_t At = 1 + Below(Lines.size() - 2);
+                std::string Line = Lines[At];
+                switch (Below(6)) {
+                case 0:
+                    Lines[At] = Line.substr(0, 1 + Below(Line.size()));
+                    break;
+                case 1: {
+                    size_t Cut = 1 + Below(Line.size());
+                    Lines[At] = Line.substr(0, Cut);
+                    Lines.insert(Lines.begin() + static_cast<long>(At) + 1, Line.substr(Cut));
+                    break;
+                }
+                case 2:
+                    Lines.insert(Lines.begin() + static_cast<long>(At), {"", "-- ", "Fred Bloggs", "FRED BLOGGS, ACME"});
+                    break;
+                case 3:
+                    Lines.insert(Lines.begin() + static_cast<long>(At), {"_=_ ", "_=_ Part 002 of 003 of file r.bin", "_=_ "});
+                    break;
+                case 4:
+                    Lines[At] = "M";
+                    break;
+                default:
+                    Lines.insert(Lines.begin() + static_cast<long>(At), " ");
+                    break;
+                }
+            }
+            return Lines;
+        }
         default:
             return {Prose()};
         }

@@ -24,6 +24,8 @@ std::vector<NamedKernel> FastKernels()
         Kernels.push_back({"Ssse3", Ssse3YencKernel()});
     if (Avx2YencKernel() != nullptr)
         Kernels.push_back({"Avx2", Avx2YencKernel()});
+    if (Avx512YencKernel() != nullptr)
+        Kernels.push_back({"Avx512", Avx512YencKernel()});
     return Kernels;
 }
 
