@@ -367,10 +367,12 @@ bool SettleRepost(DecoderState& State, bool Passed)
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     SectionEntry& Repost = File.Sections.Items[File.Sections.Count - 1];
     SectionEntry& Failed = File.Sections.Items[State.RepostOf];
-    // The copy that stays goes on waiting for its join; the other's temporary file goes.
+    // The copy that stays goes on waiting for its join; the other's temporary file goes, but
+    // for a repost that showed no check line: unproven, its bytes stay in it for the user.
     SectionEntry& Dropped = Passed ? Failed : Repost;
     ForgetTempNumber(State, Dropped.TempNumber);
-    DeleteFile(State, TempFileName(Dropped.TempNumber).View());
+    if (Passed || State.RepostVerdict >= 0)
+        DeleteFile(State, TempFileName(Dropped.TempNumber).View());
     if (Passed) {
         Failed.TempNumber = Repost.TempNumber;
         Failed.Size = Repost.Size;

@@ -355,7 +355,9 @@ void TakePart(DecoderState& State, const YencFields& Head)
     }
     State.OutputTerminated = Part.Ended;
     FinishOutput(State);
-    if (Repost && SettleRepost(State, Write && !Got.Damaged && !State.OutputDamaged))
+    bool Passed = Write && !Got.Damaged && !State.OutputDamaged;
+    State.RepostVerdict = Passed ? 1 : 0;
+    if (Repost && SettleRepost(State, Passed))
         MendPart(State, Got);
 }
 

@@ -791,12 +791,14 @@ def MultiCases():
         Input={"IN.UUE": Join(Body + Reply + SP[1]), "P.BIN": b"older\n"},
         Expected={"P.BIN": Good},
         Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P.BIN", 3)])))
+    # A repost that shows no check line proves nothing: its bytes stay in its temporary file.
     for Name, Again in [("MultiRepostDamagedToo", SP[1][:3] + [Damaged] + SP[1][4:]),
                         ("MultiRepostWithoutItsCheck", SP[1][:-1])]:
         Lines = [Err(b"CRC error \xc4 P.BIN, Section 2")] * (2 if Name == "MultiRepostDamagedToo" else 1)
+        Kept = {} if Name == "MultiRepostDamagedToo" else {TMP: Good[45 * 4:45 * 8]}
         Cases.append(Case(
-            Name, Input={"IN.UUE": Join(Body + Reply + Again), "P.BIN": Good},
-            Expected={"P.BIN": Good, "P~1.BIN": Bytes},
+            Name, Input={"IN.UUE": Join(Body + Reply + Again), "P.BIN": Good}, Glob=bool(Kept),
+            Expected={**{"P.BIN": Good, "P~1.BIN": Bytes}, **Kept},
             Stdout=Run(Lines + [Ok(b"P~1.BIN", 3)]), Exit=1))
     # The same with sections large enough to be written to their places: the file is taken
     # out of its places at the failed check, so the repost mends it as it does any file.
