@@ -620,11 +620,13 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
-    // What must wait under -t or -c (sections, a file until it is whole) waits in a private
-    // folder; only -t is held to what the output folder itself would allow.
+    // What must wait under -t or -c (sections, a file that may become part 1 of a post) waits
+    // in a private folder; only -t is held to what the output folder itself would allow. -c
+    // streams single-part files and makes the folder only when something must wait; -t makes
+    // it at once, so that a run that could not check anything ends before it starts.
     bool Private = Options.TestRun || Options.ToStandardOutput;
     if (Private) {
-        int Result = System.StartTestMode(Options.TestRun);
+        int Result = System.StartTestMode(Options.TestRun, !Options.TestRun);
         if (Result != IoOk) {
             PrintProblem(System, Options.TestRun ? "no private folder for -t: " : "no private folder for -c: ",
                          System.ErrorText(Result));

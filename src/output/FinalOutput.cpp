@@ -11,8 +11,12 @@
 // when finished, so that a killed or failed run never leaves a file of that name truncated or
 // half-written. Only a whole output may replace what stands under its name; one that is not
 // whole takes its name only where nothing has it, else the first free BASE~N.EXT.
-// With -c the entry is never named: when finished, its bytes are copied to standard output and
-// it is removed. Under -t the entry lives in the platform's private folder, is renamed there and
+// With -c a final output's bytes go straight to standard output, with no entry at all, unless
+// they may still be wanted: a single-part output begun in part 1 of a file posted in parts
+// (numbered in its Subject) becomes that part when its encoding runs on past the article, and
+// its bytes must then wait for the others. Such an output goes to an entry of the private
+// folder; when finished as a file of its own its bytes are copied to standard output and the
+// entry is removed. Under -t the entry lives in the platform's private folder, is renamed there and
 // then emptied: the name stays taken for the names chosen after it, as in a real run, but no
 // bytes are kept. It still goes through an entry of the folder, so that a single-part output
 // that turns out to be the first part of a file posted in parts can still become that part.
@@ -81,6 +85,13 @@ int PlaceUnderFreeName(DecoderState& State, bool Replace)
     return Result;
 }
 
+// -c: whether the output may be sent as it is decoded, or must wait in an entry because it may
+// yet turn into the first part of a file posted in parts.
+bool MayStream(const DecoderState& State)
+{
+    return State.ToStandardOutput && !(State.ArticleOutput && !State.SectionMode);
+}
+
 // Copies the finished entry PartName, the file of identity Written, to standard output; false
 // when a read or write failed, or another file is under its name now.
 bool SendToStandardOutput(DecoderState& State, bool WrittenKnown, const FileIdentity& Written)
@@ -127,6 +138,11 @@ void EmptyPlacedOutput(DecoderState& State)
 bool OpenFinalOutput(DecoderState& State)
 {
     std::string_view Name = State.OutName.View();
+    if (MayStream(State)) {
+        OpenStreamedOutput(State);
+        NoteCreatedOutput(State, Name);
+        return true;
+    }
     // With -c no name is taken, so none is refused; the entry must have a name to be read back.
     bool Free = false;
     State.LastIoError = State.ToStandardOutput ? IoOk : CheckFinalName(State, Name, Free);
@@ -155,6 +171,11 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
 {
     Platform& System = *State.System;
     FinishWriting(State);
+    if (State.OutStreamed) {
+        State.OutStreamed = false;
+        State.OutFile = FileHandle{};
+        return true;
+    }
     FileIdentity Written;
     bool WrittenKnown = State.ToStandardOutput && System.IdentifyOpen(State.OutFile, Written);
     // A named entry is closed first, so a failed close is known before anything is replaced;

@@ -92,6 +92,8 @@ struct DecoderState {
     bool PartUnnamed = false;     // that entry has no name in the folder yet
     bool RefusalHeld = false;     // the output open is part 1 of a numbered post whose name -n
                                   // refuses: refused only if it turns out a file of its own
+    bool OutStreamed = false;     // -c: the final output open is standard output itself, with
+                                  // no entry (never closed, never named)
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
     FileForm OutputForm = FileForm::SinglePart;  // how the single output being written is
