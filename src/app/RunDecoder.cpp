@@ -296,6 +296,13 @@ bool InputEnded(void* Context, int Error, InputSource& Source)
     InputList& Inputs = *static_cast<InputList*>(Context);
     DecoderState& State = *Inputs.State;
     Platform& System = *State.System;
+    // A Ctrl-Z with more after it ended the input: what follows it was not read.
+    if (State.Reader.CtrlZStop >= 0) {
+        FixedText<64> Reason;
+        Assign(Reason, "input ends at a Ctrl-Z at byte ");
+        Append(Reason, NumberText(State.Reader.CtrlZStop).View());
+        PrintInputProblem(Inputs, Source, Reason.View());
+    }
     if (Error != 0) {
         bool Archived = Error == IoArchiveProblem && Source.Archive != nullptr;
         PrintInputProblem(Inputs, Source, Archived ? ArchiveProblem(*Source.Archive) : System.ErrorText(Error));

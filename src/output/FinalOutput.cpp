@@ -42,10 +42,24 @@ int CheckFinalName(DecoderState& State, std::string_view Name, bool& Free)
         return IoFailed;
     int Check = State.System->CheckOutputName(Path.Bytes);
     Free = Check == IoOk;
-    if (Check == IoExists && !State.NoClobber && !IsAnInput(State, Path.Bytes))
+    // A file this run wrote is never replaced: the output takes a numbered name when it is done.
+    if (Check == IoExists && (!State.NoClobber || WrittenInRun(State, Name)) && !IsAnInput(State, Path.Bytes))
         return IoOk;
     return Free ? IoOk : IoExists;
 }
+
+}  // namespace
+
+bool NameCanBeUsed(DecoderState& State, std::string_view Name)
+{
+    SystemName Path;
+    if (!IsPlainName(Name) || IsPendingTempName(State, Name) || IsPartName(Name) || !MakeSystemName(Name, Path))
+        return false;
+    int Check = State.System->CheckOutputName(Path.Bytes);
+    return (Check == IoOk || Check == IoExists) && !IsAnInput(State, Path.Bytes);
+}
+
+namespace {
 
 int Place(DecoderState& State, std::string_view Name, bool Replace)
 {
@@ -132,6 +146,15 @@ bool OpenFinalOutput(DecoderState& State)
     // With -c no name is taken, so none is refused; the entry must have a name to be read back.
     bool Free = false;
     State.LastIoError = State.ToStandardOutput ? IoOk : CheckFinalName(State, Name, Free);
+    // Part 1 of a numbered post may become the first part of its file, whose join -n judges:
+    // its bytes are kept until then.
+    State.RefusalHeld = false;
+    if (State.LastIoError == IoExists && State.NoClobber && State.ArticleOutput) {
+        State.NoClobber = false;
+        State.LastIoError = CheckFinalName(State, Name, Free);
+        State.NoClobber = true;
+        State.RefusalHeld = State.LastIoError == IoOk;
+    }
     if (State.LastIoError == IoOk) {
         // A free name needs no rename when finished: the platform may link a file without a name.
         OpenOutputPart(State, Free);
@@ -165,8 +188,10 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
         DropPart(State);
         return true;
     }
-    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber;
-    int Result = PlaceUnderFreeName(State, Replace);
+    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber && !WrittenInRun(State, State.OutName.View());
+    // A file of its own after all: -n refuses its name as it would have at the start.
+    int Result = State.RefusalHeld ? IoExists : PlaceUnderFreeName(State, Replace);
+    State.RefusalHeld = false;
     if (State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
     if (Result != IoOk) {
@@ -175,6 +200,7 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     }
     State.PartName = {};
     State.PartUnnamed = false;
+    NoteWrittenOutput(State);
     if (State.TestRun)
         EmptyPlacedOutput(State);
     return true;
@@ -184,6 +210,7 @@ int NamePart(DecoderState& State, std::string_view Name)
 {
     int Result = Place(State, Name, false);
     if (Result == IoOk) {
+        State.RefusalHeld = false;
         State.PartName = {};
         State.PartUnnamed = false;
     }

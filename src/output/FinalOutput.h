@@ -14,6 +14,10 @@ struct DecoderState;
 // still waiting for its join or a ".uuvorn-" name, is taken by a folder, or by an input or any
 // entry with -n, is not opened; that and a failed create print "Can not create" and return false.
 bool OpenFinalOutput(DecoderState& State);
+// True when an output could be given the name Name: a plain name of the current directory,
+// not the temporary file of a section still waiting for its join nor a ".uuvorn-" name, not
+// taken by a folder or an input (an existing file that a whole output may replace is fine).
+bool NameCanBeUsed(DecoderState& State, std::string_view Name);
 // Writes what is pending, closes the output and gives it its name: OutName in place of what is
 // there when Whole (and the writes went well, and no -n), else OutName only where nothing has
 // that name, otherwise the first free BASE~N.EXT, which OutName then holds. A failed close
