@@ -151,10 +151,10 @@ bool HoldsDigit(std::string_view Text)
 }
 
 // The last designation in Text, by where it starts.
-bool LastDesignation(std::string_view Text, Designation& Last)
+bool LastDesignation(std::string_view Text, Designation& Last, bool Plain)
 {
     // Every designation holds a number: most Subject lines of a mailbox hold none.
-    if (!HoldsDigit(Text))
+    if (!Plain && !HoldsDigit(Text))
         return false;
     bool Found = false;
     for (size_t At = 0; At < Text.size(); ++At) {
@@ -249,10 +249,10 @@ void RestOfSubject(std::string_view Text, const Designation& D, FixedText<255>& 
 
 }  // namespace
 
-bool ParseSubjectPart(std::string_view Text, SubjectPart& Out)
+bool ParseSubjectPart(std::string_view Text, SubjectPart& Out, bool Plain)
 {
     Designation D;
-    if (!LastDesignation(Text, D))
+    if (!LastDesignation(Text, D, Plain))
         return false;
     if (D.Total < 2 || D.Total > MaxNumber || D.Part < 1 || D.Part > D.Total)
         return false;
