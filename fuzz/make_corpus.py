@@ -355,6 +355,12 @@ def mime_seeds(text, binary):
         attachment(yenc_single(b"y.bin", binary[:80]), "y.txt", "text", "plain", encoders.encode_7or8bit,
                    disposition=False)).as_bytes()
 
+    # A UU file pasted into plain-text parts in quoted-printable and in base64, prose around it.
+    pasted = b"Here it is:\n\n" + single(b"pasted.bin", binary[:120]) + b"\n-- \nAnn\n"
+    seeds["mime_uu_in_qp_and_base64_text"] = mixed(
+        "b-pasted", attachment(pasted, "x", "text", "plain", encoders.encode_quopri, disposition=False),
+        attachment(pasted.replace(b"pasted.bin", b"again.bin"), "x", "text", "plain", disposition=False)).as_bytes()
+
     # A single-part message, and a damaged one: base64 with bad characters and padding in the
     # middle, a part cut before its closing boundary, a boundary with a blank after it.
     single_part = MIMEApplication(binary[:150], name="solo.bin")
