@@ -224,13 +224,16 @@ def MeetCases(M):
     Thanks["From"], Thanks["Subject"] = "ann@example.org", "re: letter"
     PlainMail = (b"From: b@example.org\nSubject: plain\n\nAnd one without MIME:\n\n"
                  + M.Join(M.SinglePart(b"plain.bin", Plain), b"\n") + b"\n-- \nBob\n")
-    Cases.append(M.Case("MeetUuInQuotedPrintableTextPart",
-                        {"IN.UUE": Mailbox([QuotedMail, form_cases.Mail(Prose), SingleMail,
-                                                    LegacyMail, form_cases.Mail(Thanks), PlainMail])},
-                        M.Run([M.Ok(b"PASTED.BIN"), M.Ok(b"SHEET2.XLS"), M.Ok(b"LETTER.BIN"), M.Ok(b"LEGACY.BIN"),
-                               M.Ok(b"PLAIN.BIN")]),
-                        Expected={"PASTED.BIN": Pasted, "SHEET2.XLS": Sheet2, "LETTER.BIN": Letter,
-                                  "LEGACY.BIN": Pasted[:600], "PLAIN.BIN": Plain}))
+    QuotedBox = Mailbox([QuotedMail, form_cases.Mail(Prose), SingleMail, LegacyMail, form_cases.Mail(Thanks),
+                         PlainMail])
+    # As saved with LF line ends, and with CR LF (as sent).
+    for Name, Box in (("MeetUuInQuotedPrintableTextPart", QuotedBox),
+                      ("MeetUuInQuotedPrintableTextPartCrLf", QuotedBox.replace(b"\n", b"\r\n"))):
+        Cases.append(M.Case(Name, {"IN.UUE": Box},
+                            M.Run([M.Ok(b"PASTED.BIN"), M.Ok(b"SHEET2.XLS"), M.Ok(b"LETTER.BIN"),
+                                   M.Ok(b"LEGACY.BIN"), M.Ok(b"PLAIN.BIN")]),
+                            Expected={"PASTED.BIN": Pasted, "SHEET2.XLS": Sheet2, "LETTER.BIN": Letter,
+                                      "LEGACY.BIN": Pasted[:600], "PLAIN.BIN": Plain}))
 
     # An input ends its last line: a download cut inside a line takes nothing of the next
     # input; two mails saved without their final line end, one per file; a UU file whose
