@@ -385,6 +385,24 @@ TEST(YencDots, LinesStartingWithTwoDotsAreDataUnlessTheSizeSaysTransfer)
             }
         }
 
+    // A line that ends with '=' escapes the next one's first byte, here its first dot (0xC4,
+    // written "=."), so the byte kept is the second.
+    std::string Before = Payload(500, 33), After = Payload(700, 35);
+    std::string Escaped = Before + "\xC4\x04" + After;
+    std::vector<std::string> Across = EncodeBare(Before);
+    Across.back() += "=";
+    std::vector<std::string> Rest = EncodeBare(After);
+    Rest[0] = ".." + Rest[0];
+    Across.insert(Across.end(), Rest.begin(), Rest.end());
+    for (bool Transfer : {false, true}) {
+        SCOPED_TRACE(Transfer ? "escape across lines, transfer-doubled" : "escape across lines, saved");
+        std::string Text = Article("esc.bin (1/1) yEnc", "\n") + "=ybegin line=128 size=" +
+                           std::to_string(Escaped.size()) + " name=esc.bin\n" +
+                           Joined(Transfer ? Doubled(Across) : Across, "\n") + "=yend size=" +
+                           std::to_string(Escaped.size()) + " crc32=" + Hex(Crc32Of(Escaped)) + "\n";
+        EXPECT_EQ(ExpectSameRun(Text, {Escaped}).Exit, 0);
+    }
+
     // In parts, saved and as news transport sent them, and the same parts in one mailbox.
     std::string Big = DottedPayload(300 * 1024, 61, 37);
     ASSERT_GE(LinesStartingDotDot(EncodeBare(Big.substr(0, 40 * 1024))), 5u);
