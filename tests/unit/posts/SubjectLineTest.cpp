@@ -68,6 +68,26 @@ TEST(SubjectLine, FormsOfThePartDesignation)
     }
 }
 
+// Subject lines are passed over by whether they hold a digit, a word at a time: a designation
+// of one digit only, at every place in the word and among bytes above 127, is still found.
+TEST(SubjectLine, EveryDigitAtEveryPlaceIsSeen)
+{
+    for (char Digit = '1'; Digit <= '9'; ++Digit) {
+        for (size_t Lead = 0; Lead < 16; ++Lead) {
+            std::string Subject;
+            for (size_t I = 0; I < Lead; ++I)
+                Subject += I % 2 == 0 ? 'a' : '\xE9';
+            std::string Number = Digit == '1' ? "11" : std::string(1, Digit);
+            Subject += " holiday.zip (" + Number + "/" + Number + ")";
+            SCOPED_TRACE(Subject);
+            SubjectPart Part;
+            ASSERT_TRUE(ParseSubjectPart(Subject, Part));
+            EXPECT_EQ(Part.Part, Digit == '1' ? 11u : static_cast<uint32_t>(Digit - '0'));
+            EXPECT_EQ(std::string(Part.Name.View()), "holiday.zip");
+        }
+    }
+}
+
 TEST(SubjectLine, TheSameNameAndTotalAreOneFile)
 {
     // Posts of two files that share a name but not a total must stay apart: the key is both.
