@@ -469,9 +469,8 @@ bool ScanToDataLineFast(DecoderState& State)
             State.JustAnnounced = true;
             continue;
         }
-        if (BeginAllowed(State, Indented) && MatchKeyword(State, "begin ")) {
-            HandleBegin(State);
-            State.JustAnnounced = true;
+        if (BeginAllowed(State, Indented) && (MatchKeyword(State, "begin ") || IsQuotedBeginLine(State))) {
+            State.JustAnnounced = HandleBegin(State);
             continue;
         }
         if (EndAllowed(State, Indented) && MatchKeyword(State, "end")) {
