@@ -357,6 +357,11 @@ void NoteSectionFailed(DecoderState& State)
         return;
     InsertKey(*State.System, State.Files.FailedSections, Key);
     ++File.FailedParts;
+    // A check line after its section's end: the section is already in its place, where no
+    // repost could take its place, so the file's sections go to temporary files now (an open
+    // section does so at its end).
+    if (!State.Decoding)
+        UnplaceFile(State, File);
 }
 
 bool SettleRepost(DecoderState& State, bool Passed)
