@@ -47,7 +47,7 @@ TEST_F(RegisterSectionTest, SectionsKeptInArrivalOrderUnderOneFile)
     Register("DATA.ZIP", 1, 3);
     ASSERT_EQ(State.Files.Entries.Count, 1u);
     const FileEntry& File = State.Files.Entries.Items[0];
-    EXPECT_EQ(File.Name.View(), "DATA.ZIP");
+    EXPECT_EQ(NameView(State.Files, File.Name), "DATA.ZIP");
     EXPECT_TRUE(File.HasMax);
     EXPECT_EQ(File.MaxSection, 3);
     ASSERT_EQ(File.Sections.Count, 2u);
