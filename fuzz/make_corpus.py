@@ -39,14 +39,15 @@ def encode_lines(payload):
             for i in range(0, len(payload), 45)]
 
 
-def yenc_lines(payload, width):
+def yenc_lines(payload, width, bare_dots=False):
     """yEnc lines of width characters (one more after an escape): each byte plus 42, with NUL,
-    LF, CR and '=' escaped as '=' and the byte plus 64, and so TAB and SPACE at a line's ends."""
+    LF, CR and '=' escaped as '=' and the byte plus 64, and so TAB and SPACE at a line's ends;
+    a '.' that starts a line is escaped too, or left as it is (bare_dots)."""
     lines, line = [], b""
     for i, b in enumerate(payload):
         c = (b + 42) & 0xFF
         edge = not line or len(line) + 1 >= width or i + 1 == len(payload)
-        if c in (0, 10, 13, 61) or (edge and c in (9, 32)) or (not line and c == 46):
+        if c in (0, 10, 13, 61) or (edge and c in (9, 32)) or (not line and c == 46 and not bare_dots):
             line += bytes([61, (c + 64) & 0xFF])
         else:
             line += bytes([c])
@@ -354,6 +355,12 @@ def mime_seeds(text, binary):
         attachment(yenc_single(b"y.bin", binary[:80]), "y.txt", "text", "plain", encoders.encode_7or8bit,
                    disposition=False)).as_bytes()
 
+    # A UU file pasted into plain-text parts in quoted-printable and in base64, prose around it.
+    pasted = b"Here it is:\n\n" + single(b"pasted.bin", binary[:120]) + b"\n-- \nAnn\n"
+    seeds["mime_uu_in_qp_and_base64_text"] = mixed(
+        "b-pasted", attachment(pasted, "x", "text", "plain", encoders.encode_quopri, disposition=False),
+        attachment(pasted.replace(b"pasted.bin", b"again.bin"), "x", "text", "plain", disposition=False)).as_bytes()
+
     # A single-part message, and a damaged one: base64 with bad characters and padding in the
     # middle, a part cut before its closing boundary, a boundary with a blank after it.
     single_part = MIMEApplication(binary[:150], name="solo.bin")
@@ -421,6 +428,14 @@ def form_seeds(text, binary):
     overlap = yenc_parts(b"over.bin", binary[:200], 2)
     seeds["yenc_parts_overlap"] = overlap[0] + overlap[1].replace(b"=ypart begin=101", b"=ypart begin=90", 1)
     seeds["yenc_dots_ctrl_z"] = yenc_single(b"dots.bin", b"\x04" * 40 + b"\xf0" * 20, width=16) + b"\x1a" + b"tail\n"
+    # Lines that start ".." as data (a saved article), and as news transport doubles them.
+    dotted = (b"\x04\x04" + binary[:14]) * 12
+    bare = yenc_lines(dotted, 16, bare_dots=True)
+    dotted_head = b"=ybegin line=16 size=%d name=dotted.bin\n" % len(dotted)
+    dotted_end = b"=yend size=%d crc32=%08x\n" % (len(dotted), zlib.crc32(dotted))
+    seeds["yenc_leading_dots_saved"] = dotted_head + b"".join(l + b"\n" for l in bare) + dotted_end
+    seeds["yenc_leading_dots_doubled"] = dotted_head + b"".join(
+        (b"." + l if l.startswith(b".") else l) + b"\n" for l in bare) + dotted_end
     uuen_y = tool_output(["uuenview", "-y"], binary[:200], "tool.bin")
     if uuen_y:
         seeds["yenc_uuenview"] = uuen_y

@@ -372,6 +372,7 @@ int RunDecoder(Platform& System, const ProgramOptions& Options, FullLinesDecoder
     State.PlainPaths = Options.PlainPaths;
     State.StartArticleBody = StartArticleBody;
     State.EndOpenData = EndOpenData;
+    State.ReadQuotedText = ReadQuotedText;
     State.TestRun = Options.TestRun;
     if (Options.ReportFile.Id >= 0) {
         StartReport(State, Options.ReportFile, Options.ReportToStandardOutput);

@@ -64,6 +64,7 @@ FieldText& FieldValue(MimeData& Mime, MimeField Field)
 
 void ClearBlock(MimeData& Mime)
 {
+    Mime.QuotedText = false;
     Mime.Field = MimeField::None;
     Mime.HaveType = Mime.HaveEncoding = Mime.HaveDisposition = false;
     Mime.Type.Length = Mime.Encoding.Length = Mime.Disposition.Length = 0;
@@ -131,6 +132,7 @@ void ApplyBoundary(DecoderState& State, uint32_t Level, bool Close)
     State.Mime.Depth = Close ? Level : Level + 1;
     if (Close) {
         State.Mime.HeaderOpen = false;
+        State.Mime.QuotedText = false;
         return;
     }
     OpenBlock(State);
@@ -366,6 +368,9 @@ void ReadBody(DecoderState& State, const ContentType& Type, MimeBody Kind)
             ApplyBoundary(State, End.Level, End.Close);
         return;
     }
+    case MimeBody::QuotedText:
+        Mime.QuotedText = true;
+        return;
     case MimeBody::Text:
     case MimeBody::EncodedText:
         return;
@@ -412,11 +417,14 @@ MimeBody KindOf(const MimeData& Mime, const ContentType& Type)
     ParseContentDisposition(Mime.HaveDisposition ? Mime.Disposition.View() : std::string_view{}, Disposition);
     bool Named = Disposition.HasFileName || !Type.Name.Empty();
     if (!Named && IsTextType(Type)) {
-        // Plain text (a message without a Content-Type is that too) in base64 hides a UU file
-        // pasted into it. Other text is read as it stands: HTML, and quoted-printable, whose
-        // every part (nearly all the text of a mailbox) would be read twice.
+        // Plain text (a message without a Content-Type is that too) in base64 or
+        // quoted-printable hides a UU file pasted into it. Quoted-printable is undone only from
+        // a begin line on: nearly all the text of a mailbox is in it, and would be read twice.
+        // HTML is read as it stands.
         bool Plain = !Mime.HaveType || Type.Subtype.View() == "plain";
-        return Plain && Encoding == TransferEncoding::Base64 ? MimeBody::EncodedText : MimeBody::Text;
+        if (Plain && Encoding == TransferEncoding::Base64)
+            return MimeBody::EncodedText;
+        return Plain && Encoding == TransferEncoding::QuotedPrintable ? MimeBody::QuotedText : MimeBody::Text;
     }
     return MimeBody::File;
 }
@@ -541,6 +549,42 @@ void ReadTextBody(DecoderState& State, GrowableArray<char>& Text)
         ApplyBoundary(State, End.Level, End.Close);
 }
 
+void ReadQuotedTextBody(DecoderState& State, GrowableArray<char>& Text)
+{
+    MimeData& Mime = State.Mime;
+    Mime.QuotedText = false;
+    auto Decode = State.PlainPaths ? DecodeQuotedPrintableLinePlain : DecodeQuotedPrintableLine;
+    Platform& System = *State.System;
+    bool Malformed = false;
+    BodyEnd End;
+    // The begin line, then the rest of the body, a soft line break joining two lines in one.
+    std::string_view Line = State.Line.View();
+    for (;;) {
+        bool Soft = false;
+        MakeRoom(System, Text, Line.size() + 2);
+        Text.Count += static_cast<uint32_t>(Decode(Line.data(), Line.size(),
+                                                   reinterpret_cast<uint8_t*>(Text.Items + Text.Count), Soft, Malformed));
+        bool Cut;
+        if (!ReadBodyLine(State, false, Cut))
+            break;
+        Line = State.Line.View();
+        if (State.Reader.InputsOpened != Mime.Input || IsMailboxSeparator(Line)) {
+            ReplayBodyLine(State);
+            break;
+        }
+        if (Mime.Depth > 0 && MatchBoundary(Mime, Line, End.Level, End.Close)) {
+            End.Boundary = true;
+            break;
+        }
+    }
+    MakeRoom(System, Text, 0);
+    if (Text.Count > 0 && Text.Items[Text.Count - 1] != '\n' && Text.Items[Text.Count - 1] != '\r')
+        Text.Items[Text.Count++] = '\n';
+    std::memset(Text.Items + Text.Count, 0, ReaderTailGuard);
+    if (End.Boundary)
+        ApplyBoundary(State, End.Level, End.Close);
+}
+
 void ReadMimeBlock(const DecoderState& State, MimeBlock& Block)
 {
     const MimeData& Mime = State.Mime;
@@ -566,6 +610,7 @@ bool TakeBoundaryLine(DecoderState& State)
 
 void EndMimeMessage(DecoderState& State)
 {
+    State.Mime.QuotedText = false;
     State.Mime.Depth = 0;
     State.Mime.HeaderOpen = false;
     State.Mime.InFragment = false;
@@ -581,5 +626,6 @@ void EndMimeInput(DecoderState& State)
 
 void EndMimeFragment(DecoderState& State)
 {
+    State.Mime.QuotedText = false;
     State.Mime.InFragment = false;
 }

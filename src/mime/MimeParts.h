@@ -36,6 +36,7 @@ enum class MimeBody : uint8_t {
     Fragment,   // a message/partial that names no place among the parts
     File,       // a file, decoded by its transfer encoding
     EncodedText,  // plain text in base64, read by the scanner once undone
+    QuotedText,   // plain text in quoted-printable: read as it stands, up to a UU begin line
 };
 // A closed header block: its Content-Type, parsed once, and what its body is.
 struct MimeBlock {
@@ -46,6 +47,9 @@ void ReadMimeBlock(const DecoderState& State, MimeBlock& Block);
 // Reads the body of an EncodedText block up to its end, its base64 undone, into
 // Text (grown in the run's heap; its last line ended, the reader's tail guard after it zeroed); a boundary that ends it is acted on.
 void ReadTextBody(DecoderState& State, GrowableArray<char>& Text);
+// Reads the rest of a QuotedText body, from the line just read (its begin line) up to its
+// end, its quoted-printable undone, into Text, as ReadTextBody does.
+void ReadQuotedTextBody(DecoderState& State, GrowableArray<char>& Text);
 // Reads the body of the block just closed as Kind says (for a file or a part, up to its end).
 void StartMimeBody(DecoderState& State, const MimeBlock& Block);
 // Line starts with "--" while a multipart is open: true when it is one of the open

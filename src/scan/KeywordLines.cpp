@@ -59,8 +59,19 @@ void HandleFiletime(DecoderState& State)
     ParseFiletimeLine(State);
 }
 
-void HandleBegin(DecoderState& State)
+bool IsQuotedBeginLine(const DecoderState& State)
 {
+    std::string_view Line = State.Work.View();
+    return State.Mime.QuotedText && !State.InTextBody && State.ReadQuotedText != nullptr &&
+           Line.size() > 8 && Line.substr(0, 8) == "begin=20";
+}
+
+bool HandleBegin(DecoderState& State)
+{
+    if (State.Mime.QuotedText && !State.InTextBody && State.ReadQuotedText != nullptr) {
+        State.ReadQuotedText(State);
+        return false;
+    }
     NoteArticleBegin(State);
     FinishIfDecoding(State);
     if (State.AfterSectionHeader)
@@ -69,6 +80,7 @@ void HandleBegin(DecoderState& State)
         ClearCounters(State);
     ParseBeginLine(State);
     AddLineToChecksum(State);
+    return true;
 }
 
 void HandleEnd(DecoderState& State)

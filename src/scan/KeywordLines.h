@@ -18,7 +18,12 @@ void HandleSumLine(DecoderState& State);
 // A "filetime " line, its keyword already taken from Work.
 void HandleFiletime(DecoderState& State);
 // A "begin " line, its keyword already taken from Work: finishes the current output first.
-void HandleBegin(DecoderState& State);
+// A begin line as an encoder of quoted-printable that writes every blank as "=20" leaves it,
+// in a text body of that encoding (Mime.QuotedText) that State.ReadQuotedText reads undone.
+bool IsQuotedBeginLine(const DecoderState& State);
+// A begin line; false when it is handed, with the rest of its quoted-printable text body, to
+// State.ReadQuotedText, which reads them all.
+bool HandleBegin(DecoderState& State);
 // An "end" line: closes the checksummed text; in single-part mode it ends the output.
 void HandleEnd(DecoderState& State);
 // A "section " line, its keyword already taken from Work: finishes the current output first.

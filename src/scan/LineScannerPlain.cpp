@@ -165,9 +165,8 @@ bool ScanToDataLinePlain(DecoderState& State)
             State.JustAnnounced = true;
             continue;
         }
-        if (State.ExpectBegin && MatchKeyword(State, "begin ")) {
-            HandleBegin(State);
-            State.JustAnnounced = true;
+        if (State.ExpectBegin && (MatchKeyword(State, "begin ") || IsQuotedBeginLine(State))) {
+            State.JustAnnounced = HandleBegin(State);
             continue;
         }
         if (State.ExpectEnd && MatchKeyword(State, "end")) {

@@ -147,6 +147,9 @@ struct DecoderState {
     // header.
     void (*StartArticleBody)(DecoderState& State) = nullptr;
     void (*EndOpenData)(DecoderState& State) = nullptr;
+    // A UU begin line in a quoted-printable text body (Mime.QuotedText): the body from that
+    // line on is read once its quoted-printable is undone. Unset, it is read as it stands.
+    void (*ReadQuotedText)(DecoderState& State) = nullptr;
     bool InTextBody = false;  // the lines read are those of a text part whose transfer encoding
                               // was undone: one inside is read as it stands
     GrowableArray<char> TextBody;  // that text, its block kept from one part to the next

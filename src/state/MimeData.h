@@ -32,4 +32,6 @@ struct MimeData {
     uint32_t Input = 0;  // the input the structure was opened in: the end of it ends all
     bool OverData = false;  // the block opened while a UU encoding was being decoded: only a
                             // body that is a file or a multipart ends that encoding
+    bool QuotedText = false;  // the lines are a plain-text body in quoted-printable, read as
+                              // they stand until a UU begin line shows a file pasted into it
 };

@@ -45,18 +45,17 @@ void ClearStructure(MimeData& Mime, uint32_t Input)
     Mime.Type.Length = Mime.Encoding.Length = Mime.Disposition.Length = 0;
     Mime.InFragment = false;
     Mime.OverData = false;
+    Mime.QuotedText = false;
     Mime.Depth = 0;
     Mime.Input = Input;
 }
 
-// A plain-text part in base64, a UU file pasted into it above all: its text is read as an
-// input of its own once its base64 is undone, the lines of the input around it left as they
-// were. What is open in it at its end ends there, as at an article's end.
-void ReadEncodedText(DecoderState& State)
+// A plain-text part whose transfer encoding is undone into State.TextBody, a UU file pasted
+// into it above all: that text is read as an input of its own, the lines of the input around
+// it left as they were. What is open in it at its end ends there, as at an article's end.
+void ReadUndoneText(DecoderState& State)
 {
     GrowableArray<char>& Text = State.TextBody;
-    Text.Count = 0;
-    ReadTextBody(State, Text);
     if (Text.Count > 0) {
         LineReader& Reader = State.Reader;
         MimeData& Mime = State.Mime;
@@ -137,7 +136,21 @@ void ReadEncodedText(DecoderState& State)
     }
 }
 
+void ReadEncodedText(DecoderState& State)
+{
+    State.TextBody.Count = 0;
+    ReadTextBody(State, State.TextBody);
+    ReadUndoneText(State);
+}
+
 }  // namespace
+
+void ReadQuotedText(DecoderState& State)
+{
+    State.TextBody.Count = 0;
+    ReadQuotedTextBody(State, State.TextBody);
+    ReadUndoneText(State);
+}
 
 void EndOpenData(DecoderState& State)
 {

@@ -15,5 +15,8 @@ void StartArticleBody(DecoderState& State);
 // being decoded: a single-part output ends unterminated, a section or part as at its next
 // header, a numbered post's part 1 as at the end of its article.
 void EndOpenData(DecoderState& State);
+// A UU begin line in a quoted-printable text body: the body from it on is read as an input of
+// its own once its quoted-printable is undone.
+void ReadQuotedText(DecoderState& State);
 // At the end of the run: the block that held the text parts read once undone.
 void ReleaseTextBodies(DecoderState& State);

@@ -85,13 +85,103 @@ void TakeField(std::string_view Key, std::string_view Value, YencFields& Out)
 
 constexpr uint32_t BytesRoom = RawLineLength + 64;
 
+// The dotted lines a part's output buffer can take back, once its =yend line says the dots
+// were data.
+constexpr uint32_t MaxDotLines = 64;
+
+// A line that starts with ".." is either news transport's doubled dot or data (yEnc need not
+// escape a leading dot, and a saved article has no transfer doubling). The body is decoded
+// with the dot undone; keeping it only adds a 0x04 byte where the line's bytes start, so the
+// size and CRC of that reading are counted alongside, and the =yend line decides.
+struct DotReading {
+    uint32_t Lines = 0;       // the lines that start with ".."
+    int64_t LastAt = 0;       // where the last one's byte goes in the undone bytes
+    uint32_t LastCrc = 0;     // the undone CRC up to there
+    uint32_t KeptCrc = 0;     // the kept CRC up to there, its byte included
+    bool Fixable = true;      // every byte since the first is still in the output buffer
+    uint32_t At[MaxDotLines]; // their places in the output buffer, undone
+};
+
 // A part's lines decoded into its output, up to its =yend line, which Tail then holds.
 struct Body {
     bool Ended = false;    // its =yend line came
     bool Cut = false;      // a line was longer than the reader keeps
     uint32_t Crc = 0;      // CRC-32 of the bytes decoded
     YencFields Tail;
+    DotReading Dots;
 };
+
+// The CRC of the undone bytes from the last dotted line's place to Length, given the CRC of
+// all of them: the CRC of A then B is A's shifted by B's length, plus B's.
+uint32_t CrcSinceLastDot(const DotReading& Dots, uint32_t Crc, int64_t Length)
+{
+    return Crc ^ Crc32Combine(Dots.LastCrc, 0, static_cast<uint64_t>(Length - Dots.LastAt));
+}
+
+// A write of Count bytes that flushes the buffer takes the bytes of a dotted line with it.
+void NoteWrite(DecoderState& State, Body& Out, size_t Count)
+{
+    if (Out.Dots.Lines > 0 && State.BufferFill + Count >= OutBufferSize)
+        Out.Dots.Fixable = false;
+}
+
+// A line that started with "..", decoded undone into Bytes (Count of them) at Offset of the
+// part: its kept byte goes first, or second when an escape from the line before took its
+// first dot.
+void NoteDotLine(DecoderState& State, bool Write, bool EscapeIn, const uint8_t* Bytes, size_t Count,
+                 int64_t Offset, Body& Out)
+{
+    DotReading& Dots = Out.Dots;
+    size_t Into = EscapeIn && Count > 0 ? 1 : 0;
+    int64_t At = Offset + static_cast<int64_t>(Into);
+    uint32_t Crc = Crc32Update(Out.Crc, Bytes, Into);
+    static const uint8_t Four = 0x04;
+    Dots.KeptCrc = Crc32Combine(Dots.KeptCrc, CrcSinceLastDot(Dots, Crc, At), static_cast<uint64_t>(At - Dots.LastAt));
+    Dots.KeptCrc = Crc32Update(Dots.KeptCrc, &Four, 1);
+    Dots.LastAt = At;
+    Dots.LastCrc = Crc;
+    if (!Write || State.OutBuffer == nullptr || Dots.Lines >= MaxDotLines ||
+        State.BufferFill + Count >= OutBufferSize)
+        Dots.Fixable = false;
+    else
+        Dots.At[Dots.Lines] = State.BufferFill + static_cast<uint32_t>(Into);
+    ++Dots.Lines;
+}
+
+// After the =yend line: the dots of a part's dotted lines are kept unless the undone reading
+// is the one its size (ListedSize, when HasSize) agrees with, or, when the size does not
+// decide, its CRC. The kept reading is put into the output buffer when every byte since the
+// first dotted line is still there; past that bound the transfer reading stays.
+void SettleDots(DecoderState& State, bool Write, bool HasSize, int64_t ListedSize, bool HasCrc, uint32_t ListedCrc,
+                int64_t Start, Body& Out)
+{
+    DotReading& Dots = Out.Dots;
+    if (Dots.Lines == 0)
+        return;
+    int64_t Undone = State.DecodedSize - Start;
+    int64_t Kept = Undone + Dots.Lines;
+    uint32_t KeptCrc = Crc32Combine(Dots.KeptCrc, CrcSinceLastDot(Dots, Out.Crc, Undone),
+                                    static_cast<uint64_t>(Undone - Dots.LastAt));
+    bool SizeDecides = HasSize && (ListedSize == Undone || ListedSize == Kept);
+    bool Undo = SizeDecides ? ListedSize == Undone : HasCrc && ListedCrc == Out.Crc && ListedCrc != KeptCrc;
+    if (Undo)
+        return;
+    if (Write && State.OutBuffer != nullptr) {
+        if (!Dots.Fixable || State.BufferFill + Dots.Lines >= OutBufferSize)
+            return;
+        // From the last dotted line back, each run moves past the bytes put in before it.
+        uint32_t End = State.BufferFill;
+        for (uint32_t I = Dots.Lines; I-- > 0;) {
+            uint32_t From = Dots.At[I];
+            std::memmove(State.OutBuffer + From + I + 1, State.OutBuffer + From, End - From);
+            State.OutBuffer[From + I] = 0x04;
+            End = From;
+        }
+        State.BufferFill += Dots.Lines;
+    }
+    State.DecodedSize += Dots.Lines;
+    Out.Crc = KeptCrc;
+}
 
 // The CRC of the bytes of the output buffer from From to its fill, which then is From: taken
 // a block at a time, while the bytes just decoded are still in the cache.
@@ -162,6 +252,7 @@ void DecodeBufferedLines(DecoderState& State, YencKernel Kernel, bool& Escape, B
             Count = Kernel(Line, Length, Bytes, Escape);
             FoldPending(State, Pending, Crc);
             Crc = Crc32Update(Crc, Bytes, Count);
+            NoteWrite(State, Out, Count);
             WriteOutput(State, Bytes, Count);
             Pending = State.BufferFill;
         }
@@ -180,6 +271,7 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
     const bool Bulk = !State.PlainPaths && Write && State.OutBuffer != nullptr;
     bool Escape = false;
     uint8_t Bytes[BytesRoom];
+    const int64_t Start = State.DecodedSize;
     for (;;) {
         bool Cut;
         if (Bulk)
@@ -205,11 +297,16 @@ void ReadBody(DecoderState& State, bool Write, Body& Out)
             return;
         }
         Out.Cut |= Cut;
-        // News transport doubles a dot that starts a line.
-        if (StartsWith(Line, ".."))
+        // News transport doubles a dot that starts a line; the =yend line tells (SettleDots).
+        bool Dotted = StartsWith(Line, "..");
+        if (Dotted)
             Line = Line.substr(1);
+        bool EscapeIn = Escape;
         size_t Count = Kernel(Line.data(), Line.size(), Bytes, Escape);
+        if (Dotted)
+            NoteDotLine(State, Write, EscapeIn, Bytes, Count, State.DecodedSize - Start, Out);
         Out.Crc = Crc32Update(Out.Crc, Bytes, Count);
+        NoteWrite(State, Out, Count);
         if (Write && Count > 0)
             WriteOutput(State, Bytes, Count);
         State.DecodedSize += static_cast<int64_t>(Count);
@@ -220,7 +317,12 @@ void TakeSingle(DecoderState& State, const YencFields& Head)
 {
     bool Open = StartFormOutput(State, Head.Name, -1, FileForm::Yenc);
     Body Part;
+    int64_t Start = State.DecodedSize;
     ReadBody(State, Open, Part);
+    bool HasSize = Part.Tail.HasSize || Head.HasSize;
+    SettleDots(State, Open, HasSize, Part.Tail.HasSize ? Part.Tail.Size : Head.Size,
+               Part.Tail.HasCrc || Part.Tail.HasPartCrc, Part.Tail.HasCrc ? Part.Tail.Crc : Part.Tail.PartCrc,
+               Start, Part);
     if (!Open)
         return;
     std::string_view Name = State.OutName.View();
@@ -320,7 +422,13 @@ void TakePart(DecoderState& State, const YencFields& Head)
     bool Repost = State.RepostOf != NoEntry;
     Body Part;
     Part.Cut = Cut;
+    int64_t Start = State.DecodedSize;
     ReadBody(State, Write, Part);
+    // A part's =yend size is its own; without it, its place says.
+    bool Placed = Place.HasBegin && Place.HasEnd;
+    SettleDots(State, Write, Part.Tail.HasSize || Placed,
+               Part.Tail.HasSize ? Part.Tail.Size : Place.End - Place.Begin + 1, Part.Tail.HasPartCrc,
+               Part.Tail.PartCrc, Start, Part);
     YencPartEntry Got{};
     if (Write && State.CurrentFile != NoEntry) {
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];

@@ -3,6 +3,10 @@ Imported by make_cases.py, whose helpers (Case, Run, Ok, Err, ...) are passed in
 mails come from Python's email package (form_cases' Mail and NewMessage), the posts from
 uuenview (fixtures/uuenview-*), the UU lines from binascii."""
 import base64
+import email.charset
+import email.encoders
+import email.mime.nonmultipart
+import email.mime.text
 import os
 import random
 
@@ -178,6 +182,58 @@ def MeetCases(M):
     Cases.append(M.Case("MeetUuInBase64TextPart", {"IN.UUE": Mailbox([MixedText])},
                         M.Run([M.Ok(b"ALSO.BIN"), M.Ok(b"SHEET2.XLS")]),
                         Expected={"ALSO.BIN": Also, "SHEET2.XLS": Sheet2}))
+
+    # The same in quoted-printable, which mailers choose for long lines or non-ASCII prose: every
+    # "=" of the UU lines is written "=3D", a long line is broken softly. Bytes "u9-" are UU's
+    # "=3DM", so the lines hold what quoted-printable would undo once more. A multipart mail,
+    # a single-part one (Python's MIMEText with its charset set to quoted-printable), a mail
+    # of prose alone in quoted-printable (one with a begin line of prose), one from an older
+    # encoder that writes every blank "=20" (the begin line's too), and a plain mail
+    # whose UU lines hold "=3DM" as they stand, which must be read as they are.
+    Q = random.Random(3102)
+
+    def WithEquals(Size):
+        Bytes = bytearray(Q.randrange(256) for _ in range(Size))
+        for At in range(0, Size - 3, 45):
+            Bytes[At:At + 3] = b"u9-"
+        return bytes(Bytes)
+    Pasted, Letter, Plain = WithEquals(900), WithEquals(1400), WithEquals(500)
+    assert b"=3DM" in M.Join(M.SinglePart(b"plain.bin", Plain), b"\n")
+    Quoted = form_cases.NewMessage("the file again", "")
+    Quoted.set_content(PastedText(b"pasted.bin", Pasted), cte="quoted-printable")
+    form_cases.Attach(Quoted, Sheet2, "sheet2.xls", ("application", "vnd.ms-excel"))
+    QuotedMail = form_cases.Mail(Quoted)
+    assert b"=3D3DM" in QuotedMail
+    Charset = email.charset.Charset("utf-8")
+    Charset.body_encoding = email.charset.QP
+    Single = email.mime.text.MIMEText(PastedText(b"letter.bin", Letter), _charset=Charset)
+    Single["From"], Single["To"], Single["Subject"] = "a@example.org", "b@example.org", "letter"
+    SingleMail = form_cases.Mail(Single)
+    assert b"Content-Transfer-Encoding: quoted-printable" in SingleMail and b"=3D3DM" in SingleMail
+    Prose = email.mime.text.MIMEText("Caf\u00e9 at ten = fine?\n\nbegin the meeting without me.\n\n-- \nAnn\n",
+                                     _charset=Charset)
+    Prose["From"], Prose["Subject"] = "ann@example.org", "re: the file again"
+    # The legacy encoder writes every blank "=20", the begin line's too.
+    Legacy = email.mime.nonmultipart.MIMENonMultipart("text", "plain")
+    Legacy.set_payload(PastedText(b"legacy.bin", Pasted[:600]).encode())
+    email.encoders.encode_quopri(Legacy)
+    Legacy["From"], Legacy["Subject"] = "c@example.org", "old mailer"
+    LegacyMail = form_cases.Mail(Legacy)
+    assert b"begin=20644=20legacy.bin" in LegacyMail
+    Thanks = email.mime.text.MIMEText("Got it, merci = thanks. Caf\u00e9 at ten?\n\n-- \nAnn\n", _charset=Charset)
+    Thanks["From"], Thanks["Subject"] = "ann@example.org", "re: letter"
+    PlainMail = (b"From: b@example.org\nSubject: plain\n\nAnd one without MIME:\n\n"
+                 + M.Join(M.SinglePart(b"plain.bin", Plain), b"\n") + b"\n-- \nBob\n")
+    QuotedBox = Mailbox([QuotedMail, form_cases.Mail(Prose), SingleMail, LegacyMail, form_cases.Mail(Thanks),
+                         PlainMail])
+    # As saved with LF line ends, and with CR LF (as sent).
+    for Name, Box in (("MeetUuInQuotedPrintableTextPart", QuotedBox),
+                      ("MeetUuInQuotedPrintableTextPartCrLf", QuotedBox.replace(b"\n", b"\r\n"))):
+        Cases.append(M.Case(Name, {"IN.UUE": Box},
+                            M.Run([M.Ok(b"PASTED.BIN"), M.Ok(b"SHEET2.XLS"), M.Ok(b"LETTER.BIN"),
+                                   M.Ok(b"LEGACY.BIN"), M.Ok(b"PLAIN.BIN")]),
+                            Expected={"PASTED.BIN": Pasted, "SHEET2.XLS": Sheet2, "LETTER.BIN": Letter,
+                                      "LEGACY.BIN": Pasted[:600], "PLAIN.BIN": Plain}))
 
     # An input ends its last line: a download cut inside a line takes nothing of the next
     # input; two mails saved without their final line end, one per file; a UU file whose

@@ -295,4 +295,144 @@ TEST(YencPlacement, PartsAfterMissingOnesKeepTheirPlaces)
     }
 }
 
+// yEnc need not escape a dot that starts a line, and a saved article has no transfer doubling:
+// a line that starts ".." may be data ("\x04\x04"). The encoder leaves a leading '.' as it is
+// (EncodeBare); news transport then doubles every leading dot (Doubled). The part's =yend size
+// tells which the lines were, its CRC where the size cannot.
+std::vector<std::string> EncodeBare(const std::string& Bytes)
+{
+    std::vector<std::string> Lines(1);
+    for (size_t At = 0; At < Bytes.size(); ++At) {
+        std::string& Line = Lines.back();
+        uint8_t Char = static_cast<uint8_t>(static_cast<uint8_t>(Bytes[At]) + 42);
+        bool Edge = Line.empty() || Line.size() + 1 >= 128 || At + 1 == Bytes.size();
+        if (Char == 0 || Char == '\n' || Char == '\r' || Char == '=' || (Edge && (Char == '\t' || Char == ' '))) {
+            Line += '=';
+            Line += static_cast<char>(Char + 64);
+        } else {
+            Line += static_cast<char>(Char);
+        }
+        if (Line.size() >= 128 && At + 1 < Bytes.size())
+            Lines.emplace_back();
+    }
+    return Lines;
+}
+
+std::vector<std::string> Doubled(std::vector<std::string> Lines)
+{
+    for (std::string& Line : Lines)
+        if (!Line.empty() && Line[0] == '.')
+            Line.insert(0, 1, '.');
+    return Lines;
+}
+
+// Bytes with runs of 0x04 ('.' encoded) every Step bytes, so that lines start with "..".
+std::string DottedPayload(size_t Size, size_t Step, int Seed)
+{
+    std::string Bytes = Payload(Size, Seed);
+    for (size_t At = 5; At + 3 <= Bytes.size(); At += Step)
+        Bytes.replace(At, 3, "\x04\x04\x04");
+    return Bytes;
+}
+
+size_t LinesStartingDotDot(const std::vector<std::string>& Lines)
+{
+    size_t Count = 0;
+    for (const std::string& Line : Lines)
+        Count += Line.compare(0, 2, "..") == 0 ? 1 : 0;
+    return Count;
+}
+
+std::string DottedParts(const std::string& Bytes, size_t Per, bool Transfer, const std::string& Name = "pics.bin")
+{
+    std::string Mail;
+    int Total = static_cast<int>((Bytes.size() + Per - 1) / Per);
+    for (int Number = 1; Number <= Total; ++Number) {
+        std::string Piece = Bytes.substr(static_cast<size_t>(Number - 1) * Per, Per);
+        std::vector<std::string> Lines = EncodeBare(Piece);
+        Mail += Article("pics [" + std::to_string(Number) + "/" + std::to_string(Total) + "] - \"" + Name + "\" yEnc", "\r\n");
+        Mail += "=ybegin part=" + std::to_string(Number) + " total=" + std::to_string(Total) +
+                " line=128 size=" + std::to_string(Bytes.size()) + " name=" + Name + "\r\n=ypart begin=" +
+                std::to_string((Number - 1) * Per + 1) + " end=" + std::to_string((Number - 1) * Per + Piece.size()) +
+                "\r\n" + Joined(Transfer ? Doubled(Lines) : Lines, "\r\n");
+        Mail += "=yend size=" + std::to_string(Piece.size()) + " part=" + std::to_string(Number) +
+                " pcrc32=" + Hex(Crc32Of(Piece)) + (Number == Total ? " crc32=" + Hex(Crc32Of(Bytes)) : std::string()) +
+                "\r\n-- \r\nposter\r\n\r\n";
+    }
+    return Mail;
+}
+
+TEST(YencDots, LinesStartingWithTwoDotsAreDataUnlessTheSizeSaysTransfer)
+{
+    std::string Small = DottedPayload(6000, 11, 31);
+    std::vector<std::string> Lines = EncodeBare(Small);
+    ASSERT_GE(LinesStartingDotDot(Lines), 3u);
+    // The size and CRC on the =yend line alone, and on the =ybegin line alone.
+    auto Single = [&Small](const std::vector<std::string>& Body, bool SizeAtEnd) {
+        std::string Text = Article("pics.bin (1/1) yEnc", "\n") + "Saved from the group.\n\n";
+        Text += "=ybegin line=128" + (SizeAtEnd ? std::string() : " size=" + std::to_string(Small.size())) +
+                " name=pics.bin\n" + Joined(Body, "\n");
+        Text += "=yend" + (SizeAtEnd ? " size=" + std::to_string(Small.size()) : std::string()) +
+                " crc32=" + Hex(Crc32Of(Small)) + "\n-- \nposter\n";
+        return Text;
+    };
+    for (bool Transfer : {false, true})
+        for (bool SizeAtEnd : {false, true}) {
+            SCOPED_TRACE(std::string(Transfer ? "transfer-doubled" : "saved") + (SizeAtEnd ? ", size at =yend" : ""));
+            Outcome Run = ExpectSameRun(Single(Transfer ? Doubled(Lines) : Lines, SizeAtEnd), {Small});
+            if (!SizeAtEnd) {
+                EXPECT_EQ(Run.Exit, 0);
+            }
+        }
+
+    // A line that ends with '=' escapes the next one's first byte, here its first dot (0xC4,
+    // written "=."), so the byte kept is the second.
+    std::string Before = Payload(500, 33), After = Payload(700, 35);
+    std::string Escaped = Before + "\xC4\x04" + After;
+    std::vector<std::string> Across = EncodeBare(Before);
+    Across.back() += "=";
+    std::vector<std::string> Rest = EncodeBare(After);
+    Rest[0] = ".." + Rest[0];
+    Across.insert(Across.end(), Rest.begin(), Rest.end());
+    for (bool Transfer : {false, true}) {
+        SCOPED_TRACE(Transfer ? "escape across lines, transfer-doubled" : "escape across lines, saved");
+        std::string Text = Article("esc.bin (1/1) yEnc", "\n") + "=ybegin line=128 size=" +
+                           std::to_string(Escaped.size()) + " name=esc.bin\n" +
+                           Joined(Transfer ? Doubled(Across) : Across, "\n") + "=yend size=" +
+                           std::to_string(Escaped.size()) + " crc32=" + Hex(Crc32Of(Escaped)) + "\n";
+        EXPECT_EQ(ExpectSameRun(Text, {Escaped}).Exit, 0);
+    }
+
+    // In parts, saved and as news transport sent them, and the same parts in one mailbox.
+    std::string Big = DottedPayload(300 * 1024, 61, 37);
+    ASSERT_GE(LinesStartingDotDot(EncodeBare(Big.substr(0, 40 * 1024))), 5u);
+    for (bool Transfer : {false, true}) {
+        SCOPED_TRACE(Transfer ? "parts, transfer-doubled" : "parts, saved");
+        EXPECT_EQ(ExpectSameRun(DottedParts(Big, 40 * 1024, Transfer), {Big}).Exit, 0);
+    }
+    EXPECT_EQ(ExpectSameRun(DottedParts(Big, 40 * 1024, false) + DottedParts(Small, 4000, true, "notes.bin"), {Big, Small}).Exit, 0);
+}
+
+TEST(YencDots, PastWhatTheOutputBufferHoldsTheTransferReadingStays)
+{
+    // More dotted lines than are kept track of, and a part whose dotted line has left the
+    // output buffer before its end came: the dots are undone as news transport's, so the
+    // saved file is not whole and says so, in both builds alike.
+    std::string Many = DottedPayload(60 * 1024, 5, 41);
+    ASSERT_GT(LinesStartingDotDot(EncodeBare(Many)), 64u);
+    std::string Long = Payload(700 * 1024, 43);
+    for (size_t At = 5; At < 3000; At += 5)
+        Long.replace(At, 3, "\x04\x04\x04");
+    for (const std::string* Bytes : {&Many, &Long}) {
+        std::string Text = Article("big.bin yEnc", "\n") + "=ybegin line=128 size=" + std::to_string(Bytes->size()) +
+                           " name=big.bin\n" + Joined(EncodeBare(*Bytes), "\n") + "=yend size=" +
+                           std::to_string(Bytes->size()) + " crc32=" + Hex(Crc32Of(*Bytes)) + "\n";
+        ASSERT_GE(LinesStartingDotDot(EncodeBare(*Bytes)), 1u);
+        Outcome Run = ExpectSameRun(Text, {});
+        EXPECT_NE(Run.Exit, 0);
+        ASSERT_EQ(Run.Files.size(), 1u);
+        EXPECT_NE(Run.Files.begin()->second, *Bytes);
+    }
+}
+
 }  // namespace
