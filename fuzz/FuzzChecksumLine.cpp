@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     State.System = &System;
     uint32_t At = GrowByOne(System, State.Files.Entries);
     FileEntry& File = State.Files.Entries.Items[At];
-    Assign(File.Name, "PICTURE.BIN");
+    File.Name = StoreName(System, State.Files.Names, "PICTURE.BIN");
     File.Assembled = (Select & 1) != 0;
     File.CalcSize = 3000;
     File.CalcSum = 25221;
@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     CheckConsole(System);
 
     ReleaseArray(System, State.Files.Entries);
+    ReleaseNames(System, State.Files.Names);
     FUZZ_CHECK(System.Taken == 0, "heap balance");
     return 0;
 }

@@ -384,8 +384,8 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, b
                                               && JoinPassedChecks(File));
     Result.Placed = Placed;
     // Every line about the file from now on names the file actually written.
-    if (Placed && !State.ToStandardOutput && !(State.OutName == File.OutputName)) {
-        File.OutputName = State.OutName;
+    if (Placed && !State.ToStandardOutput && !(State.OutName == NameView(State.Files, File.OutputName))) {
+        SetOutputName(State, File, State.OutName.View());
         File.Renamed = true;
     }
     Result.Whole = Result.Whole && Placed && !State.OutputDamaged;
@@ -396,10 +396,10 @@ void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, b
 }
 
 // The report's record of a multi-part file, its checks as far as the join has them.
-FileReportRecord JoinRecord(const FileEntry& File)
+FileReportRecord JoinRecord(const DecoderState& State, const FileEntry& File)
 {
     FileReportRecord Record;
-    Record.InputName = File.InputName.View();
+    Record.InputName = InputNameOf(State, File);
     Record.Form = File.Form;
     Record.PartsFound = File.Sections.Count;
     AddCheck(Record, CheckKind::Terminator, File.Terminated ? CheckResult::Ok : CheckResult::Absent);
@@ -434,7 +434,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
                 const YencVerdict& Verdict)
 {
     uint32_t MaxSection = File.MaxSection;
-    FileReportRecord Record = JoinRecord(File);
+    FileReportRecord Record = JoinRecord(State, File);
     Record.PartsFound = Result.Appended;
     Record.Name = Result.Placed && !State.ToStandardOutput ? State.OutName.View() : std::string_view();
     Record.Size = Result.Placed ? File.CalcSize : 0;
@@ -473,7 +473,7 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
     // Both lines name the file written.
     bool Written = Result.Placed && !State.ToStandardOutput;
     if (Missing.Text.Count > 0)
-        ReportMissing(State, Missing, MaxSection, Written ? State.OutName.View() : File.OutputName.View());
+        ReportMissing(State, Missing, MaxSection, Written ? State.OutName.View() : OutputNameOf(State, File));
     PrintErrorWithName(State, MessageId::FailedToDecode, State.OutName.View());
     Record.PartsMissing = std::string_view(Missing.Text.Items, Missing.Text.Count);
     Record.Fate = Result.Placed ? FileFate::Incomplete : FileFate::Failed;
@@ -494,7 +494,7 @@ bool IsMessageKey(std::string_view Key)
 void ReportUnjoinedMessage(DecoderState& State, const FileEntry& File, uint32_t Found, std::string_view Missing)
 {
     FileReportRecord Record;
-    Record.InputName = File.OutputName.View();
+    Record.InputName = OutputNameOf(State, File);
     Record.Form = FileForm::Mime;
     Record.PartsFound = Found;
     Record.PartsMissing = Missing;
@@ -541,8 +541,8 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
         if (Result.Expected <= File.MaxSection)
             NoteAbsent(Missing, Result.Expected, File.MaxSection);
         if (Missing.Text.Count > 0)
-            ReportMissing(State, Missing, File.MaxSection, File.OutputName.View());
-        PrintErrorWithName(State, MessageId::FailedToDecode, File.OutputName.View());
+            ReportMissing(State, Missing, File.MaxSection, OutputNameOf(State, File));
+        PrintErrorWithName(State, MessageId::FailedToDecode, OutputNameOf(State, File));
         DeleteFile(State, State.OutName.View());
         State.SawEncoding = true;
         ReportUnjoinedMessage(State, File, Result.Appended, std::string_view(Missing.Text.Items, Missing.Text.Count));
@@ -639,7 +639,7 @@ void ReportUnwritten(DecoderState& State, FileEntry& File)
         KeepPlacedSections(State, File, false);
         EndPlacement(State);
     }
-    FileReportRecord Record = JoinRecord(File);
+    FileReportRecord Record = JoinRecord(State, File);
     Record.Fate = FileFate::Failed;
     ReportFile(State, Record);
     ReleaseSections(State, File);
@@ -669,14 +669,14 @@ void AssembleInPlace(DecoderState& State, FileEntry& File)
 void AssembleFile(DecoderState& State)
 {
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    if (IsMessageKey(File.Name.View())) {
+    if (IsMessageKey(FileNameOf(State, File))) {
         File.Assembled = true;
         AssembleMessage(State, File);
         return;
     }
     // Not over a file this run wrote already (a name posted twice): the next free BASE~N.EXT.
-    if (!ChooseOutputName(State, File.OutputName.View()))
-        Assign(State.OutName, File.OutputName.View());
+    if (!ChooseOutputName(State, OutputNameOf(State, File)))
+        Assign(State.OutName, OutputNameOf(State, File));
     File.Assembled = true;
     // Sections numbered past the total are no part of the join, but their bytes stay in their
     // temporary files as the copying join leaves them; an empty one has nothing at its place, so

@@ -27,7 +27,7 @@ void ReindexFileName(FileTable& Files, int32_t Old, int32_t FileIndex)
 {
     const NameIndex& Index = Files.ByName;
     uint32_t Mask = Index.Capacity - 1;
-    uint32_t At = static_cast<uint32_t>(HashName(Files.Entries.Items[Old].Name.View())) & Mask;
+    uint32_t At = static_cast<uint32_t>(HashName(NameView(Files, Files.Entries.Items[Old].Name))) & Mask;
     while (Index.Slots[At] != Old)
         At = (At + 1) & Mask;
     Index.Slots[At] = FileIndex;
@@ -35,7 +35,7 @@ void ReindexFileName(FileTable& Files, int32_t Old, int32_t FileIndex)
 
 void IndexFileName(Platform& System, FileTable& Files, int32_t FileIndex)
 {
-    auto HomeOf = [&Files](int32_t Entry) { return HashName(Files.Entries.Items[Entry].Name.View()); };
+    auto HomeOf = [&Files](int32_t Entry) { return HashName(NameView(Files, Files.Entries.Items[Entry].Name)); };
     MakeRoom(System, Files.ByName, NoEntry, HomeOf);
     PlaceEntry(Files.ByName.Slots, Files.ByName.Capacity, NoEntry, HomeOf(FileIndex), FileIndex);
     ++Files.ByName.Used;
@@ -49,7 +49,7 @@ int32_t FindFile(const FileTable& Files, std::string_view Name)
     uint32_t Mask = Index.Capacity - 1;
     for (uint32_t At = static_cast<uint32_t>(HashName(Name)) & Mask;; At = (At + 1) & Mask) {
         int32_t Candidate = Index.Slots[At];
-        if (Candidate == NoEntry || Files.Entries.Items[Candidate].Name.View() == Name)
+        if (Candidate == NoEntry || NameView(Files, Files.Entries.Items[Candidate].Name) == Name)
             return Candidate;
     }
 }
@@ -128,7 +128,7 @@ void AddRepostEntry(DecoderState& State, int32_t FileIndex, int32_t Failed)
 {
     Platform& System = *State.System;
     FileEntry& File = State.Files.Entries.Items[FileIndex];
-    uint32_t At = GrowByOne(System, File.Sections);
+    uint32_t At = GrowByOne(System, File.Sections, 1);
     SectionEntry& Section = File.Sections.Items[At];
     Section.Number = State.SectionNumber;
     Section.TempNumber = NextTempNumber(State);
@@ -237,8 +237,11 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.HasMax = State.HaveMax;
     File.MaxSection = State.HaveMax ? State.MaxSection : 0;
     CheckMaxSection(State, File);
-    File.Name = State.FileName;
-    File.OutputName = State.OutputName;
+    // Names kept once: most files give the same one as key, output and input name.
+    Platform& System = *State.System;
+    File.Name = StoreName(System, State.Files.Names, State.FileName.View());
+    File.OutputName = File.Name;
+    SetOutputName(State, File, State.OutputName.View());
     File.CalcSize = 0;
     File.CalcSum = 0;
     File.Assembled = false;
@@ -253,9 +256,9 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.Yenc = NoEntry;
     File.FailedParts = 0;
     File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
-    File.InputName = State.ArticlePartOpen ? State.ArticleName : State.HeaderName;
+    SetInputName(State, File, State.ArticlePartOpen ? State.ArticleName.View() : State.HeaderName.View());
     File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
-    int32_t Earlier = FindFile(State.Files, File.Name.View());
+    int32_t Earlier = FindFile(State.Files, State.FileName.View());
     if (Earlier != NoEntry && Earlier != FileIndex)
         ReindexFileName(State.Files, Earlier, FileIndex);
     else
@@ -289,7 +292,7 @@ void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
     }
     // Only a begin line makes the two names differ: its name is the one to write.
     if (!(State.OutputName == State.FileName))
-        File.OutputName = State.OutputName;
+        SetOutputName(State, File, State.OutputName.View());
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
 }
@@ -298,7 +301,7 @@ void AddSectionEntry(DecoderState& State, int32_t FileIndex)
 {
     Platform& System = *State.System;
     FileEntry& File = State.Files.Entries.Items[FileIndex];
-    uint32_t At = GrowByOne(System, File.Sections);
+    uint32_t At = GrowByOne(System, File.Sections, 1);
     SectionEntry& Section = File.Sections.Items[At];
     Section.Number = State.SectionNumber;
     Section.TempNumber = NextTempNumber(State);
@@ -427,6 +430,7 @@ void ReleaseFileTable(DecoderState& State)
     ReleaseKeySet(System, Files.Received);
     ReleaseKeySet(System, Files.PendingTemps);
     ReleaseKeySet(System, Files.FailedSections);
+    ReleaseNames(System, Files.Names);
     State.CurrentFile = NoEntry;
     State.CurrentSection = NoEntry;
 }
@@ -436,9 +440,49 @@ int32_t FindFileIndex(DecoderState& State, std::string_view Name)
     return FindFile(State.Files, Name);
 }
 
-std::string_view ShownFileName(const FileEntry& File)
+std::string_view ShownFileName(const DecoderState& State, const FileEntry& File)
 {
-    return IsPostKey(File.Name.View()) ? File.OutputName.View() : File.Name.View();
+    std::string_view Name = NameView(State.Files, File.Name);
+    return IsPostKey(Name) ? NameView(State.Files, File.OutputName) : Name;
+}
+
+namespace {
+
+// The ref of Value among the names File holds already, or a new one. Value must not lie in
+// the arena (it may move).
+NameRef KeptName(DecoderState& State, const FileEntry& File, std::string_view Value)
+{
+    for (NameRef Known : {File.Name, File.OutputName, File.InputName})
+        if (NameView(State.Files, Known) == Value)
+            return Known;
+    return StoreName(*State.System, State.Files.Names, Value);
+}
+
+}  // namespace
+
+std::string_view FileNameOf(const DecoderState& State, const FileEntry& File)
+{
+    return NameView(State.Files, File.Name);
+}
+
+std::string_view OutputNameOf(const DecoderState& State, const FileEntry& File)
+{
+    return NameView(State.Files, File.OutputName);
+}
+
+std::string_view InputNameOf(const DecoderState& State, const FileEntry& File)
+{
+    return NameView(State.Files, File.InputName);
+}
+
+void SetOutputName(DecoderState& State, FileEntry& File, std::string_view Value)
+{
+    File.OutputName = KeptName(State, File, Value);
+}
+
+void SetInputName(DecoderState& State, FileEntry& File, std::string_view Value)
+{
+    File.InputName = KeptName(State, File, Value);
 }
 
 void NoteTempIdentity(DecoderState& State, SectionEntry& Section, FileHandle File)

@@ -25,7 +25,14 @@ bool IsSameTemp(const DecoderState& State, const SectionEntry& Section, const Fi
 // The index of the file of that key, or NoEntry.
 int32_t FindFileIndex(DecoderState& State, std::string_view Name);
 // The name a file is reported under: its key, or for a file posted in parts its output name.
-std::string_view ShownFileName(const FileEntry& File);
+std::string_view ShownFileName(const DecoderState& State, const FileEntry& File);
+// The names of an entry, kept in the table's arena (a view of one lasts until the next is set).
+std::string_view FileNameOf(const DecoderState& State, const FileEntry& File);
+std::string_view OutputNameOf(const DecoderState& State, const FileEntry& File);
+std::string_view InputNameOf(const DecoderState& State, const FileEntry& File);
+// Sets the name its joined file is written under, or the name its input gives it.
+void SetOutputName(DecoderState& State, FileEntry& File, std::string_view Value);
+void SetInputName(DecoderState& State, FileEntry& File, std::string_view Value);
 // Fills the new entry FileIndex from the header state and adds its first section.
 void NewFileEntry(DecoderState& State, int32_t FileIndex);
 // A further section of a known file: reports a duplicate or a total that does not fit.

@@ -95,7 +95,7 @@ void NotePlaceable(DecoderState& State)
     // repost can take the failed one's place.
     bool Yenc = File.Form == FileForm::Yenc && File.Yenc != NoEntry;
     if ((File.Form != FileForm::Sections && !Yenc) || (File.Yenc != NoEntry && !Yenc) || File.Assembled
-        || File.Name.Empty() || (File.Name.View()[0] == KeyMark && !Yenc) || File.FailedParts > 0)
+        || FileNameOf(State, File).empty() || (FileNameOf(State, File)[0] == KeyMark && !Yenc) || File.FailedParts > 0)
         return;
     // The last section may be shorter than the others.
     if (Section.Size < Limits.Minimum || Section.Size > Limits.Farthest || (File.Terminated && Section.Number == File.MaxSection))

@@ -66,7 +66,7 @@ void EnterLaterPart(DecoderState& State)
     SetPostKey(State);
     int32_t Known = FindFileIndex(State, State.FileName.View());
     if (Known != NoEntry)
-        State.OutputName = State.Files.Entries.Items[Known].OutputName;
+        Assign(State.OutputName, NameView(State.Files, State.Files.Entries.Items[Known].OutputName));
     else
         SubjectOutputName(State);
     EnterPart(State, State.ArticlePart);

@@ -18,7 +18,7 @@ void ReportSectionMismatch(DecoderState& State, MessageId Id)
     AddGlyph(Line, Glyph::Box);
     Add(Line, " ");
     if (State.CurrentFile != NoEntry)
-        AddName(Line, ShownFileName(State.Files.Entries.Items[State.CurrentFile]));
+        AddName(Line, ShownFileName(State, State.Files.Entries.Items[State.CurrentFile]));
     Add(Line, ", ");
     Add(Line, MessageId::Section);
     Add(Line, " ");

@@ -3,7 +3,9 @@
 //
 // Entries refer to each other by index, not by pointer, since a growing table moves them. Two
 // hash indexes (file name -> file, file and section number -> section) keep registration O(1),
-// so an input with tens of thousands of files or sections stays linear.
+// so an input with tens of thousands of files or sections stays linear. The names are in the
+// table's arena (Names), so an entry is small: an input of a hundred thousand files left open
+// takes a few MiB.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,8 @@
 #include "platform/Platform.h"
 #include "state/GrowableArray.h"
 #include "state/HashIndexData.h"
+#include "state/NameArena.h"
 #include "state/ReportData.h"
-#include "text/FixedText.h"
 
 struct SectionEntry {
     uint32_t Number;      // section number
@@ -29,35 +31,36 @@ constexpr uint64_t NoTempIndex = ~uint64_t{0};
 // temporary file of its own.
 constexpr uint64_t PlacedTempIndex = ~uint64_t{0} - 1;
 
+// Kept small, its names in the table's arena and its flags in bits: a run may hold a hundred
+// thousand files whose last section is still to come.
 struct FileEntry {
-    NameText Name;          // normalised file name, the key of the table
-    NameText OutputName;    // the name the joined file is written under
-    bool Terminated;        // a terminator line was met in one of its sections
-    bool HasEntireSum;      // ListedSize and ListedSum hold an "entire" checksum line
-    bool Assembled;         // the file has been joined (or joining was attempted)
     int64_t ListedSize;     // whole-file size from the "entire" line
     int64_t CalcSize;       // sum of the sizes of the sections joined
-    uint16_t ListedSum;     // whole-file checksum from the "entire" line
-    uint16_t CalcSum;       // sum -r checksum of the joined bytes
-    bool HasMax;            // MaxSection is the known total
+    SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
+    NameRef Name;           // normalised file name, the key of the table
+    NameRef OutputName;     // the name the joined file is written under
+    NameRef InputName;      // the name the input gives it: the header's, or the Subject's
     uint32_t MaxSection;    // the total when HasMax, else the highest section number seen
     int32_t FileTime;       // DOS packed date-time to give the joined file; 0 = none
-    SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
     uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
-    bool Unwritten;         // its joined file could not be created: nothing to check it against
-    bool Renamed;           // its joined file took a numbered name, which OutputName now holds
-    FileForm Form;          // sections with headers, or parts numbered in their Subject lines
-    NameText InputName;     // the name the input gives it: the header's, or the Subject's
-    bool SectionSums;       // some section was checked against its "sum -r/size" line
-    bool SectionSumBad;     // and some section's checksum differed
-    bool SectionSizeBad;    // or its size
-
     // Completeness bookkeeping: how many of the section numbers lie in 1..CountedMax.
     uint32_t InRangeCount;
     uint32_t CountedMax;
     int32_t Yenc;           // its entry in FileTable::Yenc when it is a yEnc file, else NoEntry
     uint32_t FailedParts;   // parts whose only copy failed its checks: the file waits for a good
                             // repost of them, and is joined at the end of the run at the latest
+    uint16_t ListedSum;     // whole-file checksum from the "entire" line
+    uint16_t CalcSum;       // sum -r checksum of the joined bytes
+    FileForm Form;          // sections with headers, or parts numbered in their Subject lines
+    bool Terminated : 1;    // a terminator line was met in one of its sections
+    bool HasEntireSum : 1;  // ListedSize and ListedSum hold an "entire" checksum line
+    bool Assembled : 1;     // the file has been joined (or joining was attempted)
+    bool HasMax : 1;        // MaxSection is the known total
+    bool Unwritten : 1;     // its joined file could not be created: nothing to check it against
+    bool Renamed : 1;       // its joined file took a numbered name, which OutputName now holds
+    bool SectionSums : 1;   // some section was checked against its "sum -r/size" line
+    bool SectionSumBad : 1; // and some section's checksum differed
+    bool SectionSizeBad : 1;  // or its size
 };
 
 // A part of a yEnc file posted in parts: where its bytes lie in the file, and their CRC-32.
@@ -91,4 +94,10 @@ struct FileTable {
     KeySet FailedSections;             // (file, section number), keyed as Received, of the
                                        // sections whose only copy failed its "sum -r/size" line
     GrowableArray<YencFileEntry> Yenc;  // the yEnc files among the entries
+    NameArena Names;                   // the entries' names
 };
+
+inline std::string_view NameView(const FileTable& Files, NameRef Name)
+{
+    return NameView(Files.Names, Name);
+}

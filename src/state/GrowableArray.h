@@ -1,8 +1,10 @@
 // GrowableArray: an array in one heap block of the run, grown through the platform's counted
 // heap so that the balance check at the end of the run sees every table.
 //
-// The capacity starts at 16 entries and doubles, so that a table of n entries costs O(n) copying
-// in all; growing in fixed steps would make a file of 65,536 sections quadratic.
+// The capacity starts at 16 entries (or First) and doubles, so that a table of n entries costs
+// O(n) copying in all; growing in fixed steps would make a file of 65,536 sections quadratic.
+// Tables kept once per file start at one entry: most files have few, and a run may hold a
+// hundred thousand open ones.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,10 @@ struct GrowableArray {
 
 // Adds one zeroed entry at the end and returns its index. Moves the entries when it grows.
 template <typename T>
-uint32_t GrowByOne(Platform& System, GrowableArray<T>& Array)
+uint32_t GrowByOne(Platform& System, GrowableArray<T>& Array, uint32_t First = 16)
 {
     if (Array.Count == Array.Capacity) {
-        uint32_t NewCapacity = Array.Capacity == 0 ? 16 : Array.Capacity * 2;
+        uint32_t NewCapacity = Array.Capacity == 0 ? First : Array.Capacity * 2;
         T* NewItems = static_cast<T*>(System.TakeBlock(sizeof(T) * NewCapacity));
         if (Array.Count > 0)
             std::memcpy(static_cast<void*>(NewItems), Array.Items, sizeof(T) * Array.Count);

@@ -194,7 +194,7 @@ void ReportMismatch(DecoderState& State, MessageId Id, int64_t Listed, int64_t C
     if (State.CurrentFile != NoEntry) {
         // A join that went to a numbered name is named as it was written.
         const FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-        AddName(Line, File.Renamed ? File.OutputName.View() : File.Name.View());
+        AddName(Line, NameView(State.Files, File.Renamed ? File.OutputName : File.Name));
     }
     Add(Line, ", ");
     Add(Line, MessageId::Listed);

@@ -434,7 +434,7 @@ void TakePart(DecoderState& State, const YencFields& Head)
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
         File.Form = FileForm::Yenc;
         if (!Head.Name.empty())
-            Assign(File.InputName, Head.Name);
+            SetInputName(State, File, Head.Name);
         YencFileEntry& Entry = YencEntryOf(State, File);
         Got = YencPartEntry{Head.Part, Place.HasBegin ? Place.Begin : 0, Place.HasEnd ? Place.End : -1,
                             State.DecodedSize, Part.Crc, false, false};
@@ -446,14 +446,14 @@ void TakePart(DecoderState& State, const YencFields& Head)
         }
         Entry.HasPartCrc |= Part.Tail.HasPartCrc;
         if (Part.Tail.HasPartCrc && Part.Tail.PartCrc != Part.Crc) {
-            ReportPartCrcError(State, File.OutputName.View(), Head.Part);
+            ReportPartCrcError(State, OutputNameOf(State, File), Head.Part);
             Got.Damaged = Got.CrcBad = true;
         }
         if (!Part.Ended || Part.Cut || !Place.HasBegin || !Place.HasEnd)
             Got.Damaged = true;
         // A repost takes the place of the copy it mends only once it is known to be good.
         if (!Repost) {
-            uint32_t At = GrowByOne(*State.System, Entry.Parts);
+            uint32_t At = GrowByOne(*State.System, Entry.Parts, 1);
             Entry.Parts.Items[At] = Got;
             Entry.Damaged = Entry.Damaged || Got.Damaged;
             Entry.PartCrcBad = Entry.PartCrcBad || Got.CrcBad;

@@ -47,7 +47,7 @@ TEST_F(RegisterSectionTest, SectionsKeptInArrivalOrderUnderOneFile)
     Register("DATA.ZIP", 1, 3);
     ASSERT_EQ(State.Files.Entries.Count, 1u);
     const FileEntry& File = State.Files.Entries.Items[0];
-    EXPECT_EQ(File.Name.View(), "DATA.ZIP");
+    EXPECT_EQ(NameView(State.Files, File.Name), "DATA.ZIP");
     EXPECT_TRUE(File.HasMax);
     EXPECT_EQ(File.MaxSection, 3);
     ASSERT_EQ(File.Sections.Count, 2u);
@@ -84,6 +84,56 @@ TEST_F(RegisterSectionTest, FilesAreKeptApartByName)
 // A section is a duplicate only of one of its own file and number: numbers that share their
 // low bits, and files whose indexes do (the 1st, 2nd and 2,049th), are told apart, whatever
 // the order they come in, and each is a duplicate when it comes again.
+// The names live in one arena that moves as it grows: hundreds of long names make it grow past
+// its first block many times, and every entry must still name its own file, be found by its
+// key, and take its further sections.
+TEST_F(RegisterSectionTest, LongNamesOfManyFilesSurviveTheirTableGrowing)
+{
+    constexpr int Files = 300;
+    auto NameOf = [](char Kind, int I) {
+        std::string Name(240, static_cast<char>('a' + I % 26));
+        Name[0] = Kind;
+        return Name + "." + std::to_string(I);
+    };
+    for (int I = 0; I < Files; ++I) {
+        Assign(State.OutputName, NameOf('O', I));
+        Assign(State.HeaderName, NameOf('H', I));
+        Register(NameOf('K', I).c_str(), 1, 2);
+    }
+    ASSERT_EQ(State.Files.Entries.Count, static_cast<uint32_t>(Files));
+    EXPECT_GT(State.Files.Names.Used, 3u * 240u * Files);
+    for (int I = 0; I < Files; ++I) {
+        const FileEntry& File = State.Files.Entries.Items[I];
+        EXPECT_EQ(FileNameOf(State, File), NameOf('K', I));
+        EXPECT_EQ(OutputNameOf(State, File), NameOf('O', I));
+        EXPECT_EQ(InputNameOf(State, File), NameOf('H', I));
+        EXPECT_EQ(FindFileIndex(State, NameOf('K', I)), I);
+    }
+    // A second section of each finds its file, not a new one.
+    for (int I = 0; I < Files; ++I) {
+        Assign(State.OutputName, NameOf('K', I));
+        Register(NameOf('K', I).c_str(), 2, 2);
+    }
+    ASSERT_EQ(State.Files.Entries.Count, static_cast<uint32_t>(Files));
+    for (int I = 0; I < Files; ++I)
+        EXPECT_EQ(State.Files.Entries.Items[I].Sections.Count, 2u);
+}
+
+// A name an entry holds already is not stored again: the key in one, the output and input
+// name in another.
+TEST_F(RegisterSectionTest, ANameGivenTwiceIsKeptOnce)
+{
+    Assign(State.OutputName, "Data.zip");
+    Assign(State.HeaderName, "Data.zip");
+    Register("DATA.ZIP", 1, 2);
+    const FileEntry& File = State.Files.Entries.Items[0];
+    EXPECT_EQ(FileNameOf(State, File), "DATA.ZIP");
+    EXPECT_EQ(OutputNameOf(State, File), "Data.zip");
+    EXPECT_EQ(InputNameOf(State, File), "Data.zip");
+    // Byte 0, then each name after its length byte.
+    EXPECT_EQ(State.Files.Names.Used, 1u + 2u * (1u + 8u));
+}
+
 TEST_F(RegisterSectionTest, DuplicatesAreThoseOfTheSameFileAndNumber)
 {
     for (int File = 0; File <= 2048; ++File)

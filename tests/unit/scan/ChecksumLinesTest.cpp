@@ -27,7 +27,7 @@ protected:
     {
         State.System = &System;
         uint32_t Index = GrowByOne(System, State.Files.Entries);
-        Assign(State.Files.Entries.Items[Index].Name, "DATA.ZIP");
+        State.Files.Entries.Items[Index].Name = StoreName(System, State.Files.Names, "DATA.ZIP");
         State.CurrentFile = static_cast<int32_t>(Index);
         State.SectionNumber = 2;
         State.SectionSum = 412;
@@ -37,6 +37,7 @@ protected:
     void TearDown() override
     {
         ReleaseArray(System, State.Files.Entries);
+        ReleaseNames(System, State.Files.Names);
         EXPECT_EQ(System.Taken, 0);
     }
 

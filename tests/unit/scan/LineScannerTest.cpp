@@ -62,7 +62,7 @@ protected:
     void AddCurrentFile(std::string_view Name)
     {
         uint32_t Index = GrowByOne(System, State.Files.Entries);
-        Assign(State.Files.Entries.Items[Index].Name, Name);
+        State.Files.Entries.Items[Index].Name = StoreName(System, State.Files.Names, Name);
         State.CurrentFile = static_cast<int32_t>(Index);
     }
 
@@ -83,6 +83,7 @@ protected:
         CloseReader(State.Reader);
         System.Close(State.InputFile);
         ReleaseArray(System, State.Files.Entries);
+        ReleaseNames(System, State.Files.Names);
         ReleaseWrittenNames(State);
         EXPECT_EQ(System.Taken, 0);
     }

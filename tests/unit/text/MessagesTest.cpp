@@ -69,13 +69,14 @@ protected:
     void AddCurrentFile(std::string_view Name)
     {
         uint32_t Index = GrowByOne(System, State.Files.Entries);
-        Assign(State.Files.Entries.Items[Index].Name, Name);
+        State.Files.Entries.Items[Index].Name = StoreName(System, State.Files.Names, Name);
         State.CurrentFile = static_cast<int32_t>(Index);
     }
 
     void TearDown() override
     {
         ReleaseArray(System, State.Files.Entries);
+        ReleaseNames(System, State.Files.Names);
         EXPECT_EQ(System.Taken, 0);
     }
 };
