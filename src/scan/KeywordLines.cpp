@@ -61,7 +61,6 @@ void HandleFiletime(DecoderState& State)
 
 void HandleBegin(DecoderState& State)
 {
-    NoteArticleBegin(State);
     FinishIfDecoding(State);
     if (State.AfterSectionHeader)
         State.AfterSectionHeader = false;
