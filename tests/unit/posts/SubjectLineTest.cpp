@@ -48,6 +48,9 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"the score was 3/2x", false, 0, 0, ""},
         {"holiday.zip (2/3", false, 0, 0, ""},
         {"ratio a2/3", false, 0, 0, ""},
+        // "of" is a word of its own, blanks on both sides.
+        {"holiday.zip 2 of3", false, 0, 0, ""},
+        {"holiday.zip 2of 3", false, 0, 0, ""},
         {"holiday.zip (2/99999999999)", false, 0, 0, ""},
         {"holiday.zip (4294967298/4294967299)", false, 0, 0, ""},
         {"holiday.zip (2/18446744073709551619)", false, 0, 0, ""},  // 2^64 + 3
