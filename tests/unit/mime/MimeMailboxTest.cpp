@@ -104,6 +104,16 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                          + "--inner--\n--outer\n" + Attachment("photo.jpg", Photo) + "--outer--\n\n"
                          "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
                      {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // Boundaries a mailer made from one counter differ in their last character only: each is
+    // its own. The inner multipart left open by its mailer ends at the outer boundary, the
+    // outer close delimiter ends the message's structure, and an article after it without a
+    // mailbox's From line is read as any other.
+    Cases.push_back({"NestedBoundariesDifferingInTheirLastCharacter",
+                     Envelope("nested") + "Content-Type: multipart/mixed; boundary=\"=_0001\"\n\n--=_0001\n"
+                         "Content-Type: multipart/alternative; boundary=\"=_0002\"\n\n--=_0002\n" + Greeting
+                         + "--=_0001\n" + Attachment("photo.jpg", Photo) + "--=_0001--\n\n"
+                         "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
     // A mailbox's next message ends a message whose multipart was never closed (cut by a
     // mailer) and a 7bit file at the top of a message.
     Cases.push_back({"NextMessageEndsTheLast",
