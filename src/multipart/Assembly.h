@@ -26,6 +26,9 @@ struct MissingList {
     bool Singular = true;
 };
 
+// True for the table's key of a message sent in parts (message/partial): its join is a text to
+// read, not a file of the user's.
+bool IsMessageKey(std::string_view Key);
 // Joins CurrentFile; sets its Assembled flag first, so a file is joined only once.
 void AssembleFile(DecoderState& State);
 // Copies one section's temporary file into the open output; false when it could not be read

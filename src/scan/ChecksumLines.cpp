@@ -1,6 +1,7 @@
 #include "scan/ChecksumLines.h"
 
 #include "state/DecoderState.h"
+#include "multipart/Assembly.h"
 #include "multipart/FileTableOps.h"
 #include "report/FileReport.h"
 #include "text/Messages.h"
@@ -63,7 +64,8 @@ bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText&
     if (State.CurrentFile == NoEntry)
         return true;
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    if (File.Unwritten)
+    // A message sent in parts has no such line: one after it is of no file.
+    if (File.Unwritten || IsMessageKey(File.Name.View()))
         return true;
     if (File.Assembled) {
         ReportSizeMismatch(State, ListedSize, File.CalcSize);

@@ -1,0 +1,98 @@
+// The report's lines of joined files whose "entire" line may come after the section that
+// completed them, and of a report whose writing fails on the way: what a reader of the report
+// gets, line by line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base64TestEncoder.h"
+#include "MemoryPlatform.h"
+#include "UuTestInput.h"
+#include "app/RunDecoder.h"
+
+namespace {
+
+using namespace UuTest;
+
+std::vector<std::string> LinesOf(const std::string& Text)
+{
+    std::vector<std::string> Lines;
+    size_t At = 0;
+    while (At < Text.size()) {
+        size_t End = Text.find('\n', At);
+        if (End == std::string::npos)
+            End = Text.size();
+        Lines.push_back(Text.substr(At, End - At));
+        At = End + 1;
+    }
+    return Lines;
+}
+
+// A file joined with no "entire" line waits for one; a section of an earlier file posted again
+// with that file's "entire" line is no line of the waiting file's: its record keeps the
+// checks it had, and the earlier file's record is not written twice.
+TEST(ReportRecords, AnEntireLineCountsForItsOwnFileOnly)
+{
+    const std::string Old = Payload(2000, 93), New = Payload(1500, 94);
+    std::vector<Section> OldSections = MakeSections("old.bin", Old, 2), NewSections = MakeSections("new.bin", New, 2);
+    std::string Input = InOrder(OldSections, {1, 2}) + EntireLine(Old) + InOrder(NewSections, {1, 2})
+                      + "\nold.bin's last section again:\n\n" + InOrder(OldSections, {2}) + EntireLine(Old);
+    MemoryPlatform System;
+    System.Files[InputName].Bytes = Input;
+    const char* Arguments[] = {"-l", "--report=run.jsonl", InputName};
+    EXPECT_EQ(RunProgram(System, 3, Arguments), 0);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE old.bin (2)", " \xFE new.bin (2)",
+                                                        " * Duplicate section 2 of file old.bin"}));
+    EXPECT_EQ(System.Files["old.bin"].Bytes, Old);
+    EXPECT_EQ(System.Files["new.bin"].Bytes, New);
+    const std::string Sections = "{\"check\":\"terminator\",\"result\":\"ok\"},{\"check\":\"section-checksum\","
+                                 "\"result\":\"ok\"},{\"check\":\"section-size\",\"result\":\"ok\"}";
+    const std::string Entire = ",{\"check\":\"size\",\"result\":\"ok\"},{\"check\":\"checksum\",\"result\":\"ok\"}";
+    EXPECT_EQ(LinesOf(System.Files["run.jsonl"].Bytes),
+              (std::vector<std::string>{
+                  "{\"name\":\"old.bin\",\"input_name\":\"old.bin\",\"form\":\"sections\",\"size\":2000,"
+                  "\"parts_found\":2,\"parts_missing\":[],\"checks\":[" + Sections + Entire + "],\"status\":\"whole\"}",
+                  "{\"name\":\"new.bin\",\"input_name\":\"new.bin\",\"form\":\"sections\",\"size\":1500,"
+                  "\"parts_found\":2,\"parts_missing\":[],\"checks\":[" + Sections + "],\"status\":\"whole\"}",
+                  "{\"summary\":true,\"files\":2,\"whole\":2,\"incomplete\":0,\"failed\":0,\"exit_status\":0}"}));
+}
+
+// A message sent in parts is joined into a text, no file of the user's: an "entire" line after
+// it (quoted in the next message) checks nothing. It used to be held against the joined text,
+// under the message's key: two mismatch lines naming "mx1@example.org" and status 1, and the
+// file joined before it, whose record waited for its own "entire" line, reported failed.
+TEST(ReportRecords, AnEntireLineAfterAMessageInPartsIsOfNoFile)
+{
+    const std::string Joined = Payload(1500, 94), Photo = Payload(300, 53);
+    std::string Base64 = EncodeBase64(std::vector<uint8_t>(Photo.begin(), Photo.end()));
+    std::string Inner = "MIME-Version: 1.0\nContent-Type: application/octet-stream; name=\"photo.jpg\"\n"
+                        "Content-Transfer-Encoding: base64\n\n" + Base64 + "\n";
+    size_t Cut = Inner.size() / 2;
+    std::string Box = "From a Fri Dec 25 10:00:00 2026\nSubject: joined\n\n" + InOrder(MakeSections("joined.bin", Joined, 2), {1, 2})
+                    + "\n";
+    for (int Part = 1; Part <= 2; ++Part)
+        Box += "From a Fri Dec 25 10:00:00 2026\nSubject: photo\nMIME-Version: 1.0\n"
+               "Content-Type: message/partial; id=\"x1@example.org\"; number=" + std::to_string(Part) + "; total=2\n\n"
+             + (Part == 1 ? Inner.substr(0, Cut) : Inner.substr(Cut)) + "\n";
+    Box += "From a Fri Dec 25 10:00:00 2026\nSubject: Re: photo\n\nThe poster's tool said:\nsum -r/size 1/300 entire\n";
+    MemoryPlatform System;
+    System.Files[InputName].Bytes = Box;
+    const char* Arguments[] = {"-l", "--report=run.jsonl", InputName};
+    EXPECT_EQ(RunProgram(System, 3, Arguments), 0);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE joined.bin (2)", " \xFE photo.jpg"}));
+    EXPECT_EQ(System.Files["joined.bin"].Bytes, Joined);
+    EXPECT_EQ(System.Files["photo.jpg"].Bytes, Photo);
+    EXPECT_EQ(LinesOf(System.Files["run.jsonl"].Bytes),
+              (std::vector<std::string>{
+                  "{\"name\":\"joined.bin\",\"input_name\":\"joined.bin\",\"form\":\"sections\",\"size\":1500,"
+                  "\"parts_found\":2,\"parts_missing\":[],\"checks\":[{\"check\":\"terminator\",\"result\":\"ok\"},"
+                  "{\"check\":\"section-checksum\",\"result\":\"ok\"},{\"check\":\"section-size\",\"result\":\"ok\"}],"
+                  "\"status\":\"whole\"}",
+                  "{\"name\":\"photo.jpg\",\"input_name\":\"photo.jpg\",\"form\":\"mime\",\"size\":300,"
+                  "\"parts_found\":1,\"parts_missing\":[],\"checks\":[{\"check\":\"alphabet\",\"result\":\"ok\"}],"
+                  "\"status\":\"whole\"}",
+                  "{\"summary\":true,\"files\":2,\"whole\":2,\"incomplete\":0,\"failed\":0,\"exit_status\":0}"}));
+}
+
+}  // namespace
