@@ -95,4 +95,43 @@ TEST(ReportRecords, AnEntireLineAfterAMessageInPartsIsOfNoFile)
                   "{\"summary\":true,\"files\":2,\"whole\":2,\"incomplete\":0,\"failed\":0,\"exit_status\":0}"}));
 }
 
+// A write of the report that fails ends its writing: nothing goes after the hole, so a reader
+// of what was written never finds a summary line under a report that lost a record (on
+// standard output nothing can take the report back), and the run fails with its reason.
+TEST(ReportRecords, NothingIsWrittenAfterAFailedWrite)
+{
+    struct Case {
+        const char* Name;
+        const char* Report;  // the --report argument
+        std::string Target;  // the name its writes go to ("" is standard output)
+        void (*Plant)(MemoryPlatform&);
+    };
+    const Case Cases[] = {
+        {"FileWriteFailsOnce", "run.jsonl", "run.jsonl", [](MemoryPlatform& S) { S.FailWrite["run.jsonl"] = 2; }},
+        {"FileWriteCutShort", "run.jsonl", "run.jsonl", [](MemoryPlatform& S) { S.WriteLimit["run.jsonl"] = 40; }},
+        {"StandardOutputWriteFailsOnce", "-", "", [](MemoryPlatform& S) { S.FailWrite[""] = 2; }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        C.Plant(System);
+        System.Files[InputName].Bytes = EncodeSingle("a.txt", "first file\n") + EncodeSingle("b.txt", "second file\n")
+                                      + EncodeSingle("c.txt", "third file\n");
+        std::string Option = std::string("--report=") + C.Report;
+        const char* Arguments[] = {"-l", Option.c_str(), InputName};
+        EXPECT_EQ(RunProgram(System, 3, Arguments), 1);
+        EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE a.txt", " \xFE b.txt", " \xFE c.txt"}));
+        EXPECT_EQ(System.Files["c.txt"].Bytes, "third file\n");
+        EXPECT_EQ(System.WritesAfterFailure[C.Target], 0u);
+        if (C.Target.empty())
+            EXPECT_EQ(System.StandardOutput, "{\"name\":\"a.txt\",\"input_name\":\"a.txt\",\"form\":\"single-part\","
+                                             "\"size\":11,\"parts_found\":1,\"parts_missing\":[],\"checks\":"
+                                             "[{\"check\":\"terminator\",\"result\":\"ok\"}],\"status\":\"whole\"}\n");
+        bool Said = false;
+        for (const std::string& Line : System.ErrorLines)
+            Said = Said || Line.find("the report could not be written whole") != std::string::npos;
+        EXPECT_TRUE(Said);
+    }
+}
+
 }  // namespace
