@@ -188,3 +188,28 @@ TEST(XxForm, AnEndLineWithATrailingBlank)
 }
 
 }  // namespace
+
+namespace {
+
+// Sections are joined in UU alone: xx lines under section headers are no xx file of their own.
+// Taken for one, the first section's lines made a file cut short, and the join of the two
+// sections, which held nothing, had its success line.
+TEST(XxForm, XxLinesUnderSectionHeadersMakeNoFile)
+{
+    const std::string Bytes = Payload(180, 2706);
+    std::vector<std::string> Lines = XxLines(Bytes, {45, 45, 45, 45});
+    const std::string Input = Prose + "section 1 of 2 of file tool.bin\nbegin 644 tool.bin\n" + Lines[0] + "\n" + Lines[1]
+                            + "\n\nsection 2 of 2 of file tool.bin\n" + Lines[2] + "\n" + Lines[3] + "\n+\nend\n" + Signature;
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = Input;
+        const char* Arguments[] = {"-l", InputName};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        EXPECT_EQ(Report(System), std::vector<std::string>{});
+        EXPECT_EQ(System.Files.size(), 1u);  // the input alone
+        EXPECT_TRUE(TempFiles(System).empty());
+    }
+}
+
+}  // namespace
