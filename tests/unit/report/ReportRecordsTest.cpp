@@ -123,10 +123,11 @@ TEST(ReportRecords, NothingIsWrittenAfterAFailedWrite)
         EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE a.txt", " \xFE b.txt", " \xFE c.txt"}));
         EXPECT_EQ(System.Files["c.txt"].Bytes, "third file\n");
         EXPECT_EQ(System.WritesAfterFailure[C.Target], 0u);
-        if (C.Target.empty())
+        if (C.Target.empty()) {
             EXPECT_EQ(System.StandardOutput, "{\"name\":\"a.txt\",\"input_name\":\"a.txt\",\"form\":\"single-part\","
                                              "\"size\":11,\"parts_found\":1,\"parts_missing\":[],\"checks\":"
                                              "[{\"check\":\"terminator\",\"result\":\"ok\"}],\"status\":\"whole\"}\n");
+        }
         bool Said = false;
         for (const std::string& Line : System.ErrorLines)
             Said = Said || Line.find("the report could not be written whole") != std::string::npos;
