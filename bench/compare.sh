@@ -607,6 +607,28 @@ Rss1m=$(PeakRss "$In/rss1m-lf.uue" "$In/rss1m.bin")
 Rss1g=""
 [[ $Full == 1 ]] && Rss1g=$(PeakRss "$In/rss1g-lf.uue" "$In/rss1g.bin")
 
+# ---- memory and disk of open sets: 100,000 files of two sections, section 1 of each alone, so
+# every set stays open to the end of the run (each then fails with its missing section).
+# OpenSets prints "PEAK_KIB DISK_KIB": peak RSS of uuvorn and what its folder holds at the end.
+OpenSets() {
+    local Input=$In/opensets.uue Scratch=$Out/scratch/opensets
+    [[ -s $Input ]] || python3 -c 'import binascii, sys
+with open(sys.argv[1], "wb") as Out:
+    for I in range(100000):
+        Name = b"f%06d.bin" % I
+        Out.write(b"section 1 of 2 of file %s\nbegin 644 %s\n%s`\n" % (Name, Name, binascii.b2a_uu(bytes([I % 256]) * 45)))' "$Input"
+    rm -rf "$Scratch" && mkdir -p "$Scratch"
+    (cd "$Scratch" && /usr/bin/time -f %M -o "$Out/logs/opensets.time" "$Uuvorn" "$Input" >/dev/null 2>&1) || true
+    # Each set ends as a partial file of its one section, what its temporary file held.
+    local Files
+    Files=$(find "$Scratch" -type f -name 'F*.BIN' -size 45c | wc -l)
+    [[ $Files == 100000 ]] || Die "uuvorn left $Files partial files of 45 bytes for 100,000 open sets"
+    echo "$(tail -1 "$Out/logs/opensets.time") $(du -sk "$Scratch" | cut -f1)"
+    rm -rf "$Scratch"
+}
+Say "open sets"
+OpenSetsRow=$(OpenSets)
+
 # ---- profiles (BENCH_PROFILE=1): where uuvorn's time goes, for choosing what to speed up
 # ProfileRecord NAME INPUT: perf record -g of one run of uuvorn on INPUT in a fresh folder;
 # writes profile-NAME.txt (self time per function, kernel included, from perf report
@@ -728,6 +750,10 @@ Partial=""
         [[ -n $Rss1g ]] && awk -v A="$Rss1m" -v B="$Rss1g" 'BEGIN { printf ", 1 GiB payload %.1f MiB (difference %.2f MiB)", B / 1024, (B - A) / 1024 }'
         [[ -z $Rss1g ]] && echo ' (the 1 GiB payload is measured with BENCH_FULL=1)')."
     echo
+    awk -v Row="$OpenSetsRow" 'BEGIN {
+        split(Row, F, " ")
+        printf "- memory, 100,000 open sets (section 1 of 2 of each file): peak RSS %.1f MiB (goal < 16 MiB): %s; disk %.0f MiB (%.1f KiB a set: one temporary file each, the partial file at the end)\n", \
+            F[1] / 1024, (F[1] / 1024 < 16) ? "met" : "NOT met", F[2] / 1024, F[2] / 100000 }'
     if [[ -s $BigRows ]]; then
         echo "2.5 GiB outputs (2,684,354,560 bytes), each decoded once by uuvorn; MB/s of encoded input:"
         echo

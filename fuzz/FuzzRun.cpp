@@ -114,6 +114,8 @@ public:
     std::map<std::string, bool> Damaged;         // a write or the close of this name failed
     std::map<std::string, std::string> Finished;  // bytes of each file when its writer closed
     std::set<std::string> SafelyJoined;          // temporary files whose bytes are in an output
+    size_t CheckFailures = 0;                    // sections reported as failing their check
+    size_t FailedCopiesErased = 0;               // temporary files erased on that account
     std::set<std::string> OpenedToRead;          // temporary files opened for reading since written
 
     Fault Inject = Fault::None;
@@ -265,6 +267,13 @@ public:
         auto Closed = Finished.find(Name);
         if (Closed != Finished.end() && Closed->second.empty())
             Reported = true;
+        // Of two copies of a section, the one that failed its check goes (the other stays for
+        // the join): one such file for each failure reported.
+        if (IsTempName(Name) && Finished.count(Name) && Files.count(Name) && !Damaged[Name] && !SafelyJoined.count(Name)
+            && !Reported && FailedCopiesErased < CheckFailures) {
+            ++FailedCopiesErased;
+            Reported = true;
+        }
         if (IsTempName(Name) && Finished.count(Name) && Files.count(Name))
             FUZZ_CHECK(Damaged[Name] || SafelyJoined.count(Name) || Reported,
                        std::string("temporary file erased before its bytes were safe: ") + Name
@@ -303,6 +312,8 @@ public:
         std::string_view Line(Bytes, Count);
         if (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line))
             CheckSuccess(Line);
+        if (Line.substr(0, 13) == " * CRC error " || Line.substr(0, 17) == " * Size mismatch ")
+            ++CheckFailures;
     }
 
     // A temporary file that read temporary files while written and kept its name: a message
@@ -447,7 +458,10 @@ bool NotFoundLine(std::string_view Line)
 void CheckExitStatus(const WatchedPlatform& System, int Exit)
 {
     FUZZ_CHECK(Exit == 0 || Exit == 1, "exit status " + std::to_string(Exit));
-    bool Failed = !System.ErrorLines.empty(), Decoded = !System.Created.empty(), Unterminated = false;
+    bool Failed = false, Decoded = !System.Created.empty(), Unterminated = false;
+    // The note of a Ctrl-Z that ended an input is no failure.
+    for (const std::string& Line : System.ErrorLines)
+        Failed = Failed || Line.find(": input ends at a Ctrl-Z at byte ") == std::string::npos;
     for (const std::string& Line : System.Console) {
         Failed = Failed || FailureLine(Line) || NotFoundLine(Line);
         Decoded = Decoded || (Line.substr(0, 3) == " \xFE " && ConsoleForms::SuccessLine(Line));
@@ -466,20 +480,57 @@ bool NothingFoundLine(std::string_view Line)
     return Line.size() >= NothingFound.size() && Line.substr(Line.size() - NothingFound.size()) == NothingFound;
 }
 
+constexpr std::string_view CtrlZNote = ": input ends at a Ctrl-Z at byte ";
+
+// "uuvorn: NAME: input ends at a Ctrl-Z at byte N": byte N of that input is a Ctrl-Z with more
+// than Ctrl-Z, CR, LF and NUL after it.
+bool TrueCtrlZNote(std::string_view Line, const std::vector<RunInput>& Inputs)
+{
+    for (const RunInput& Input : Inputs) {
+        std::string Head = "uuvorn: " + Input.Name + std::string(CtrlZNote);
+        if (Line.substr(0, Head.size()) != Head)
+            continue;
+        std::string_view Digits = Line.substr(Head.size());
+        if (Digits.empty() || Digits.size() > 12)
+            return false;
+        size_t At = 0;
+        for (char C : Digits) {
+            if (C < '0' || C > '9')
+                return false;
+            At = At * 10 + static_cast<size_t>(C - '0');
+        }
+        if (At >= Input.Bytes.size() || Input.Bytes[At] != 26)
+            return false;
+        for (size_t I = At + 1; I < Input.Bytes.size(); ++I) {
+            char C = Input.Bytes[I];
+            if (C != 26 && C != '\r' && C != '\n' && C != 0)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // Whether an input's first bytes show a compressed stream or an archive.
 bool IsPacked(const RunInput& Input)
 {
     return LookForPackedForm(Input.Bytes.data(), Input.Bytes.size()) != PackedForm::None;
 }
 
-// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, and a
+// Standard error holds only "uuvorn: NAME: reason" for an input that could not be read, the
+// note of a Ctrl-Z that ended an input with more after it, and a
 // run that met no encoding at all says so for each of its inputs, in their order, with nothing
 // created and no success line.
 void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInput>& Inputs)
 {
-    size_t Nothing = 0;
-    for (const std::string& Line : System.ErrorLines)
+    size_t Nothing = 0, Notes = 0;
+    for (const std::string& Line : System.ErrorLines) {
         Nothing += NothingFoundLine(Line) ? 1 : 0;
+        if (Line.find(CtrlZNote) != std::string::npos) {
+            FUZZ_CHECK(TrueCtrlZNote(Line, Inputs), "standard error: " + Line);
+            ++Notes;
+        }
+    }
     if (Nothing > 0) {
         FUZZ_CHECK(Nothing == Inputs.size(), "\"no encoded file found\" not for every input");
         for (size_t I = 0; I < Inputs.size(); ++I)
@@ -507,12 +558,13 @@ void CheckStandardError(const WatchedPlatform& System, const std::vector<RunInpu
     size_t Packed = 0;
     for (const std::string& Line : System.ErrorLines)
         for (const RunInput& Input : Inputs)
-            if (!NothingFoundLine(Line) && IsPacked(Input) && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0) {
+            if (!NothingFoundLine(Line) && Line.find(CtrlZNote) == std::string::npos && IsPacked(Input)
+                && Line.rfind("uuvorn: " + Input.Name + ":", 0) == 0) {
                 ++Packed;
                 break;
             }
     if (!FUZZ_RUN_FAULTS)
-        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Packed, "standard error: " + System.ErrorLines.front());
+        FUZZ_CHECK(System.ErrorLines.size() == Nothing + Packed + Notes, "standard error: " + System.ErrorLines.front());
     for (const std::string& Line : System.ErrorLines) {
         bool Known = false;
         for (const RunInput& Input : Inputs)
@@ -582,13 +634,15 @@ void CheckSameOutcome(const WatchedPlatform& Plain, int PlainExit, const Watched
     for (size_t I = 0; I < Plain.Console.size(); ++I)
         FUZZ_CHECK(Plain.Console[I] == Changed.Console[I], "console line differs: " + Plain.Console[I] + " / " + Changed.Console[I]);
     // A run that found nothing names each of its inputs, which the split run has more of.
+    // The note of a Ctrl-Z names a place in one input, which the other run's inputs put
+    // elsewhere or cut off; CheckStandardError holds each note to its input.
     auto Problems = [](const WatchedPlatform& System, bool& Nothing) {
         std::vector<std::string> Lines;
         Nothing = false;
         for (const std::string& Line : System.ErrorLines) {
             if (NothingFoundLine(Line))
                 Nothing = true;
-            else
+            else if (Line.find(CtrlZNote) == std::string::npos)
                 Lines.push_back(Line);
         }
         return Lines;
@@ -620,7 +674,8 @@ std::string WithCrLf(std::string_view Input)
 
 // The one stream a run on Parts reads: each part up to its first Ctrl-Z, and a line end after
 // its last line (a carriage return before a Ctrl-Z becomes one CR LF, so a line feed at the
-// start of the next part stays a line of its own).
+// start of the next part stays a line of its own). Outside mailboxes and MIME, read by lines,
+// every Ctrl-Z ends its input, with filler after it or not.
 std::string JoinedStream(const std::vector<RunInput>& Parts)
 {
     std::string Joined;
@@ -647,6 +702,23 @@ bool MayHoldRawLines(std::string_view Text)
         if (C >= 'A' && C <= 'Z')
             C = static_cast<char>(C - 'A' + 'a');
     return Lower.find("8bit") != std::string::npos || Lower.find("binary") != std::string::npos;
+}
+
+// Whether a Ctrl-Z in Text may be a character of its line: in a mailbox (an input that starts
+// with a From line) or once a MIME field has been met, where the decoder alone knows which.
+bool MayHoldTextCtrlZ(const std::vector<RunInput>& Parts)
+{
+    for (const RunInput& Part : Parts) {
+        if (Part.Bytes.substr(0, 5) == "From ")
+            return true;
+        std::string Lower(Part.Bytes);
+        for (char& C : Lower)
+            if (C >= 'A' && C <= 'Z')
+                C = static_cast<char>(C - 'A' + 'a');
+        if (Lower.find("content-") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // MIME structure (a header block, a multipart, a body) ends with the input that holds it, as a
@@ -711,7 +783,7 @@ void RunSplit(const uint8_t* Data, size_t Size)
     bool CtrlZ = false;
     for (const RunInput& Part : Parts)
         CtrlZ = CtrlZ || Part.Bytes.find('\x1A') != std::string::npos;
-    if ((CtrlZ && MayHoldRawLines(Body)) || (Parts.size() > 1 && MayHoldMimeStructure(Body)) ||
+    if ((CtrlZ && (MayHoldRawLines(Body) || MayHoldTextCtrlZ(Parts))) || (Parts.size() > 1 && MayHoldMimeStructure(Body)) ||
         MayBePacked(Parts, Body)) {
         WatchedPlatform Split;
         Split.ReadCap = ReadCaps[Choices >> 5];

@@ -296,6 +296,13 @@ bool InputEnded(void* Context, int Error, InputSource& Source)
     InputList& Inputs = *static_cast<InputList*>(Context);
     DecoderState& State = *Inputs.State;
     Platform& System = *State.System;
+    // A Ctrl-Z with more after it ended the input: what follows it was not read.
+    if (State.Reader.CtrlZStop >= 0) {
+        FixedText<64> Reason;
+        Assign(Reason, "input ends at a Ctrl-Z at byte ");
+        Append(Reason, NumberText(State.Reader.CtrlZStop).View());
+        PrintInputProblem(Inputs, Source, Reason.View());
+    }
     if (Error != 0) {
         bool Archived = Error == IoArchiveProblem && Source.Archive != nullptr;
         PrintInputProblem(Inputs, Source, Archived ? ArchiveProblem(*Source.Archive) : System.ErrorText(Error));
@@ -613,11 +620,13 @@ int RunNamed(Platform& System, DecoderState& Console, const ProgramOptions& Opti
         }
         System.ConsoleToStandardError();
     }
-    // What must wait under -t or -c (sections, a file until it is whole) waits in a private
-    // folder; only -t is held to what the output folder itself would allow.
+    // What must wait under -t or -c (sections, a file that may become part 1 of a post) waits
+    // in a private folder; only -t is held to what the output folder itself would allow. -c
+    // streams single-part files and makes the folder only when something must wait; -t makes
+    // it at once, so that a run that could not check anything ends before it starts.
     bool Private = Options.TestRun || Options.ToStandardOutput;
     if (Private) {
-        int Result = System.StartTestMode(Options.TestRun);
+        int Result = System.StartTestMode(Options.TestRun, !Options.TestRun);
         if (Result != IoOk) {
             PrintProblem(System, Options.TestRun ? "no private folder for -t: " : "no private folder for -c: ",
                          System.ErrorText(Result));

@@ -107,7 +107,9 @@ void TakeBase64Encoding(DecoderState& State)
     State.Work.Length -= KeywordLength;
     ParseBeginLine(State);
     State.SawEncoding = true;
-    bool Open = State.HaveName && StartFormOutput(State, State.BeginName.View(), State.BeginMode, FileForm::Base64);
+    // Without a name the bytes are kept all the same, as UNKNOWN.nnn.
+    bool Open = StartFormOutput(State, State.HaveName ? State.BeginName.View() : std::string_view(), State.BeginMode,
+                                FileForm::Base64);
     Base64Kernel Kernel = State.PlainPaths ? DecodeBase64Plain : BestBase64Kernel();
     Base64Stream Stream;
     StartBase64(Stream);

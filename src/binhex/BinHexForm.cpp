@@ -88,4 +88,7 @@ void TakeBinHexEncoding(DecoderState& State)
     EndFormOutput(State, Ending, "", Checks, 2);
     if (Decoder.ResourceLength > 0)
         PrintErrorWithName(State, MessageId::ResourceForkNotWritten, State.OutName.View());
+    // Read whole but damaged: the transfer lost bytes, which the user is told as for the data fork.
+    if (Decoder.ResourceLength > 0 && Decoder.Stage == BinHexStage::Done && !Decoder.ResourceCrcOk)
+        ReportResourceCrcError(State, State.OutName.View());
 }

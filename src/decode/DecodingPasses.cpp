@@ -117,6 +117,8 @@ void OpenHeldOutput(DecoderState& State)
     State.NamelessHeld = false;
     State.SawEncoding = true;
     State.OutName = UnknownFileName(State);
+    // No begin line names it: the mode of the last one met is not its.
+    State.OutMode = NewFileMode;
     // A line lost between the held line and the one that opens the file stays lost: opening
     // clears the output's damage.
     bool Damaged = State.OutputDamaged;
@@ -206,9 +208,20 @@ void EndSection(DecoderState& State)
     }
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     File.Sections.Items[State.CurrentSection].Size = State.DecodedSize;
+    // A section of it failed its check: its sections go to temporary files of their own, where
+    // a good repost can take the failed one's place.
+    if (File.FailedParts > 0)
+        UnplaceFile(State, File);
+    // A UU section's repost waits for its check line, if that has not come yet; a yEnc part
+    // settles its own.
+    if (State.RepostOf != NoEntry && File.Yenc == NoEntry && File.Form != FileForm::Yenc) {
+        if (NoteRepostOutcome(State, -1, true))
+            AssembleFile(State);
+        return;
+    }
     if (AllSectionsPresent(State, State.CurrentFile))
         AssembleFile(State);
-    else if (!Placed)
+    else if (!Placed && State.RepostOf == NoEntry)
         NotePlaceable(State);
 }
 
@@ -243,8 +256,7 @@ void FinishSingleOutput(DecoderState& State)
 
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex)
 {
-    const FileEntry& File = State.Files.Entries.Items[FileIndex];
-    return File.HasMax && File.MaxSection >= 1 && CountSectionsInRange(State, FileIndex) == File.MaxSection;
+    return FileComplete(State, FileIndex);
 }
 
 void StartOutput(DecoderState& State)
@@ -273,8 +285,6 @@ void StartOutput(DecoderState& State)
         ReportNotCreated(State);
         return;
     }
-    if (State.HaveName)
-        NoteSingleOutput(State);
 }
 
 void DecodeStream(DecoderState& State)

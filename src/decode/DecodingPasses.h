@@ -25,5 +25,6 @@ void FinishOutput(DecoderState& State);
 // parts (SectionMode, the file's key and total): registers it as that part, its temporary entry
 // named as the part's temporary file, and joins the file when every part is there.
 void TurnIntoFirstPart(DecoderState& State);
-// True when the file's total is known and every number from 1 to it has arrived.
+// True when the file's total is known, every number from 1 to it has arrived, and no part's
+// only copy failed its checks.
 bool AllSectionsPresent(DecoderState& State, int32_t FileIndex);

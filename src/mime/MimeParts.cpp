@@ -248,7 +248,8 @@ void ReadFileBody(DecoderState& State, std::string_view Name, TransferEncoding E
 
 // The body of a part of a message sent in parts (message/partial): kept as a section of the
 // message, whose parts are joined in number order and then read as an input of their own.
-// The empty lines that end a part are the mailbox's, not the message's.
+// It is kept up to its end, empty lines and all: only the one empty line a mailbox puts before
+// its next From line is the mailbox's.
 void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
 {
     FinishIfDecoding(State);
@@ -267,15 +268,21 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
     uint32_t Blanks = 0;
     static const uint8_t LineEnd = '\n';
     uint32_t Input = State.Reader.InputsOpened;
+    // A mailbox puts an empty line after every message, its last one too.
+    bool Mailbox = State.Reader.Mailbox;
     for (;;) {
         bool Cut;
         if (!ReadBodyLine(State, true, Cut)) {
             End.InputEnded = true;
+            if (Mailbox && Blanks > 0)
+                --Blanks;
             break;
         }
         std::string_view Line = State.Line.View();
         // A message saved to a file of its own ends with it.
         if (State.Reader.InputsOpened != Input) {
+            if (Mailbox && Blanks > 0)
+                --Blanks;
             ReplayBodyLine(State);
             break;
         }
@@ -284,6 +291,8 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
             break;
         }
         if (IsMailboxSeparator(Line)) {
+            if (Blanks > 0)
+                --Blanks;
             ReplayBodyLine(State);
             break;
         }
@@ -304,6 +313,11 @@ void ReadPartialBody(DecoderState& State, const ContentType& Type, BodyEnd& End)
             WriteOutput(State, &LineEnd, 1);
         }
         State.DecodedSize += static_cast<int64_t>(Line.size() + 1);
+    }
+    for (; Blanks > 0; --Blanks) {
+        if (Write)
+            WriteOutput(State, &LineEnd, 1);
+        ++State.DecodedSize;
     }
     // A part ends where its message does; each is whole as far as the transport shows.
     State.OutputTerminated = true;
@@ -433,6 +447,8 @@ bool IsMimeFieldLine(std::string_view Line)
 
 void OpenMimeHeader(DecoderState& State)
 {
+    // A MIME structure: from here on a Ctrl-Z in the input is a character of its line.
+    State.Reader.CtrlZIsText = true;
     OpenBlock(State);
     State.Mime.OverData = State.Decoding;
     TakeField(State, FieldOf(State.Line.View()));

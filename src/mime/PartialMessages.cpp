@@ -43,7 +43,6 @@ void DecodeJoinedMessage(DecoderState& State, const DecoderState::JoinedMessage&
     EndArticle(State);
     if (State.Decoding)
         FinishOutput(State);
-    AssembleRemaining(State);
     DeleteFile(State, Name.View());
 }
 
@@ -51,8 +50,14 @@ void DecodeJoinedMessage(DecoderState& State, const DecoderState::JoinedMessage&
 
 void DecodeJoinedMessages(DecoderState& State)
 {
-    // A joined message may hold messages in parts of its own, which join behind it.
-    for (uint32_t I = 0; I < State.JoinedMessages.Count; ++I)
-        DecodeJoinedMessage(State, State.JoinedMessages.Items[I]);
+    // The joined messages are read as one pass, into one table: a message may hold parts of a
+    // message in parts of its own (a gateway fragmenting a fragment), spread over several of
+    // them, which join once the last comes in, behind the others.
+    uint32_t Done = 0;
+    while (Done < State.JoinedMessages.Count) {
+        while (Done < State.JoinedMessages.Count)
+            DecodeJoinedMessage(State, State.JoinedMessages.Items[Done++]);
+        AssembleRemaining(State);
+    }
     ReleaseArray(*State.System, State.JoinedMessages);
 }

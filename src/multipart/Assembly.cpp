@@ -365,13 +365,29 @@ JoinResult JoinSections(DecoderState& State, FileEntry& File, MissingList& Missi
     return Result;
 }
 
+}  // namespace
+
+bool JoinPassedChecks(const FileEntry& File)
+{
+    bool EntireBad = File.HasEntireSum && (File.ListedSize != File.CalcSize || File.ListedSum != File.CalcSum);
+    return !File.SectionSumBad && !File.SectionSizeBad && !EntireBad;
+}
+
+namespace {
+
 // Closes the joined file and gives it its name: in place of an existing file only when it is
 // whole. The temporary files are deleted only when it was written whole and kept.
 void PlaceJoinedFile(DecoderState& State, FileEntry& File, JoinResult& Result, bool Checked)
 {
     bool AllThere = File.MaxSection >= 1 && Result.Appended == File.MaxSection;
-    bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated && Checked);
+    bool Placed = PlaceFinalOutput(State, AllThere && Result.Whole && File.Terminated && Checked
+                                              && JoinPassedChecks(File));
     Result.Placed = Placed;
+    // Every line about the file from now on names the file actually written.
+    if (Placed && !State.ToStandardOutput && !(State.OutName == File.OutputName)) {
+        File.OutputName = State.OutName;
+        File.Renamed = true;
+    }
     Result.Whole = Result.Whole && Placed && !State.OutputDamaged;
     if (Placed && !State.OutputDamaged)
         DeleteJoinedTemps(State, File, File.MaxSection);
@@ -515,7 +531,9 @@ void AssembleMessage(DecoderState& State, FileEntry& File)
     Joined.Number = Number;
     Joined.IdKnown = State.System->IdentifyOpen(State.OutFile, Joined.Id);
     CloseOutput(State);
-    bool Whole = File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole && !State.OutputDamaged;
+    // Without a total no part says the message is all there: it is never whole.
+    bool Whole = File.HasMax && File.MaxSection >= 1 && Result.Appended == File.MaxSection && Result.Whole
+                 && !State.OutputDamaged;
     if (Whole) {
         uint32_t At = GrowByOne(*State.System, State.JoinedMessages);
         State.JoinedMessages.Items[At] = Joined;
@@ -656,7 +674,9 @@ void AssembleFile(DecoderState& State)
         AssembleMessage(State, File);
         return;
     }
-    Assign(State.OutName, File.OutputName.View());
+    // Not over a file this run wrote already (a name posted twice): the next free BASE~N.EXT.
+    if (!ChooseOutputName(State, File.OutputName.View()))
+        Assign(State.OutName, File.OutputName.View());
     File.Assembled = true;
     // Sections numbered past the total are no part of the join, but their bytes stay in their
     // temporary files as the copying join leaves them; an empty one has nothing at its place, so
@@ -703,6 +723,8 @@ void CheckEntire(DecoderState& State, const FileEntry& File)
 
 void AssembleRemaining(DecoderState& State)
 {
+    // A repost that showed no check line proved nothing.
+    SettleRepost(State, false);
     for (uint32_t I = 0; I < State.Files.Entries.Count; ++I) {
         State.CurrentFile = static_cast<int32_t>(I);
         if (!State.Files.Entries.Items[I].Assembled)

@@ -29,6 +29,10 @@ struct MissingList {
 // True for the table's key of a message sent in parts (message/partial): its join is a text to
 // read, not a file of the user's.
 bool IsMessageKey(std::string_view Key);
+// True when no check of the joined file failed so far: its sections' "sum -r/size" lines and
+// its "entire" line where it came before the join. A file that failed one is not whole and
+// never replaces an existing file.
+bool JoinPassedChecks(const FileEntry& File);
 // Joins CurrentFile; sets its Assembled flag first, so a file is joined only once.
 void AssembleFile(DecoderState& State);
 // Copies one section's temporary file into the open output; false when it could not be read

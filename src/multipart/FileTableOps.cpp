@@ -2,7 +2,9 @@
 
 #include "state/DecoderState.h"
 #include "state/HashSlots.h"
+#include "multipart/Placement.h"
 #include "output/OutputNames.h"
+#include "output/OutputWriter.h"
 #include "posts/Articles.h"
 #include "text/Messages.h"
 
@@ -19,6 +21,17 @@ uint64_t SectionKey(int32_t FileIndex, uint32_t Number)
 }
 
 // ---- NameIndex
+
+// Points the slot of the entry Old at FileIndex, a new entry of the same name.
+void ReindexFileName(FileTable& Files, int32_t Old, int32_t FileIndex)
+{
+    const NameIndex& Index = Files.ByName;
+    uint32_t Mask = Index.Capacity - 1;
+    uint32_t At = static_cast<uint32_t>(HashName(Files.Entries.Items[Old].Name.View())) & Mask;
+    while (Index.Slots[At] != Old)
+        At = (At + 1) & Mask;
+    Index.Slots[At] = FileIndex;
+}
 
 void IndexFileName(Platform& System, FileTable& Files, int32_t FileIndex)
 {
@@ -84,6 +97,53 @@ uint32_t CountBetween(const DecoderState& State, int32_t FileIndex, uint32_t Low
     return Count;
 }
 
+// The section of the file numbered Number whose only copy failed its checks (a yEnc part), or
+// NoEntry.
+int32_t FailedCopy(const DecoderState& State, int32_t FileIndex, uint32_t Number)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    // A section written to its place has no copy of its own to keep beside another.
+    if (File.FailedParts == 0 || IsPlacedFile(State, File))
+        return NoEntry;
+    bool Failed = false;
+    if (File.Yenc == NoEntry) {
+        Failed = FindKey(State.Files.FailedSections, SectionKey(FileIndex, Number)) >= 0;
+    } else {
+        const YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
+        for (uint32_t I = 0; I < Entry.Parts.Count && !Failed; ++I)
+            Failed = Entry.Parts.Items[I].Number == Number && Entry.Parts.Items[I].Damaged;
+    }
+    if (!Failed)
+        return NoEntry;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I)
+        if (File.Sections.Items[I].Number == Number)
+            return static_cast<int32_t>(I);
+    return NoEntry;
+}
+
+// The repost of section Failed of the file: a section entry of its own, in a temporary file of
+// its own, which replaces Failed's only if it passes its checks (SettleRepost). Its number is
+// counted once.
+void AddRepostEntry(DecoderState& State, int32_t FileIndex, int32_t Failed)
+{
+    Platform& System = *State.System;
+    FileEntry& File = State.Files.Entries.Items[FileIndex];
+    uint32_t At = GrowByOne(System, File.Sections);
+    SectionEntry& Section = File.Sections.Items[At];
+    Section.Number = State.SectionNumber;
+    Section.TempNumber = NextTempNumber(State);
+    Section.Size = 0;
+    Section.TempIndex = NoTempIndex;
+    Assign(State.OutName, TempFileName(Section.TempNumber).View());
+    State.CurrentSection = static_cast<int32_t>(At);
+    State.CurrentFile = FileIndex;
+    State.RepostOf = Failed;
+    State.RepostFile = FileIndex;
+    State.RepostVerdict = -1;
+    State.RepostEnded = false;
+    InsertKey(System, State.Files.PendingTemps, static_cast<uint32_t>(Section.TempNumber));
+}
+
 void NoteSectionNumber(FileEntry& File, uint32_t Number, int Direction)
 {
     if (Number >= 1 && Number <= File.CountedMax)
@@ -102,6 +162,14 @@ uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex)
         File.InRangeCount -= CountBetween(State, FileIndex, New + 1u, Old);
     File.CountedMax = New;
     return File.InRangeCount;
+}
+
+bool FileComplete(DecoderState& State, int32_t FileIndex)
+{
+    const FileEntry& File = State.Files.Entries.Items[FileIndex];
+    // A part that failed its checks may still come again whole: such a file waits.
+    return File.HasMax && File.MaxSection >= 1 && File.FailedParts == 0
+        && CountSectionsInRange(State, FileIndex) == File.MaxSection;
 }
 
 void CheckMaxSection(DecoderState& State, FileEntry& File)
@@ -151,8 +219,11 @@ void RegisterFormPart(DecoderState& State, uint32_t Number, bool HasTotal, uint3
 
 void RegisterSection(DecoderState& State)
 {
+    // A repost that showed no check line before the next section proved nothing.
+    SettleRepost(State, false);
     int32_t Found = FindFile(State.Files, State.FileName.View());
-    if (Found != NoEntry) {
+    // A file of that name joined already: this is the next posting of the name, a file of its own.
+    if (Found != NoEntry && !State.Files.Entries.Items[Found].Assembled) {
         UpdateFileEntry(State, Found);
         return;
     }
@@ -178,11 +249,17 @@ void NewFileEntry(DecoderState& State, int32_t FileIndex)
     File.CountedMax = 0;
     File.Mode = NewFileMode;
     File.Unwritten = false;
+    File.Renamed = false;
     File.Yenc = NoEntry;
+    File.FailedParts = 0;
     File.Form = State.ArticlePartOpen ? FileForm::NumberedPosts : FileForm::Sections;
     File.InputName = State.ArticlePartOpen ? State.ArticleName : State.HeaderName;
     File.SectionSums = File.SectionSumBad = File.SectionSizeBad = false;
-    IndexFileName(*State.System, State.Files, FileIndex);
+    int32_t Earlier = FindFile(State.Files, File.Name.View());
+    if (Earlier != NoEntry && Earlier != FileIndex)
+        ReindexFileName(State.Files, Earlier, FileIndex);
+    else
+        IndexFileName(*State.System, State.Files, FileIndex);
     AddSectionEntry(State, FileIndex);
     State.CurrentFile = FileIndex;
 }
@@ -200,7 +277,14 @@ void UpdateFileEntry(DecoderState& State, int32_t FileIndex)
     if (State.HaveFiletime)
         File.FileTime = State.FileTime;
     if (HasSection(State, FileIndex, State.SectionNumber)) {
-        ReportDuplicate(State);
+        // A repost of a part whose copy failed its checks may mend it; two good copies keep the
+        // first.
+        int32_t Failed = FailedCopy(State, FileIndex, State.SectionNumber);
+        if (Failed == NoEntry) {
+            ReportDuplicate(State);
+            return;
+        }
+        AddRepostEntry(State, FileIndex, Failed);
         return;
     }
     // Only a begin line makes the two names differ: its name is the one to write.
@@ -251,11 +335,70 @@ void DropCurrentSection(DecoderState& State)
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
     SectionEntry& Section = File.Sections.Items[State.CurrentSection];
     ForgetTempNumber(State, Section.TempNumber);
-    EraseKey(State.Files.Received, SectionKey(State.CurrentFile, Section.Number));
-    NoteSectionNumber(File, Section.Number, -1);
+    // A repost was never counted: the copy it would have replaced still is.
+    if (State.RepostOf == NoEntry) {
+        EraseKey(State.Files.Received, SectionKey(State.CurrentFile, Section.Number));
+        NoteSectionNumber(File, Section.Number, -1);
+    }
+    State.RepostOf = NoEntry;
+    State.RepostFile = NoEntry;
     // The current section is always the last one added to its file.
     --File.Sections.Count;
     State.CurrentSection = NoEntry;
+}
+
+void NoteSectionFailed(DecoderState& State)
+{
+    if (State.CurrentFile == NoEntry || State.RepostOf != NoEntry)
+        return;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    uint64_t Key = SectionKey(State.CurrentFile, State.SectionNumber);
+    if (File.Assembled || File.Yenc != NoEntry || FindKey(State.Files.FailedSections, Key) >= 0)
+        return;
+    InsertKey(*State.System, State.Files.FailedSections, Key);
+    ++File.FailedParts;
+}
+
+bool SettleRepost(DecoderState& State, bool Passed)
+{
+    if (State.RepostOf == NoEntry || State.RepostFile == NoEntry)
+        return false;
+    State.CurrentFile = State.RepostFile;
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    SectionEntry& Repost = File.Sections.Items[File.Sections.Count - 1];
+    SectionEntry& Failed = File.Sections.Items[State.RepostOf];
+    // The copy that stays goes on waiting for its join; the other's temporary file goes, but
+    // for a repost that showed no check line: unproven, its bytes stay in it for the user.
+    SectionEntry& Dropped = Passed ? Failed : Repost;
+    ForgetTempNumber(State, Dropped.TempNumber);
+    if (Passed || State.RepostVerdict >= 0)
+        DeleteFile(State, TempFileName(Dropped.TempNumber).View());
+    if (Passed) {
+        Failed.TempNumber = Repost.TempNumber;
+        Failed.Size = Repost.Size;
+        Failed.TempIndex = Repost.TempIndex;
+        --File.FailedParts;
+        if (File.Yenc == NoEntry)
+            EraseKey(State.Files.FailedSections, SectionKey(State.CurrentFile, Failed.Number));
+        // Every section's check passed now: the file's report says so.
+        if (File.FailedParts == 0)
+            File.SectionSumBad = File.SectionSizeBad = false;
+    }
+    --File.Sections.Count;
+    State.RepostOf = NoEntry;
+    State.RepostFile = NoEntry;
+    State.CurrentSection = NoEntry;
+    return Passed;
+}
+
+bool NoteRepostOutcome(DecoderState& State, int Verdict, bool Ended)
+{
+    if (Verdict >= 0)
+        State.RepostVerdict = Verdict;
+    State.RepostEnded = State.RepostEnded || Ended;
+    if (State.RepostVerdict < 0 || !State.RepostEnded)
+        return false;
+    return SettleRepost(State, State.RepostVerdict == 1) && FileComplete(State, State.CurrentFile);
 }
 
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber)
@@ -278,6 +421,7 @@ void ReleaseFileTable(DecoderState& State)
     Files.ByName = NameIndex{};
     ReleaseKeySet(System, Files.Received);
     ReleaseKeySet(System, Files.PendingTemps);
+    ReleaseKeySet(System, Files.FailedSections);
     State.CurrentFile = NoEntry;
     State.CurrentSection = NoEntry;
 }

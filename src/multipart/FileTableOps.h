@@ -38,6 +38,9 @@ void CheckMaxSection(DecoderState& State, FileEntry& File);
 
 // A terminator line in section Number: the file's total becomes that number.
 void MarkTerminated(DecoderState& State, int32_t FileIndex, uint32_t Number);
+// True when the file's total is known, every number from 1 to it has arrived, and no part's
+// only copy failed its checks: it is to be joined.
+bool FileComplete(DecoderState& State, int32_t FileIndex);
 // How many of the file's section numbers lie in 1..MaxSection.
 uint32_t CountSectionsInRange(DecoderState& State, int32_t FileIndex);
 // Gives the current section the next temporary number, after its name was found taken.
@@ -45,6 +48,15 @@ void RenumberCurrentSection(DecoderState& State);
 // Forgets the current section, which never reached its temporary file whole: it counts as
 // absent, as if it had never arrived.
 void DropCurrentSection(DecoderState& State);
+// The current section's "sum -r/size" line failed: its file waits for a good repost of it.
+void NoteSectionFailed(DecoderState& State);
+// The end of a repost (State.RepostOf): when it Passed its checks it replaces the copy that
+// failed them, whose temporary file is deleted; otherwise its own is. True when it replaced it.
+bool SettleRepost(DecoderState& State, bool Passed);
+// A UU section's repost is settled once both its check line (Verdict 0 or 1; -1 not now) and
+// the end of its temporary file (Ended) were met, in whichever order; true when it then
+// replaced the failed copy and its file is to be joined.
+bool NoteRepostOutcome(DecoderState& State, int Verdict, bool Ended);
 // The temporary file of a section is gone or no longer needed.
 void ForgetTempNumber(DecoderState& State, int32_t TempNumber);
 // Releases every table.

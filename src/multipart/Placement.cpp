@@ -90,10 +90,12 @@ void NotePlaceable(DecoderState& State)
     const SectionEntry& Section = CurrentSection(State);
     // A yEnc file in parts is placed as sections are: each part at (number - 1) times the size
     // of the first whole one, which is where the copying join puts it when the parts are of one
-    // size. Other files named by keys (posts, messages in parts) are not.
+    // size. Other files named by keys (posts, messages in parts) are not. A file with a section
+    // whose check failed keeps every section in a temporary file of its own, where a good
+    // repost can take the failed one's place.
     bool Yenc = File.Form == FileForm::Yenc && File.Yenc != NoEntry;
     if ((File.Form != FileForm::Sections && !Yenc) || (File.Yenc != NoEntry && !Yenc) || File.Assembled
-        || File.Name.Empty() || (File.Name.View()[0] == KeyMark && !Yenc))
+        || File.Name.Empty() || (File.Name.View()[0] == KeyMark && !Yenc) || File.FailedParts > 0)
         return;
     // The last section may be shorter than the others.
     if (Section.Size < Limits.Minimum || Section.Size > Limits.Farthest || (File.Terminated && Section.Number == File.MaxSection))
@@ -157,6 +159,30 @@ void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnj
         CopyFileBytes(System, Place.Entry, Start, Section.Size, Temp);
         System.Close(Temp);
     }
+}
+
+void UnplaceFile(DecoderState& State, FileEntry& File)
+{
+    Platform& System = *State.System;
+    if (!IsPlacedFile(State, File))
+        return;
+    for (uint32_t I = 0; I < File.Sections.Count; ++I) {
+        SectionEntry& Section = File.Sections.Items[I];
+        if (Section.TempIndex != PlacedTempIndex)
+            continue;
+        // A temporary file that cannot be made is no file of this run: its join reads nothing.
+        Section.TempIndex = NoTempIndex;
+        int64_t Start = PlaceOf(State.Place, Section.Number);
+        SystemName Path;
+        FileHandle Temp;
+        if (Start < 0 || !MakeSystemName(TempFileName(Section.TempNumber).View(), Path)
+            || System.CreateExclusive(Path.Bytes, Temp) != IoOk)
+            continue;
+        if (CopyFileBytes(System, State.Place.Entry, Start, Section.Size, Temp))
+            NoteTempIdentity(State, Section, Temp);
+        System.Close(Temp);
+    }
+    EndPlacement(State);
 }
 
 void EndPlacement(DecoderState& State)

@@ -33,5 +33,8 @@ bool SeekToPlace(DecoderState& State, const SectionEntry& Section);
 // user as it leaves every other section's; with OnlyUnjoined, only those the join left out
 // (numbered past the file's total), whose temporary files a join leaves as well.
 void KeepPlacedSections(DecoderState& State, const FileEntry& File, bool OnlyUnjoined);
+// File is placed no longer: each section at its place is copied to its own temporary file,
+// as if it had been written there, and the placement ends.
+void UnplaceFile(DecoderState& State, FileEntry& File);
 // Ends the placement: the entry is closed and removed, and no file is placed.
 void EndPlacement(DecoderState& State);

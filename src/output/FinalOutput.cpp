@@ -11,8 +11,12 @@
 // when finished, so that a killed or failed run never leaves a file of that name truncated or
 // half-written. Only a whole output may replace what stands under its name; one that is not
 // whole takes its name only where nothing has it, else the first free BASE~N.EXT.
-// With -c the entry is never named: when finished, its bytes are copied to standard output and
-// it is removed. Under -t the entry lives in the platform's private folder, is renamed there and
+// With -c a final output's bytes go straight to standard output, with no entry at all, unless
+// they may still be wanted: a single-part output begun in part 1 of a file posted in parts
+// (numbered in its Subject) becomes that part when its encoding runs on past the article, and
+// its bytes must then wait for the others. Such an output goes to an entry of the private
+// folder; when finished as a file of its own its bytes are copied to standard output and the
+// entry is removed. Under -t the entry lives in the platform's private folder, is renamed there and
 // then emptied: the name stays taken for the names chosen after it, as in a real run, but no
 // bytes are kept. It still goes through an entry of the folder, so that a single-part output
 // that turns out to be the first part of a file posted in parts can still become that part.
@@ -38,10 +42,24 @@ int CheckFinalName(DecoderState& State, std::string_view Name, bool& Free)
         return IoFailed;
     int Check = State.System->CheckOutputName(Path.Bytes);
     Free = Check == IoOk;
-    if (Check == IoExists && !State.NoClobber && !IsAnInput(State, Path.Bytes))
+    // A file this run wrote is never replaced: the output takes a numbered name when it is done.
+    if (Check == IoExists && (!State.NoClobber || WrittenInRun(State, Name)) && !IsAnInput(State, Path.Bytes))
         return IoOk;
     return Free ? IoOk : IoExists;
 }
+
+}  // namespace
+
+bool NameCanBeUsed(DecoderState& State, std::string_view Name)
+{
+    SystemName Path;
+    if (!IsPlainName(Name) || IsPendingTempName(State, Name) || IsPartName(Name) || !MakeSystemName(Name, Path))
+        return false;
+    int Check = State.System->CheckOutputName(Path.Bytes);
+    return (Check == IoOk || Check == IoExists) && !IsAnInput(State, Path.Bytes);
+}
+
+namespace {
 
 int Place(DecoderState& State, std::string_view Name, bool Replace)
 {
@@ -65,6 +83,13 @@ int PlaceUnderFreeName(DecoderState& State, bool Replace)
             State.OutName = Numbered;
     }
     return Result;
+}
+
+// -c: whether the output may be sent as it is decoded, or must wait in an entry because it may
+// yet turn into the first part of a file posted in parts.
+bool MayStream(const DecoderState& State)
+{
+    return State.ToStandardOutput && !(State.ArticleOutput && !State.SectionMode);
 }
 
 // Copies the finished entry PartName, the file of identity Written, to standard output; false
@@ -113,9 +138,23 @@ void EmptyPlacedOutput(DecoderState& State)
 bool OpenFinalOutput(DecoderState& State)
 {
     std::string_view Name = State.OutName.View();
+    if (MayStream(State)) {
+        OpenStreamedOutput(State);
+        NoteCreatedOutput(State, Name);
+        return true;
+    }
     // With -c no name is taken, so none is refused; the entry must have a name to be read back.
     bool Free = false;
     State.LastIoError = State.ToStandardOutput ? IoOk : CheckFinalName(State, Name, Free);
+    // Part 1 of a numbered post may become the first part of its file, whose join -n judges:
+    // its bytes are kept until then.
+    State.RefusalHeld = false;
+    if (State.LastIoError == IoExists && State.NoClobber && State.ArticleOutput) {
+        State.NoClobber = false;
+        State.LastIoError = CheckFinalName(State, Name, Free);
+        State.NoClobber = true;
+        State.RefusalHeld = State.LastIoError == IoOk;
+    }
     if (State.LastIoError == IoOk) {
         // A free name needs no rename when finished: the platform may link a file without a name.
         OpenOutputPart(State, Free);
@@ -132,6 +171,11 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
 {
     Platform& System = *State.System;
     FinishWriting(State);
+    if (State.OutStreamed) {
+        State.OutStreamed = false;
+        State.OutFile = FileHandle{};
+        return true;
+    }
     FileIdentity Written;
     bool WrittenKnown = State.ToStandardOutput && System.IdentifyOpen(State.OutFile, Written);
     // A named entry is closed first, so a failed close is known before anything is replaced;
@@ -144,8 +188,10 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
         DropPart(State);
         return true;
     }
-    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber;
-    int Result = PlaceUnderFreeName(State, Replace);
+    bool Replace = Whole && !State.OutputDamaged && !State.NoClobber && !WrittenInRun(State, State.OutName.View());
+    // A file of its own after all: -n refuses its name as it would have at the start.
+    int Result = State.RefusalHeld ? IoExists : PlaceUnderFreeName(State, Replace);
+    State.RefusalHeld = false;
     if (State.PartUnnamed && !System.Close(State.OutFile))
         State.OutputDamaged = true;
     if (Result != IoOk) {
@@ -154,6 +200,7 @@ bool PlaceFinalOutput(DecoderState& State, bool Whole)
     }
     State.PartName = {};
     State.PartUnnamed = false;
+    NoteWrittenOutput(State);
     if (State.TestRun)
         EmptyPlacedOutput(State);
     return true;
@@ -163,6 +210,7 @@ int NamePart(DecoderState& State, std::string_view Name)
 {
     int Result = Place(State, Name, false);
     if (Result == IoOk) {
+        State.RefusalHeld = false;
         State.PartName = {};
         State.PartUnnamed = false;
     }

@@ -41,8 +41,11 @@ bool StartFormOutput(DecoderState& State, std::string_view Name, int32_t Mode, F
     bool Named = !Name.empty();
     if (Named) {
         TakeFormName(State, Name);
-        // A name of nothing but folders and blanks names no file.
-        Named = !State.FileName.Empty();
+        // A name of nothing but folders and blanks names no file. A name from a form's own
+        // header that cannot be used (".", "..", a folder's, an input's) is no reason to lose
+        // the bytes either: the file is written as UNKNOWN.nnn. Begin lines keep their refusal.
+        Named = !State.FileName.Empty()
+                && (Form == FileForm::Xx || State.ToStandardOutput || NameCanBeUsed(State, State.FileName.View()));
     }
     if (Named) {
         if (!ChooseSingleName(State)) {
@@ -57,8 +60,6 @@ bool StartFormOutput(DecoderState& State, std::string_view Name, int32_t Mode, F
             State.BeginName.Length = 0;
     }
     bool Opened = OpenFinalOutput(State);
-    if (Opened && Named)
-        NoteSingleOutput(State);
     if (!Opened)
         ReportForm(State, FileFate::Failed, false, nullptr, 0);
     State.HaveName = false;

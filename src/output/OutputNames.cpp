@@ -51,12 +51,6 @@ std::string_view FinalOf(const WrittenNames& Names, int32_t Index)
     return std::string_view(Names.Bytes + Entry.At, Entry.FinalLength);
 }
 
-std::string_view BeginOf(const WrittenNames& Names, int32_t Index)
-{
-    const WrittenName& Entry = Names.Entries.Items[Index];
-    return std::string_view(Names.Bytes + Entry.At + Entry.FinalLength, Entry.BeginLength);
-}
-
 int32_t FindWritten(const WrittenNames& Names, std::string_view Final)
 {
     if (Names.ByFinal.Capacity == 0)
@@ -122,16 +116,25 @@ constexpr uint32_t MaxNumberedNames = 9999999;  // BASE~N: N keeps to 7 digits
 
 bool ChooseSingleName(DecoderState& State)
 {
-    Assign(State.OutName, State.FileName.View());
-    int32_t Earlier = FindWritten(State.Written, State.OutName.View());
-    if (Earlier == NoEntry || BeginOf(State.Written, Earlier) == State.BeginName.View())
+    return ChooseOutputName(State, State.FileName.View());
+}
+
+bool ChooseOutputName(DecoderState& State, std::string_view Name)
+{
+    NameText Wanted;
+    Assign(Wanted, Name);
+    State.OutName = Wanted;
+    int32_t Earlier = FindWritten(State.Written, Wanted.View());
+    if (Earlier == NoEntry)
         return true;
     uint32_t& Next = State.Written.Entries.Items[Earlier].NextNumber;
     for (uint32_t Number = Next == 0 ? 1 : Next; Number <= MaxNumberedNames; ++Number) {
-        NameText Candidate = NumberedName(State, State.FileName.View(), Number);
+        NameText Candidate = NumberedName(State, Wanted.View(), Number);
         if (!Taken(State, Candidate.View())) {
             State.OutName = Candidate;
-            Next = Number + 1;
+            // Tried first next time: an output that never took it (one that became a part of a
+            // file posted in parts) leaves it to the next file of the name.
+            Next = Number;
             return true;
         }
     }
@@ -151,7 +154,12 @@ bool ChooseNumberedName(DecoderState& State, std::string_view Name, NameText& Ou
     return false;
 }
 
-void NoteSingleOutput(DecoderState& State)
+bool WrittenInRun(DecoderState& State, std::string_view Name)
+{
+    return FindWritten(State.Written, Name) != NoEntry;
+}
+
+void NoteWrittenOutput(DecoderState& State)
 {
     WrittenNames& Names = State.Written;
     std::string_view Final = State.OutName.View();
@@ -160,10 +168,8 @@ void NoteSingleOutput(DecoderState& State)
     Platform& System = *State.System;
     uint32_t At = Names.Used;
     StoreBytes(System, Names, Final);
-    StoreBytes(System, Names, State.BeginName.View());
     int32_t Index = static_cast<int32_t>(GrowByOne(System, Names.Entries));
-    Names.Entries.Items[Index] = WrittenName{At, static_cast<uint16_t>(Final.size()),
-                                             static_cast<uint16_t>(State.BeginName.Length), 0};
+    Names.Entries.Items[Index] = WrittenName{At, static_cast<uint32_t>(Final.size()), 0};
     auto HomeOf = [&Names](int32_t Entry) { return HashName(FinalOf(Names, Entry)); };
     MakeRoom(System, Names.ByFinal, NoEntry, HomeOf);
     PlaceEntry(Names.ByFinal.Slots, Names.ByFinal.Capacity, NoEntry, HomeOf(Index), Index);

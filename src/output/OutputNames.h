@@ -14,18 +14,22 @@ struct DecoderState;
 // UNKNOWN.* files, at least three digits. The folder is searched once; after that the outputs
 // the run creates keep the number current, so many nameless files cost no repeated searches.
 NameText UnknownFileName(DecoderState& State);
-// OutName for a single-part output of FileName: FileName itself, unless another single-part
-// output of this run, from a different begin-line name, was written under it. Then the first
+// OutName for an output of Name: Name itself, unless an output of this run was given that name
+// already (a single-part file or a join, whatever name its header gave). Then the first
 // BASE~N.EXT (in 8.3 names the base cut so that BASE~N keeps to 8 characters) that neither
-// exists nor was written in this run, N counting on from the last one chosen for FileName
+// exists nor was written in this run, N counting on from the last one chosen for Name
 // (from 1 the first time): numbers once taken stay taken, and many names that collide are
 // then numbered in linear time. False when no such name is left.
+bool ChooseOutputName(DecoderState& State, std::string_view Name);
+// ChooseOutputName for FileName.
 bool ChooseSingleName(DecoderState& State);
+// True when an output of this run was given the name Name.
+bool WrittenInRun(DecoderState& State, std::string_view Name);
 // Out := the first BASE~N.EXT made from Name (as above) that neither exists nor was written
 // in this run; false when no such name is left.
 bool ChooseNumberedName(DecoderState& State, std::string_view Name, NameText& Out);
-// Records that a single-part output was written under OutName from BeginName.
-void NoteSingleOutput(DecoderState& State);
+// Records that an output of this run was given the name OutName.
+void NoteWrittenOutput(DecoderState& State);
 // Releases the table of written names.
 void ReleaseWrittenNames(DecoderState& State);
 // Tells the UNKNOWN.* bookkeeping that an output of that name now exists.

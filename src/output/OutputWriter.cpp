@@ -96,6 +96,18 @@ void OpenOutputPart(DecoderState& State, bool MayBeUnnamed)
     State.OutputDamaged = false;
 }
 
+void OpenStreamedOutput(DecoderState& State)
+{
+    State.OutFile = State.StandardOutput;
+    State.OutStreamed = true;
+    State.PartName = {};
+    State.PartUnnamed = false;
+    State.LastIoError = IoOk;
+    State.OutBuffer = static_cast<uint8_t*>(State.System->TakeBlock(OutBufferSize));
+    State.BufferFill = 0;
+    State.OutputDamaged = false;
+}
+
 void FinishWriting(DecoderState& State)
 {
     if (State.OutBuffer != nullptr && State.BufferFill > 0)
@@ -249,6 +261,12 @@ void CloseOutput(DecoderState& State)
 
 void AbortOutput(DecoderState& State)
 {
+    // Standard output is never closed: the bytes sent stay sent, as the staged path's would not
+    // have been; nothing opens a streamed output that may still be dropped.
+    if (State.OutStreamed) {
+        State.OutStreamed = false;
+        State.OutFile = FileHandle{};
+    }
     if (State.Place.Writing) {
         State.Place.Writing = false;
         State.OutFile = FileHandle{};

@@ -23,6 +23,9 @@ void OpenOutputExclusive(DecoderState& State, std::string_view Name);
 // entry without a name when MayBeUnnamed and the platform has them) with the bits OutMode, and
 // takes the buffer; LastIoError tells the outcome. The final output module gives it its name.
 void OpenOutputPart(DecoderState& State, bool MayBeUnnamed);
+// -c: takes the buffer for a final output written straight to standard output (OutStreamed),
+// with no entry anywhere; LastIoError is IoOk.
+void OpenStreamedOutput(DecoderState& State);
 // Takes the buffer for a section written to its place, Start, in the placed file's entry
 // (State.Place); LastIoError tells the outcome. Bytes past the place's Stride go on in a
 // temporary file of the name OutName, which the section then is (Place.Spilled).

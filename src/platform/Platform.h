@@ -170,12 +170,14 @@ public:
     // The output folder is never written. EndTestMode removes the private folder and all in it;
     // so does a signal that ends the process (SIGINT, SIGTERM, SIGHUP), before it ends it, and a
     // write to a closed pipe (SIGPIPE), which then ends the process with exit status 1.
-    // -c uses the same private folder for what must wait (sections, a file's bytes until it is
-    // known whole), so that nothing is made in the output folder; only -t (CheckWritable) also
-    // refuses every create when the output folder could not take it (no write permission), as
-    // the real run would fail there.
+    // -c uses the same private folder for what must wait (sections, a file that may become
+    // the first part of a file posted in parts), so that nothing is made in the output folder;
+    // only -t (CheckWritable) also refuses every create when the output folder could not take
+    // it (no write permission), as the real run would fail there. With WhenNeeded the platform
+    // may put off making the folder until the first entry is created (a run of single-part
+    // files under -c then makes none); a create then fails with the reason it could not be made.
     // IoOk, or the system's code when no private folder could be made.
-    virtual int StartTestMode(bool /*CheckWritable*/) { return IoFailed; }
+    virtual int StartTestMode(bool /*CheckWritable*/, bool /*WhenNeeded*/) { return IoFailed; }
     virtual void EndTestMode() {}
 
     // The status line of a long run: on standard error, only when it is a terminal.

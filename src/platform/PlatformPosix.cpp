@@ -387,6 +387,10 @@ bool PlatformPosix::TakenInOutputFolder(const char* Name)
 
 int PlatformPosix::CreateExclusive(const char* Name, FileHandle& File)
 {
+    if (int Made = MakePrivateFolder(); Made != IoOk) {
+        File.Id = -1;
+        return Made;
+    }
     if (TakenInOutputFolder(Name)) {
         File.Id = -1;
         return IoExists;
@@ -497,6 +501,10 @@ int PlatformPosix::CheckOutputName(const char* Name)
 int PlatformPosix::CreateTemporary(const char* TempName, uint32_t Mode, bool& Unnamed, FileHandle& File)
 {
     mode_t Bits = static_cast<mode_t>(Mode & 0777);
+    if (int Made = MakePrivateFolder(); Made != IoOk) {
+        File.Id = -1;
+        return Made;
+    }
     if (OutFolderRefuses != IoOk) {
         File.Id = -1;
         return OutFolderRefuses;
@@ -707,8 +715,30 @@ int PlatformPosix::PlaceReport(FileHandle& File)
     return Result;
 }
 
-int PlatformPosix::StartTestMode(bool CheckWritable)
+int PlatformPosix::StartTestMode(bool CheckWritable, bool WhenNeeded)
 {
+    // The real run creates every entry in the output folder: where it could not, neither may this.
+    int Refuses = CheckWritable && faccessat(OutFolder, ".", W_OK, AT_EACCESS) != 0 ? EACCES : IoOk;
+    // The handlers go in now: a closed pipe ends a run of -c with status 1 even before, or
+    // without, a private folder.
+    ChangeLeftBehind(1, [](LeftBehindRecord&) {});
+    PrivateWanted = true;
+    int Result = WhenNeeded ? IoOk : MakePrivateFolder();
+    if (Result != IoOk) {
+        PrivateWanted = false;
+        ChangeLeftBehind(-1, [](LeftBehindRecord&) {});
+        return Result;
+    }
+    OutFolderRefuses = Refuses;
+    // From now on files are made in the private folder, none ahead for the output folder.
+    StopUnnamedPool(Pool);
+    return IoOk;
+}
+
+int PlatformPosix::MakePrivateFolder()
+{
+    if (Private >= 0 || !PrivateWanted)
+        return IoOk;
     const char* Base = getenv("TMPDIR");
     if (Base == nullptr || Base[0] == '\0')
         Base = "/tmp";
@@ -724,24 +754,23 @@ int PlatformPosix::StartTestMode(bool CheckWritable)
         rmdir(Path);
         return Code;
     }
-    ChangeLeftBehind(1, [&](LeftBehindRecord& Record) {
+    ChangeLeftBehind(0, [&](LeftBehindRecord& Record) {
         memcpy(Record.Path, Path, sizeof Path);
         Record.Folder = Fd;
     });
-    // The real run creates every entry in the output folder: where it could not, neither may this.
-    OutFolderRefuses = CheckWritable && faccessat(OutFolder, ".", W_OK, AT_EACCESS) != 0 ? EACCES : IoOk;
-    // From now on files are made in the private folder.
-    StopUnnamedPool(Pool);
     Private = Fd;
     return IoOk;
 }
 
 void PlatformPosix::EndTestMode()
 {
-    if (Private < 0)
+    if (!PrivateWanted)
         return;
+    PrivateWanted = false;
     StopUnnamedPool(Pool);
     ChangeLeftBehind(-1, [](LeftBehindRecord& Record) {
+        if (Record.Folder < 0)
+            return;
         RemovePrivateFolder(Record.Folder, Record.Path);
         close(Record.Folder);
         Record.Folder = -1;

@@ -57,7 +57,7 @@ public:
     int CreateReport(const char* Name, FileHandle& File) override;
     int PlaceReport(FileHandle& File) override;
     void DropReport(FileHandle& File) override;
-    int StartTestMode(bool CheckWritable) override;
+    int StartTestMode(bool CheckWritable, bool WhenNeeded) override;
     void EndTestMode() override;
     bool StatusIsTerminal() override;
     void ShowStatus(const char* Text, size_t Count) override;
@@ -78,7 +78,10 @@ public:
 private:
     // Where the entries of the output folder are made, renamed and removed: the private
     // folder in test mode.
-    int WriteFolder() const { return Private >= 0 ? Private : OutFolder; }
+    // A private folder not made yet is no folder: nothing of the output folder is touched.
+    int WriteFolder() const { return Private >= 0 ? Private : PrivateWanted ? -1 : OutFolder; }
+    // Makes the private folder where one is wanted and not made yet: IoOk, or the system's code.
+    int MakePrivateFolder();
     // In test mode, true when the output folder itself has an entry Name: its names stay taken.
     bool TakenInOutputFolder(const char* Name);
     // Closes and removes the report's new entry when it was never placed.
@@ -93,6 +96,8 @@ private:
     BlockHeap Heap;
     int OutFolder;  // handle of the output folder, AT_FDCWD for the start folder
     int Private = -1;  // handle of the private folder of test mode, or -1
+    bool PrivateWanted = false;  // test mode: the private folder is made (or is to be made at
+                                 // the first create) and takes every write
     int OutFolderRefuses = IoOk;  // -t: the code every create gets where the real run could not make one
     int ReportFd = -1;            // the report's new entry, until PlaceReport
     bool ReportHad = false;       // a file stood under the report's name at the start

@@ -333,13 +333,27 @@ PlatformWin32::PlatformWin32(ConsoleTarget& Out, ConsoleTarget& Err)
 
 PlatformWin32::~PlatformWin32()
 {
+    RemoveLeftBehind();
+    FlushConsole();
+}
+
+void PlatformWin32::RemoveLeftBehind()
+{
     EndTestMode();
     if (ReportId >= 0) {
         FileHandle Report{ReportId};
         Close(Report);
         DeleteFileW(Wide(ReportEntry));
+        ReportId = -1;
     }
-    FlushConsole();
+}
+
+void PlatformWin32::EndOnClosedPipe()
+{
+    // A reader that closed its pipe (-c | head) ends the run as POSIX's SIGPIPE does: a
+    // failure, and nothing the run made is left.
+    RemoveLeftBehind();
+    ExitProcess(1);
 }
 
 void PlatformWin32::AddBytes(const char* Bytes, size_t Count)
@@ -644,6 +658,10 @@ int PlatformWin32::CreateExclusive(const char* Name, FileHandle& File)
         File.Id = -1;
         return IoExists;
     }
+    if (OutFolderRefuses != IoOk) {
+        File.Id = -1;
+        return OutFolderRefuses;
+    }
     return CreateNew(Path, File);
 }
 
@@ -740,8 +758,13 @@ long PlatformWin32::Write(FileHandle File, const void* Bytes, size_t Count)
     while (Done < Count) {
         DWORD Put = 0;
         if (!WriteFile(Handle, static_cast<const char*>(Bytes) + Done, static_cast<DWORD>(Count - Done), &Put, nullptr)
-            || Put == 0)
+            || Put == 0) {
+            DWORD Error = GetLastError();
+            // Windows says ERROR_NO_DATA for a pipe its reader closed; Wine, ERROR_PIPE_NOT_CONNECTED.
+            if (Error == ERROR_NO_DATA || Error == ERROR_BROKEN_PIPE || Error == ERROR_PIPE_NOT_CONNECTED)
+                EndOnClosedPipe();
             return Done > 0 ? static_cast<long>(Done) : -1;
+        }
         Done += Put;
     }
     return static_cast<long>(Done);
@@ -968,10 +991,47 @@ BOOL WINAPI RemoveOnControl(DWORD)
     return FALSE;  // the default handler ends the process
 }
 
+// Whether the user may add a file to the folder of Prefix (a \\?\ path with its final
+// backslash), asked of the folder's security descriptor and the process's token, so that
+// nothing is created to find out. True when it cannot be told: the real run will say.
+bool MayAddFile(const std::u16string& Prefix)
+{
+    std::u16string Folder = Prefix;
+    // "\\?\C:\" is the root, which keeps its backslash; any other folder is named without it.
+    if (Folder.size() > 1 && Folder[Folder.size() - 2] != u':')
+        Folder.pop_back();
+    const SECURITY_INFORMATION Parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD Needed = 0;
+    GetFileSecurityW(Wide(Folder), Parts, nullptr, 0, &Needed);
+    if (Needed == 0)
+        return true;
+    std::vector<char> Descriptor(Needed);
+    if (!GetFileSecurityW(Wide(Folder), Parts, Descriptor.data(), Needed, &Needed))
+        return true;
+    HANDLE Token = nullptr, Impersonation = nullptr;
+    bool Known = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &Token)
+                 && DuplicateToken(Token, SecurityImpersonation, &Impersonation);
+    GENERIC_MAPPING Mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    DWORD Wanted = FILE_ADD_FILE;
+    MapGenericMask(&Wanted, &Mapping);
+    PRIVILEGE_SET Privileges;
+    DWORD PrivilegesSize = sizeof Privileges, Granted = 0;
+    BOOL Allowed = TRUE;
+    Known = Known && AccessCheck(Descriptor.data(), Impersonation, Wanted, &Mapping, &Privileges, &PrivilegesSize,
+                                 &Granted, &Allowed);
+    if (Impersonation != nullptr)
+        CloseHandle(Impersonation);
+    if (Token != nullptr)
+        CloseHandle(Token);
+    return !Known || Allowed;
+}
+
 }  // namespace
 
-int PlatformWin32::StartTestMode(bool /*CheckWritable*/)
+int PlatformWin32::StartTestMode(bool CheckWritable, bool /*WhenNeeded*/)
 {
+    // The real run creates every entry in the output folder: where it could not, neither may this.
+    int Refuses = CheckWritable && !MayAddFile(OutPrefix) ? ResultOf(ERROR_ACCESS_DENIED) : IoOk;
     wchar_t Base[MAX_PATH + 1];
     DWORD Length = GetTempPathW(MAX_PATH + 1, Base);
     if (Length == 0 || Length > MAX_PATH)
@@ -1000,6 +1060,7 @@ int PlatformWin32::StartTestMode(bool /*CheckWritable*/)
     OutPrefix = Prefix;
     FinalFolder = FinalFolderPath(OutPrefix);
     Testing = true;
+    OutFolderRefuses = Refuses;
     PrivateToRemove = &OutPrefix;
     SetConsoleCtrlHandler(RemoveOnControl, TRUE);
     return IoOk;
@@ -1015,6 +1076,7 @@ void PlatformWin32::EndTestMode()
     OutPrefix = RealPrefix;
     FinalFolder = RealFinal;
     Testing = false;
+    OutFolderRefuses = IoOk;
 }
 
 uint64_t PlatformWin32::Milliseconds()

@@ -78,7 +78,7 @@ public:
     int CreateReport(const char* Name, FileHandle& File) override;
     int PlaceReport(FileHandle& File) override;
     void DropReport(FileHandle& File) override;
-    int StartTestMode(bool CheckWritable) override;
+    int StartTestMode(bool CheckWritable, bool WhenNeeded) override;
     void EndTestMode() override;
     uint64_t Milliseconds() override;
     bool InputSize(const char* Name, uint64_t& Size) override;
@@ -93,6 +93,10 @@ public:
 
 private:
     void AddBytes(const char* Bytes, size_t Count);
+    // Removes the private folder and the report's new entry.
+    void RemoveLeftBehind();
+    // Ends the process with status 1 when the reader of a pipe written to has closed it.
+    [[noreturn]] void EndOnClosedPipe();
     // The report's new entry and the name it takes at PlaceReport.
     std::u16string ReportEntry, ReportPath;
     int ReportId = -1;
@@ -114,6 +118,7 @@ private:
     // Test mode: OutPrefix and FinalFolder name the private folder, where every entry is
     // made; these keep the output folder, whose names stay taken. Testing false: unused.
     bool Testing = false;
+    int OutFolderRefuses = IoOk;  // -t: the code every create gets where the real run could not make one
     std::u16string RealPrefix;
     std::u16string RealFinal;
     uint32_t RandomSeed = 0;

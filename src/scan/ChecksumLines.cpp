@@ -41,12 +41,20 @@ bool CheckSection(DecoderState& State, const TokenText& Sum, const TokenText& Si
     bool SizeBad = Listed != State.TextSize;
     if (SizeBad)
         ReportSectionMismatch(State, MessageId::SizeMismatch);
+    // A repost of a section whose copy failed: it takes that copy's place only when it passes.
+    if (State.RepostOf != NoEntry) {
+        if (NoteRepostOutcome(State, !SumBad && !SizeBad ? 1 : 0, false))
+            AssembleFile(State);
+        return true;
+    }
     // For the report: what the file's sections said of themselves.
     if (State.CurrentFile != NoEntry) {
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
         File.SectionSums = true;
         File.SectionSumBad = File.SectionSumBad || SumBad;
         File.SectionSizeBad = File.SectionSizeBad || SizeBad;
+        if (SumBad || SizeBad)
+            NoteSectionFailed(State);
     }
     return true;
 }

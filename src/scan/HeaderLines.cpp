@@ -44,8 +44,24 @@ bool ParseSectionHeader(DecoderState& State)
     return true;
 }
 
+namespace {
+
+// C0 controls and DEL never reach the disk: a name holding ESC would run its escape sequence
+// in the terminal of whoever lists the folder later.
+void ReplaceControls(TokenText& Token)
+{
+    for (uint32_t I = 0; I < Token.Length; ++I) {
+        uint8_t C = static_cast<uint8_t>(Token.Bytes[I]);
+        if (C < 0x20 || C == 0x7F)
+            Token.Bytes[I] = '_';
+    }
+}
+
+}  // namespace
+
 void NormalizeName(TokenText& Token)
 {
+    ReplaceControls(Token);
     ToUpper(Token);
     NameParts Parts = SplitName(Token.View());
     Assign(Token, Parts.Base.View());
@@ -54,6 +70,7 @@ void NormalizeName(TokenText& Token)
 
 void KeepLongName(TokenText& Token)
 {
+    ReplaceControls(Token);
     std::string_view Name = Token.View();
     size_t Cut = Name.find_last_of("\\/:");
     if (Cut != std::string_view::npos) {

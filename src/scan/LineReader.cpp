@@ -11,8 +11,20 @@ namespace {
 
 size_t FindRawLineEnd(const char* Buffer, size_t From, size_t To);
 
-// Moves on to the next input once the one being read is done; false when none is left.
-bool NextInput(LineReader& Reader)
+// Starts the bookkeeping of an input whose first byte goes to Buffer[At].
+void StartInput(LineReader& Reader, size_t At)
+{
+    Reader.CtrlZIsText = false;
+    Reader.Mailbox = false;
+    Reader.FirstBytesDue = true;
+    Reader.FirstBytesAt = At;
+    Reader.InputBase = -static_cast<int64_t>(At);
+    Reader.CtrlZStop = -1;
+}
+
+// Moves on to the next input once the one being read is done; false when none is left. The
+// handler sees CtrlZStop of the input that ended.
+bool NextInput(LineReader& Reader, size_t Kept)
 {
     int Error = Reader.ReadError;
     Reader.ReadError = 0;
@@ -22,7 +34,31 @@ bool NextInput(LineReader& Reader)
     }
     Reader.FileDone = false;
     ++Reader.InputsOpened;
+    StartInput(Reader, Kept);
     return true;
+}
+
+// A mailbox: the input's first line is a From line.
+void LookAtFirstBytes(LineReader& Reader)
+{
+    if (!Reader.FirstBytesDue)
+        return;
+    Reader.FirstBytesDue = false;
+    Reader.Mailbox = Reader.End - Reader.FirstBytesAt >= 5
+                     && std::memcmp(Reader.Buffer + Reader.FirstBytesAt, "From ", 5) == 0;
+    Reader.CtrlZIsText = Reader.Mailbox;
+}
+
+// At the end of the input, read raw: a Ctrl-Z followed by nothing but Ctrl-Z and NUL ends it
+// there, and its last line with it. (Read by lines, a Ctrl-Z is judged where it is met.)
+void TrimRawEnd(LineReader& Reader)
+{
+    size_t From = Reader.End;
+    while (From > Reader.Start && (Reader.Buffer[From - 1] == 26 || Reader.Buffer[From - 1] == 0))
+        --From;
+    const void* Found = std::memchr(Reader.Buffer + From, 26, Reader.End - From);
+    if (Found != nullptr)
+        Reader.End = static_cast<size_t>(static_cast<const char*>(Found) - Reader.Buffer);
 }
 
 // Keeps the unconsumed bytes, moved to the front, and reads more after them, from the next
@@ -39,11 +75,16 @@ bool Refill(LineReader& Reader, bool Raw = false)
     size_t Kept = Reader.End - Reader.Start;
     if (Kept > 0 && Reader.Start > 0)
         std::memmove(Reader.Buffer, Reader.Buffer + Reader.Start, Kept);
+    Reader.InputBase += static_cast<int64_t>(Reader.Start);
+    if (Reader.FirstBytesDue)
+        Reader.FirstBytesAt -= Reader.Start;
     Reader.Start = 0;
     Reader.End = Kept;
     for (;;) {
         if (Reader.FileDone) {
-            // A raw line takes a Ctrl-Z as data: only its line ends keep the next input closed.
+            // A raw line takes a Ctrl-Z as data: only its line ends keep the next input closed,
+            // and the Ctrl-Z that ended the input.
+            Kept = Reader.End;
             size_t End = Raw ? FindRawLineEnd(Reader.Buffer, 0, Kept) : FindLineEnd(Reader.Buffer, 0, Kept);
             if (End < Kept)
                 return false;
@@ -54,7 +95,7 @@ bool Refill(LineReader& Reader, bool Raw = false)
                 Reader.End = Kept + 1;
                 return true;
             }
-            if (!NextInput(Reader))
+            if (!NextInput(Reader, Kept))
                 return false;
         }
         size_t FileBytes;
@@ -63,14 +104,52 @@ bool Refill(LineReader& Reader, bool Raw = false)
             if (Reader.Progress != nullptr)
                 NoteBlockRead(*Reader.Progress, FileBytes);
             Reader.End += static_cast<size_t>(Got);
+            LookAtFirstBytes(Reader);
             return true;
         }
         Reader.FileDone = true;
         if (Got < 0) {
             Reader.ReadFailed = true;
             Reader.ReadError = static_cast<int>(-Got);
+        } else if (Raw) {
+            TrimRawEnd(Reader);
         }
     }
+}
+
+bool IsFiller(char C)
+{
+    return C == 26 || C == '\r' || C == '\n' || C == 0;
+}
+
+// The Ctrl-Z at At, met reading by lines: true when it is a character of its line (more than
+// filler follows it in a mailbox or MIME structure); false when it ends its input, which is
+// noted when more than filler follows it. May refill the block, which moves its bytes: At
+// follows them.
+bool CtrlZIsText(LineReader& Reader, size_t& At)
+{
+    size_t Next = At + 1;
+    for (;;) {
+        while (Next < Reader.End && IsFiller(Reader.Buffer[Next]))
+            ++Next;
+        if (Next < Reader.End)
+            break;
+        // The input's end, or a block of nothing but filler: a DOS tool's end of file.
+        if (Reader.FileDone || Reader.End - Reader.Start >= ReadBlockSize)
+            return false;
+        size_t Moved = Reader.Start;
+        Reader.BitsLength = 0;
+        bool More = Refill(Reader);
+        At -= Moved;
+        Next -= Moved;
+        if (!More)
+            return false;
+    }
+    if (Reader.CtrlZIsText)
+        return true;
+    if (Reader.CtrlZStop < 0)
+        Reader.CtrlZStop = Reader.InputBase + static_cast<int64_t>(At);
+    return false;
 }
 
 // Called before anything that may refill the block, which moves its bytes.
@@ -121,6 +200,10 @@ void SkipRestOfLine(LineReader& Reader)
 {
     for (;;) {
         size_t At = FindLineEnd(Reader.Buffer, Reader.Start, Reader.End);
+        if (At < Reader.End && Reader.Buffer[At] == 26 && CtrlZIsText(Reader, At)) {
+            Reader.Start = At + 1;
+            continue;
+        }
         if (At < Reader.End) {
             ConsumeLineEnd(Reader, At);
             return;
@@ -142,6 +225,7 @@ void OpenReader(LineReader& Reader, Platform& System, FileHandle File, NextInput
     Reader.NextInput = NextInput;
     Reader.Context = Context;
     Reader.ReadError = 0;
+    StartInput(Reader, 0);
     Reader.Buffer = static_cast<char*>(System.TakeBlock(ReadBlockSize + ReaderTailGuard));
     // Bulk loops read a few bytes past the data; they must never see uninitialised memory.
     std::memset(Reader.Buffer, 0, ReadBlockSize + ReaderTailGuard);
@@ -178,7 +262,8 @@ bool ReaderAtEndSlow(LineReader& Reader)
                     continue;
                 }
             }
-            if (C == 26) {
+            size_t At = Reader.Start;
+            if (C == 26 && !CtrlZIsText(Reader, At)) {
                 DropRestOfInput(Reader);
                 continue;
             }
@@ -219,10 +304,15 @@ TextSpan ReadLineSlow(LineReader& Reader)
 {
     if (ReaderAtEnd(Reader))
         return TextSpan{Reader.Buffer, 0};
+    size_t Searched = 0;  // bytes of the line known to hold no line end
     for (;;) {
         size_t Limit = Reader.Start + Reader.LineLimit + 1;
         size_t To = Reader.End < Limit ? Reader.End : Limit;
-        size_t At = FindLineEnd(Reader.Buffer, Reader.Start, To);
+        size_t At = FindLineEnd(Reader.Buffer, Reader.Start + Searched, To);
+        if (At < To && Reader.Buffer[At] == 26 && CtrlZIsText(Reader, At)) {
+            Searched = At + 1 - Reader.Start;
+            continue;
+        }
         if (At < To) {
             TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(At - Reader.Start)};
             ConsumeLineEnd(Reader, At);
@@ -235,6 +325,7 @@ TextSpan ReadLineSlow(LineReader& Reader)
             SkipRestOfLine(Reader);
             return TextSpan{Reader.CutLine, static_cast<uint32_t>(Reader.LineLimit)};
         }
+        Searched = To - Reader.Start;
         if (!Refill(Reader)) {
             TextSpan Line{Reader.Buffer + Reader.Start, static_cast<uint32_t>(Reader.End - Reader.Start)};
             Reader.Start = Reader.End;

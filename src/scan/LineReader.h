@@ -2,9 +2,11 @@
 //
 // A line ends at a carriage return, a carriage return with its line feed, or a line feed alone;
 // the last line needs no line end. The inputs of a run are read as one stream, as cat joins
-// them, so a line may run on from one input into the next; only a byte 26 (Ctrl-Z) ends just
+// them, so a line may run on from one input into the next; a byte 26 (Ctrl-Z) ends just
 // the input that holds it: the line before it ends there, the rest of that input is never
-// read, and reading goes on with the next input. The reader asks its owner for the next input;
+// read, and reading goes on with the next input. In a mailbox (an input whose first line is a
+// From line) or a MIME structure, a Ctrl-Z with more than Ctrl-Z, CR, LF and NUL after it is a
+// character of its line instead (ReaderData.h). The reader asks its owner for the next input;
 // the scanner never notices the change. A line longer than the reader's limit (255
 // characters, 1024 with names kept whole) keeps that many, and the rest up to its line end is
 // skipped. Lines are handed out as spans into the block buffer, valid until the next read; the
@@ -89,9 +91,12 @@ inline TextSpan ReadLine(LineReader& Reader)
             if (At == To)
                 return ReadLineSlow(Reader);
         }
-        // A Ctrl-Z stays to stop the input; a carriage return may have its line feed next.
+        // A Ctrl-Z may be a character of the line or the end of the input: the slow path
+        // tells. A carriage return may have its line feed next.
         char C = Reader.Buffer[At];
-        Reader.Start = C == 26 ? At : At + 1;
+        if (C == 26)
+            return ReadLineSlow(Reader);
+        Reader.Start = At + 1;
         Reader.SkipLineFeed = C == '\r';
         return TextSpan{Reader.Buffer + Start, static_cast<uint32_t>(At - Start)};
     }

@@ -90,6 +90,10 @@ struct DecoderState {
     NameText PartName;            // temporary entry the final output is written to; empty when
                                   // the output open is a section's or none
     bool PartUnnamed = false;     // that entry has no name in the folder yet
+    bool RefusalHeld = false;     // the output open is part 1 of a numbered post whose name -n
+                                  // refuses: refused only if it turns out a file of its own
+    bool OutStreamed = false;     // -c: the final output open is standard output itself, with
+                                  // no entry (never closed, never named)
     uint32_t PartNumber = 0;      // last number used in the name of such an entry
     uint32_t OutMode = NewFileMode;  // permission bits the final output gets
     FileForm OutputForm = FileForm::SinglePart;  // how the single output being written is
@@ -102,6 +106,11 @@ struct DecoderState {
     FileTable Files;                    // every multi-part file met so far
     int32_t CurrentFile = NoEntry;      // file being decoded or assembled
     int32_t CurrentSection = NoEntry;   // section of CurrentFile being decoded
+    int32_t RepostOf = NoEntry;         // the section of RepostFile the one being decoded, a
+                                        // repost of its number, replaces if it passes its checks
+    int32_t RepostFile = NoEntry;
+    int RepostVerdict = -1;             // its check line: -1 none yet, 0 failed, 1 passed
+    bool RepostEnded = false;           // its temporary file is finished
     PlacementData Place;                // the file whose sections go straight to their places
 
     // ---- messages sent in parts (message/partial), joined into temporary files (by their

@@ -45,6 +45,7 @@ struct FileEntry {
     SectionTable Sections;  // the sections received, in arrival order; Sections.Count counts them
     uint32_t Mode;          // permission bits of the joined file, from section 1's begin line
     bool Unwritten;         // its joined file could not be created: nothing to check it against
+    bool Renamed;           // its joined file took a numbered name, which OutputName now holds
     FileForm Form;          // sections with headers, or parts numbered in their Subject lines
     NameText InputName;     // the name the input gives it: the header's, or the Subject's
     bool SectionSums;       // some section was checked against its "sum -r/size" line
@@ -55,6 +56,8 @@ struct FileEntry {
     uint32_t InRangeCount;
     uint32_t CountedMax;
     int32_t Yenc;           // its entry in FileTable::Yenc when it is a yEnc file, else NoEntry
+    uint32_t FailedParts;   // parts whose only copy failed its checks: the file waits for a good
+                            // repost of them, and is joined at the end of the run at the latest
 };
 
 // A part of a yEnc file posted in parts: where its bytes lie in the file, and their CRC-32.
@@ -64,6 +67,8 @@ struct YencPartEntry {
     int64_t End;     // last byte's offset
     int64_t Size;    // bytes decoded
     uint32_t Crc;    // CRC-32 of the bytes decoded
+    bool Damaged;    // it failed its pcrc32, was cut short, or came without its place
+    bool CrcBad;     // it failed its pcrc32
 };
 
 // What a yEnc file posted in parts declares of itself, and what its parts showed.
@@ -83,5 +88,7 @@ struct FileTable {
     KeySet Received;                   // every (file, section number) registered, keyed
                                        // one to one by SectionKey (multipart/FileTableOps.cpp)
     KeySet PendingTemps;               // temporary numbers whose section awaits its join
+    KeySet FailedSections;             // (file, section number), keyed as Received, of the
+                                       // sections whose only copy failed its "sum -r/size" line
     GrowableArray<YencFileEntry> Yenc;  // the yEnc files among the entries
 };

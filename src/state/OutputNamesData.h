@@ -7,12 +7,11 @@
 #include "state/GrowableArray.h"
 #include "state/HashIndexData.h"
 
-// The final names the single-part outputs of this run were written under, each with the name
-// its begin line gave: a different file that reduces to the same name must not replace one.
+// The final names the outputs of this run were given: no later output of the run may replace
+// one, whatever name its header gives.
 struct WrittenName {
-    uint32_t At;            // its two names in Bytes: the final name, then the begin line's
-    uint16_t FinalLength;
-    uint16_t BeginLength;
+    uint32_t At;            // its name in Bytes
+    uint32_t FinalLength;
     uint32_t NextNumber;    // the first N not yet tried for BASE~N.EXT of this final name
                             // (0: none tried), so that choosing among many stays linear
 };

@@ -62,6 +62,16 @@ struct LineReader {
     uint32_t InputsOpened = 0;  // inputs moved on to after the first: a line read after it
                                 // changed lies in a later input
     bool SkipLineFeed = false;  // the last line ended with a carriage return at the block's end
+    // Ctrl-Z. One followed by nothing but Ctrl-Z, CR, LF and NUL up to the end of its input
+    // ends that input (a DOS tool's end of file), in every reading. One followed by more is a
+    // character of its line in a mailbox (an input whose first line is a From line) or a MIME
+    // structure; anywhere else it still ends the input, and where it did is noted.
+    bool CtrlZIsText = false;     // the input being read is a mailbox or holds a MIME structure
+    bool Mailbox = false;         // the input being read is a mailbox: its first line a From line
+    bool FirstBytesDue = false;   // the input being read has not been looked at for "From "
+    size_t FirstBytesAt = 0;      // where its first bytes go in the buffer
+    int64_t InputBase = 0;        // the offset in the input being read of Buffer[0]
+    int64_t CtrlZStop = -1;       // the offset of a Ctrl-Z that ended it with more after it; -1
     // The line ends of Buffer[BitsFrom, BitsFrom + BitsLength), bit I % 64 of EndBits[I / 64]
     // for the byte at BitsFrom + I, every bit past BitsLength clear, and one clear word after
     // the last marked one. A refill moves the bytes: every path that may refill forgets the

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 25> Catalogue = {
+constexpr std::array<std::string_view, 26> Catalogue = {
     "Section",
     "Sections",
     "Listed",
@@ -34,8 +34,9 @@ constexpr std::array<std::string_view, 25> Catalogue = {
     "Unexpected \"end\" encourented",
     "File is not terminated",
     "Resource fork not written",
+    "resource fork",
 };
-static_assert(Catalogue.size() == static_cast<size_t>(MessageId::ResourceForkNotWritten) + 1);
+static_assert(Catalogue.size() == static_cast<size_t>(MessageId::ResourceFork) + 1);
 
 }  // namespace
 
@@ -190,8 +191,11 @@ void ReportMismatch(DecoderState& State, MessageId Id, int64_t Listed, int64_t C
     ConsoleLine Line = StartLine(State);
     Add(Line, Id);
     Add(Line, " ");
-    if (State.CurrentFile != NoEntry)
-        AddName(Line, State.Files.Entries.Items[State.CurrentFile].Name.View());
+    if (State.CurrentFile != NoEntry) {
+        // A join that went to a numbered name is named as it was written.
+        const FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+        AddName(Line, File.Renamed ? File.OutputName.View() : File.Name.View());
+    }
     Add(Line, ", ");
     Add(Line, MessageId::Listed);
     Add(Line, "=");
@@ -255,6 +259,19 @@ void ReportFileCrcMismatch(DecoderState& State, std::string_view Name, uint32_t 
     Add(Line, MessageId::Calculated);
     Add(Line, "=");
     AddHex(Line, Calculated);
+    PrintError(State, Line);
+}
+
+void ReportResourceCrcError(DecoderState& State, std::string_view Name)
+{
+    ConsoleLine Line = StartLine(State);
+    Add(Line, MessageId::CrcError);
+    Add(Line, " ");
+    AddGlyph(Line, Glyph::Box);
+    Add(Line, " ");
+    AddName(Line, Name);
+    Add(Line, ", ");
+    Add(Line, MessageId::ResourceFork);
     PrintError(State, Line);
 }
 

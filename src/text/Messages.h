@@ -39,6 +39,7 @@ enum class MessageId : uint8_t {
     UnexpectedEnd,
     NotTerminated,
     ResourceForkNotWritten,
+    ResourceFork,
 };
 
 // The text of an entry; the empty text for a number outside the catalogue.
@@ -90,6 +91,8 @@ void ReportFileSizeMismatch(DecoderState& State, std::string_view Name, int64_t 
 void ReportFileCrcMismatch(DecoderState& State, std::string_view Name, uint32_t Listed, uint32_t Calculated);
 // " * CRC error ─ NAME, Section N": a part that failed its own check.
 void ReportPartCrcError(DecoderState& State, std::string_view Name, uint32_t Part);
+// " * CRC error ─ NAME, resource fork": a BinHex file's resource fork failed its CRC.
+void ReportResourceCrcError(DecoderState& State, std::string_view Name);
 // The whole-file reports for CurrentFile; equal values print nothing.
 void ReportSizeMismatch(DecoderState& State, int64_t Listed, int64_t Calculated);
 void ReportSumMismatch(DecoderState& State, uint16_t Listed, uint16_t Calculated);

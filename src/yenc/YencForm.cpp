@@ -6,6 +6,7 @@
 
 #include "state/DecoderState.h"
 #include "decode/DecodingPasses.h"
+#include "multipart/Assembly.h"
 #include "multipart/FileTableOps.h"
 #include "output/FormOutput.h"
 #include "output/OutputWriter.h"
@@ -266,6 +267,27 @@ YencFileEntry& YencEntryOf(DecoderState& State, FileEntry& File)
     return State.Files.Yenc.Items[File.Yenc];
 }
 
+// A good repost of a part whose copy failed its checks takes that copy's place; the file is
+// joined once nothing of it is missing or failed.
+void MendPart(DecoderState& State, const YencPartEntry& Got)
+{
+    FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
+    YencFileEntry& Entry = State.Files.Yenc.Items[File.Yenc];
+    Entry.Damaged = Entry.PartCrcBad = false;
+    bool Replaced = false;
+    for (uint32_t I = 0; I < Entry.Parts.Count; ++I) {
+        YencPartEntry& Part = Entry.Parts.Items[I];
+        if (!Replaced && Part.Number == Got.Number && Part.Damaged) {
+            Part = Got;
+            Replaced = true;
+        }
+        Entry.Damaged = Entry.Damaged || Part.Damaged;
+        Entry.PartCrcBad = Entry.PartCrcBad || Part.CrcBad;
+    }
+    if (AllSectionsPresent(State, State.CurrentFile))
+        AssembleFile(State);
+}
+
 // The key of a yEnc file posted in parts: its total and name, behind the byte that marks keys
 // of files named by their posts, so that messages show the name.
 void SetYencKey(DecoderState& State, const YencFields& Head)
@@ -295,18 +317,19 @@ void TakePart(DecoderState& State, const YencFields& Head)
             ReplayBodyLine(State);
     }
     bool Write = !State.Skipping;
+    bool Repost = State.RepostOf != NoEntry;
     Body Part;
     Part.Cut = Cut;
     ReadBody(State, Write, Part);
+    YencPartEntry Got{};
     if (Write && State.CurrentFile != NoEntry) {
         FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
         File.Form = FileForm::Yenc;
         if (!Head.Name.empty())
             Assign(File.InputName, Head.Name);
         YencFileEntry& Entry = YencEntryOf(State, File);
-        uint32_t At = GrowByOne(*State.System, Entry.Parts);
-        Entry.Parts.Items[At] = YencPartEntry{Head.Part, Place.HasBegin ? Place.Begin : 0,
-                                              Place.HasEnd ? Place.End : -1, State.DecodedSize, Part.Crc};
+        Got = YencPartEntry{Head.Part, Place.HasBegin ? Place.Begin : 0, Place.HasEnd ? Place.End : -1,
+                            State.DecodedSize, Part.Crc, false, false};
         if (Head.HasSize)
             Entry.ListedSize = Head.Size;
         if (Part.Tail.HasCrc) {
@@ -316,15 +339,26 @@ void TakePart(DecoderState& State, const YencFields& Head)
         Entry.HasPartCrc |= Part.Tail.HasPartCrc;
         if (Part.Tail.HasPartCrc && Part.Tail.PartCrc != Part.Crc) {
             ReportPartCrcError(State, File.OutputName.View(), Head.Part);
-            Entry.Damaged = true;
-            Entry.PartCrcBad = true;
+            Got.Damaged = Got.CrcBad = true;
         }
         if (!Part.Ended || Part.Cut || !Place.HasBegin || !Place.HasEnd)
-            Entry.Damaged = true;
+            Got.Damaged = true;
+        // A repost takes the place of the copy it mends only once it is known to be good.
+        if (!Repost) {
+            uint32_t At = GrowByOne(*State.System, Entry.Parts);
+            Entry.Parts.Items[At] = Got;
+            Entry.Damaged = Entry.Damaged || Got.Damaged;
+            Entry.PartCrcBad = Entry.PartCrcBad || Got.CrcBad;
+            File.FailedParts += Got.Damaged ? 1 : 0;
+        }
         File.Terminated = true;
     }
     State.OutputTerminated = Part.Ended;
     FinishOutput(State);
+    bool Passed = Write && !Got.Damaged && !State.OutputDamaged;
+    State.RepostVerdict = Passed ? 1 : 0;
+    if (Repost && SettleRepost(State, Passed))
+        MendPart(State, Got);
 }
 
 }  // namespace

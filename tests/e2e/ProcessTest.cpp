@@ -1,5 +1,7 @@
 // The POSIX build as a process: killed while it rewrites a large file, and writing its report to
-// a full device. Both need a real process and real files, so they live beside the case runner.
+// a full device; the Windows build (under its launcher) writing to a pipe closed early and
+// testing in a folder that takes no file. They need a real process and real files, so they
+// live beside the case runner.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -156,4 +160,70 @@ TEST_F(Process, FullStandardOutputFails)
     Status = std::system(Plain.c_str());
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+// The Windows build's -c into a pipe its reader closes early: the run ends at once with status
+// 1, as SIGPIPE ends the POSIX one (held by Scripted.StandardOutputAndTestRuns there), and
+// leaves neither a report nor its new entry.
+TEST(WindowsProcess, AClosedPipeEndsTheRunAtOnce)
+{
+    if (!WindowsTarget())
+        GTEST_SKIP() << "the POSIX build is held by Scripted.StandardOutputAndTestRuns";
+    char Template[] = "/tmp/uuvorn-pipe-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    fs::path Folder = Template;
+    std::string Data(45 * 50000, '\0');
+    for (size_t I = 0; I < Data.size(); ++I)
+        Data[I] = static_cast<char>((I * 2654435761u) >> 11);
+    std::string Text = "begin 644 big.bin\n";
+    for (size_t At = 0; At < Data.size(); At += 45)
+        Text += EncodeLine(Data, At, 45);
+    std::ofstream(Folder / "big.uue", std::ios::binary) << Text + "`\nend\n" + Text + "`\nend\n";
+    const char* Launcher = std::getenv("UUVORN_E2E_LAUNCHER");
+    std::string Command = "cd '" + Folder.string() + "' && ( '" + std::string(Launcher != nullptr ? Launcher : "")
+                          + "' '" + BinaryUnderTest()
+                          + "' -c --report=r.json big.uue 2>err.txt; echo $? >rc.txt ) | head -c 10 >head.bin";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    EXPECT_EQ(ReadWhole(Folder / "rc.txt"), "1\n");
+    EXPECT_EQ(ReadWhole(Folder / "head.bin"), Data.substr(0, 10));
+    EXPECT_EQ(ReadWhole(Folder / "err.txt").find("Failed to decode completely"), std::string::npos);
+    std::vector<std::string> Left;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+        Left.push_back(Entry.path().filename().string());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{"big.uue", "err.txt", "head.bin", "rc.txt"}));
+    std::error_code Ignored;
+    fs::remove_all(Folder, Ignored);
+}
+
+// The Windows build's -t in a folder whose access control list lets no file be added (Wine
+// builds it from the mode bits): every output gets "Can not create" and the status is 1, as
+// the real run's would be on Windows, and the folder is left alone. (Wine run as root writes
+// there all the same; the real run is not compared.)
+TEST(WindowsProcess, ATestRunInAFolderThatTakesNoFileCanNotCreate)
+{
+    if (!WindowsTarget())
+        GTEST_SKIP() << "the POSIX build is held by Scripted.StandardOutputAndTestRuns";
+    char Template[] = "/tmp/uuvorn-locked-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    fs::path Folder = Template;
+    std::ofstream(Folder / "IN.UUE", std::ios::binary) << "begin 644 a.bin\n#86)C\n`\nend\n";
+    fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const char* Launcher = std::getenv("UUVORN_E2E_LAUNCHER");
+    std::string Command = "cd '" + Folder.string() + "' && '" + std::string(Launcher != nullptr ? Launcher : "")
+                          + "' '" + BinaryUnderTest() + "' -t IN.UUE >/tmp/" + Folder.filename().string() + ".out";
+    int Status = std::system(Command.c_str());
+    fs::permissions(Folder, fs::perms::owner_all);
+    std::string Out = ReadWhole("/tmp/" + Folder.filename().string() + ".out");
+    fs::remove("/tmp/" + Folder.filename().string() + ".out");
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 1);
+    EXPECT_NE(Out.find(" * Can not create A.BIN\r\n"), std::string::npos) << Out;
+    std::vector<std::string> Left;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+        Left.push_back(Entry.path().filename().string());
+    EXPECT_EQ(Left, (std::vector<std::string>{"IN.UUE"}));
+    std::error_code Ignored;
+    fs::remove_all(Folder, Ignored);
 }

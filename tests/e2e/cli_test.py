@@ -467,6 +467,132 @@ class StandardOutputAndTestRuns(unittest.TestCase):
                 self.assertEqual(os.listdir(self.Private), [])
 
 
+HQX_ALPHABET = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
+
+
+def BinHexEncode(Name, Data):
+    """A BinHex 4.0 text of a data fork, from the format's definition: header, fork and their
+    CRC-16s (binascii's crc_hqx is the format's CCITT CRC), 0x90 escaped, six bits a character
+    in 64-character lines between colons."""
+    import binascii
+    Header = bytes([len(Name)]) + Name + b"\0" + b"BINAmacU" + b"\0\0" + len(Data).to_bytes(4, "big") + bytes(4)
+    Plain = b""
+    for Part in (Header, Data, b""):
+        Plain += Part + binascii.crc_hqx(Part, 0).to_bytes(2, "big")
+    Packed = Plain.replace(b"\x90", b"\x90\x00")
+    Packed += b"\0" * (-len(Packed) % 3)
+    Text = bytearray()
+    for I in range(0, len(Packed), 3):
+        Group = Packed[I] << 16 | Packed[I + 1] << 8 | Packed[I + 2]
+        Text += bytes(HQX_ALPHABET[Group >> S & 63] for S in (18, 12, 6, 0))
+    Text = b":" + bytes(Text) + b":"
+    Lines = [Text[I:I + 64] for I in range(0, len(Text), 64)]
+    return [b"(This file must be converted with BinHex 4.0)", b""] + Lines
+
+
+def Base64Encode(Name, Data):
+    import binascii
+    Lines = [binascii.b2a_base64(Data[I:I + 45], newline=False) for I in range(0, len(Data), 45)]
+    return [b"begin-base64 644 " + Name] + Lines + [b"===="]
+
+
+class StandardOutputStreams(unittest.TestCase):
+    """-c sends a single-part file's bytes to standard output as they are decoded: nothing of it
+    is kept in TMPDIR, not even while the reader of the pipe makes the run wait. What must wait
+    still waits there and comes out whole: sections, a file posted in parts whose part 1 came
+    first."""
+
+    PAYLOAD = Payload(660, 45 * 8000)  # 360 KB: far more than a pipe holds
+
+    def setUp(self):
+        self.Folder = tempfile.mkdtemp(prefix="uuvorn-stream-")
+        self.Private = tempfile.mkdtemp(prefix="uuvorn-tmpdir-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.Folder, self.Private])
+
+    def Write(self, Name, Text):
+        with open(os.path.join(self.Folder, Name), "wb") as Out:
+            Out.write(Text)
+
+    def RealConsole(self, Input):
+        """The console of a run without -c, in a folder of its own."""
+        Other = tempfile.mkdtemp(prefix="uuvorn-stream-real-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", Other])
+        subprocess.run(["cp", os.path.join(self.Folder, Input), Other], check=True)
+        Real = Run(Other, [Input])
+        return Real.returncode, Real.stdout
+
+    def test_EachFormsSinglePartFileGoesStraightToStandardOutput(self):
+        import form_cases as F
+        Data = self.PAYLOAD
+        Forms = {"uu": SinglePart(b"pay.bin", Data), "base64": Base64Encode(b"pay.bin", Data),
+                 "yenc": F.YencSingle(b"pay.bin", Data), "xx": F.XxEncode(b"pay.bin", Data),
+                 "binhex": BinHexEncode(b"pay.bin", Data)}
+        # The encoder above against the format's decoder of the test helpers (a slow one).
+        Some = Data[:4500] + b"\x90\x90\x00\x90"
+        self.assertEqual(F.BinHexDataFork(b"\n".join(BinHexEncode(b"pay.bin", Some))), Some)
+        for Form, Lines in Forms.items():
+            with self.subTest(Form):
+                Input = Form + ".txt"
+                self.Write(Input, Mailbox([b"Subject: the file\nFrom: fred@example.org\n\nHere it is.\n\n"
+                                           + Join(Lines, b"\n") + b"\n-- \nFred\n"]).replace(b"\n", b"\r\n"))
+                Process = subprocess.Popen([BINARY, "-c", Input], cwd=self.Folder, env=dict(ENV, TMPDIR=self.Private),
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # The first bytes are out while the rest waits for the pipe: nothing holds them,
+                # and no private folder is made for nothing.
+                Head = Process.stdout.read(10)
+                During = os.listdir(self.Private)
+                Rest = Process.stdout.read()
+                Console = Process.stderr.read()
+                Process.wait(timeout=60)
+                Left = Entries(self.Folder)
+                Real = self.RealConsole(Input)
+                os.remove(os.path.join(self.Folder, Input))
+                self.assertEqual(During, [])
+                self.assertEqual(Head + Rest, Data)
+                self.assertEqual((Process.returncode, Console), Real)
+                self.assertEqual(os.listdir(self.Private), [])
+                self.assertEqual(Left, [Input])
+
+    def test_WithoutATemporaryFolderASinglePartFileStillGoesOut(self):
+        Sections, _ = MultiPart(b"parts.bin", self.PAYLOAD[:45 * 300], 3)
+        self.Write("single.uue", Join(SinglePart(b"single.bin", self.PAYLOAD)))
+        self.Write("parts.uue", Join(Flat(Sections, [1, 2, 3])))
+        Gone = os.path.join(self.Private, "gone")
+        Single = Run(self.Folder, ["-c", "single.uue"], Env={"TMPDIR": Gone})
+        self.assertEqual((Single.returncode, Single.stdout), (0, self.PAYLOAD))
+        self.assertEqual(Single.stderr, self.RealConsole("single.uue")[1])
+        Parts = Run(self.Folder, ["-c", "parts.uue"], Env={"TMPDIR": Gone})
+        self.assertEqual((Parts.returncode, Parts.stdout), (1, b""))
+        self.assertIn(b" * Can not create ", Parts.stderr)
+        self.assertEqual(Entries(self.Folder), ["parts.uue", "single.uue"])
+        self.assertEqual(os.listdir(self.Private), [])
+
+    def test_WhatMustWaitComesOutWhole(self):
+        Sections, _ = MultiPart(b"parts.bin", self.PAYLOAD[:45 * 3000], 3)
+        Posts, _ = Posted(b"posted.zip", self.PAYLOAD[:45 * 900], 3, lambda N, M: b"posted.zip (%d/%d)" % (N, M))
+        Other = Payload(661, 45 * 40)
+        Single = b"Subject: notes\n\n" + Join(SinglePart(b"notes.txt", Other), b"\n")
+        Inputs = {
+            # Part 1 first: its encoding runs on past its article and becomes part 1, joined
+            # after the file between.
+            "inorder.txt": (Mailbox([Posts[0], Single, Posts[1], Posts[2]]), Other + self.PAYLOAD[:45 * 900]),
+            "shuffled.txt": (Mailbox([Posts[1], Posts[2], Single, Posts[0]]), Other + self.PAYLOAD[:45 * 900]),
+            "sections.txt": (Join(Flat(Sections, [2, 1])) + Join(SinglePart(b"notes.txt", Other)) + Join(Sections[2]),
+                             Other + self.PAYLOAD[:45 * 3000]),
+        }
+        for Input, (Text, Expected) in Inputs.items():
+            with self.subTest(Input):
+                self.Write(Input, Text)
+                Result = Run(self.Folder, ["-c", Input], Env={"TMPDIR": self.Private})
+                Real = self.RealConsole(Input)
+                Left = Entries(self.Folder)
+                os.remove(os.path.join(self.Folder, Input))
+                self.assertEqual(Result.stdout, Expected)
+                self.assertEqual((Result.returncode, Result.stderr), Real)
+                self.assertEqual(os.listdir(self.Private), [])
+                self.assertEqual(Left, [Input])
+
+
 class Examples(unittest.TestCase):
     """The examples make demo decodes give the files they were made from."""
 

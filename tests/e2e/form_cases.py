@@ -69,8 +69,10 @@ def XxCases(M):
 # boundaries so that a rerun writes the same bytes.
 
 import base64
+import binascii
 import email.generator
 import email.message
+import email.parser
 import email.policy
 import io
 
@@ -150,6 +152,59 @@ def MimeCases(M):
     Cases.append(M.Case("MimeAttachmentNames", {"IN.UUE": Box}, Expected={
         "REPORT.PDF": Plain, "MY": Quoted, "NAïVE": Rfc2231, "GRüßE.BIN": Word},
         Stdout=M.Run([M.Ok(b"REPORT.PDF"), M.Ok(b"MY"), M.Ok("NAïVE".encode()), M.Ok("GRüßE.BIN".encode())])))
+
+    # Names repeat in real mail: two messages each attach their own photo.jpg, a third one the
+    # same name again. Every one is kept, the later ones under the next free numbered names,
+    # with -n too; a file of the name from before the run is replaced by the first.
+    Own = random.Random(2601)
+    Photos = [bytes(Own.randrange(256) for _ in range(Size)) for Size in (5000, 2000, 300)]
+    Mails = []
+    for I, P in enumerate(Photos):
+        Msg = NewMessage("photo %d" % I, "Here is the photo.\n\n-- \nsent from a phone\n")
+        Attach(Msg, P, "photo.jpg", ("image", "jpeg"))
+        Mails.append(Mail(Msg))
+    Names = [b"PHOTO.JPG", b"PHOTO~1.JPG", b"PHOTO~2.JPG"]
+    Cases.append(M.Case("MimeSameNameInSeveralMessages", {"IN.UUE": Mbox(Mails), "PHOTO.JPG": b"old"},
+                        M.Run([M.Ok(N) for N in Names]),
+                        Expected={N.decode(): P for N, P in zip(Names, Photos)}))
+    Cases.append(M.Case("MimeSameNameInSeveralMessagesNoClobber", {"IN.UUE": Mbox(Mails)},
+                        M.Run([M.Ok(N) for N in Names]), Args=[b"-n", b"IN.UUE"],
+                        Expected={N.decode(): P for N, P in zip(Names, Photos)}))
+
+    # Ctrl-Z in mail. Inside a mailbox a Ctrl-Z with more after it is a character of its line:
+    # an old log pasted into the first message ends in one, and every attachment after it is
+    # kept. A mailbox a DOS tool saved ends in a Ctrl-Z: the last attachment, a base64 body
+    # without a closing boundary and a text file, loses nothing to it and gains nothing.
+    Own = random.Random(2603)
+    Log, Zip, Note = (bytes(Own.randrange(256) for _ in range(Size)) for Size in (700, 3000, 0))
+    Note = b"first line of the notes\nsecond line\n"
+    Pasted = NewMessage("the log", "Here is the end of the log:\n\nEND OF DATA\x1a\nregards\n")
+    Attach(Pasted, Log, "log.bin")
+    Second = NewMessage("the zip")
+    Attach(Second, Zip, "data.zip")
+    Third = NewMessage("notes")
+    Attach(Third, Note, "notes.txt", ("text", "plain"))
+    Flat = email.message.EmailMessage()
+    Flat["From"] = "a@example.org"
+    Flat["Subject"] = "bare"
+    Flat.set_content(Log, maintype="application", subtype="octet-stream", filename="bare.bin")
+    assert b"\x1a" in Mail(Pasted)
+    for Name, Last in [("MboxCtrlZIsText", Third), ("MboxCtrlZIsTextBareBase64", Flat)]:
+        Box = Mbox([Mail(Pasted), Mail(Second), Mail(Last)]) + b"\x1a"
+        Files = {"LOG.BIN": Log, "DATA.ZIP": Zip}
+        Files.update({"NOTES.TXT": Note} if Last is Third else {"BARE.BIN": Log})
+        Cases.append(M.Case(Name, {"IN.UUE": Box}, M.Run([M.Ok(N.encode()) for N in Files]), Expected=Files))
+    # Outside a mailbox the Ctrl-Z still ends its input, as on DOS, and the pieces of one file
+    # in two inputs keep joining in every form; where more than Ctrl-Z, CR, LF and NUL follows
+    # it, standard error says where it ended.
+    Hello = b"Hello world\n"
+    Cases.append(M.Case("Base64PiecesCtrlZ", {"a": b"begin-base64 644 x.bin\nSGVsbG8g\x1a\0\0",
+                                              "b": b"d29ybGQK\n====\n"}, Args=[b"a", b"b"],
+                        Stdout=M.Run([M.Ok(b"X.BIN")]), Expected={"X.BIN": Hello}))
+    Tail = b"begin-base64 644 y.bin\n" + base64.encodebytes(Hello) + b"====\n"
+    Cases.append(M.Case("Base64CtrlZNoted", {"a": Tail + b"\x1aSome junk a tool left\n" + Tail.replace(b"y.bin", b"z.bin")},
+                        Args=[b"a"], Stdout=M.Run([M.Ok(b"Y.BIN")]), Expected={"Y.BIN": Hello},
+                        Stderr=b"uuvorn: a: input ends at a Ctrl-Z at byte %d\n" % len(Tail)))
 
     # Nested: mixed holding an alternative (text and HTML), a quoted-printable text file, a
     # message/rfc822 with an attachment of its own, and an image without a name.
@@ -251,6 +306,47 @@ def MimeCases(M):
                         Stdout=M.Run([M.Err(b"Section 2 of file part.1@example.org (3) is absent"),
                                       M.Err(b"Failed to decode completely part.1@example.org")])))
 
+    # A message in parts is joined byte for byte: a part's empty lines at its end are the
+    # message's (here the parts are cut after "line1" and its two empty lines, and right after
+    # the enclosed header block's empty line); only the empty line a mailbox puts before its
+    # next From line is not. The file is what Python's email parser finds in the whole message.
+    Own = random.Random(2604)
+    Text = NewMessage("notes", "The notes:\n")
+    Text.add_attachment("line1\n\n\nline4\n", subtype="plain", filename="notes.txt", cte="7bit")
+    Binary = bytes(Own.randrange(256) for _ in range(900))
+    Attach(Text, Binary, "after.bin")
+    Whole = Mail(Text)
+    Parsed = email.parser.BytesParser(policy=email.policy.default).parsebytes(Whole)
+    Files = {P.get_filename().upper(): P.get_payload(decode=True) for P in Parsed.iter_attachments()}
+    assert Files["NOTES.TXT"].startswith(b"line1\n\n\nline4")
+
+    def Pieces(Id, Parts, Totals):
+        return [b"From: a@example.org\nSubject: in parts\nMIME-Version: 1.0\n"
+                b"Content-Type: message/partial; id=\"%s\"; number=%d%s\n\n" % (Id, N + 1, Totals[N]) + P
+                for N, P in enumerate(Parts)]
+    Cut = Whole.index(b"line1\n\n\n") + len(b"line1\n\n\n")
+    Header = Whole.index(b"\n\n") + 2
+    for Name, At in [("MimePartialEndsInEmptyLines", Cut), ("MimePartialEndsAfterTheHeader", Header)]:
+        Parts = Pieces(b"notes@example.org", [Whole[:At], Whole[At:]], [b"", b"; total=2"])
+        Cases.append(M.Case(Name, {"IN.UUE": Mbox([Parts[1], Parts[0]])}, Expected=Files,
+                            Stdout=M.Run([M.Ok(N.encode()) for N in Files])))
+    # Without a readable total (none at all, or one past 32 bits) no part says the message is
+    # all there: it is never joined as whole.
+    Thirds = [Whole[:len(Whole) // 3], Whole[len(Whole) // 3:2 * len(Whole) // 3]]
+    for Name, Total in [("MimePartialNoTotal", b""), ("MimePartialTotalTooLarge", b"; total=4294967296")]:
+        Parts = Pieces(b"thirds@example.org", Thirds, [b"", Total])
+        Cases.append(M.Case(Name, {"IN.UUE": Mbox(Parts)},
+                            Stdout=M.Run([M.Err(b"Failed to decode completely thirds@example.org")])))
+    # A gateway fragmented the fragments: each part of the message is itself sent in two parts.
+    # The inner parts meet once the outer ones are joined.
+    Inner = Pieces(b"inner@example.org", [Whole[:Cut], Whole[Cut:]], [b"; total=2", b"; total=2"])
+    Outer = []
+    for I, Part in enumerate(Inner):
+        Half = len(Part) // 2
+        Outer += Pieces(b"outer%d@example.org" % I, [Part[:Half], Part[Half:]], [b"; total=2", b"; total=2"])
+    Cases.append(M.Case("MimePartialNested", {"IN.UUE": Mbox([Outer[3], Outer[0], Outer[2], Outer[1]])},
+                        Expected=Files, Stdout=M.Run([M.Ok(N.encode()) for N in Files])))
+
     # Lines far longer than a header line's: a 7bit text attachment and a base64 body written
     # in one long line each are read whole, not cut.
     LongText = b"".join(b"word%d " % I for I in range(150)) + b"\n" + b"short line\n"
@@ -267,7 +363,9 @@ def MimeCases(M):
                         Stdout=M.Run([M.Ok(b"LONG.TXT"), M.Ok(b"FLAT.BIN")])))
 
     # Hostile names from MIME and yEnc headers go through the begin line's rules: folders
-    # dropped, the program's own entry names refused, an input never replaced.
+    # dropped, an input never replaced. A name that cannot be used (the program's own entry
+    # names, the input's) keeps its bytes all the same, as UNKNOWN.nnn; so do ".." and a folder's
+    # name, and a name of nothing but folders.
     A, B, C, D = Data(10), Data(20), Data(30), Data(40)
     Hostile = NewMessage("hostile")
     Attach(Hostile, A, "../../up.txt")
@@ -276,9 +374,24 @@ def MimeCases(M):
     Attach(Hostile, D, "IN.UUE")
     YencLines = YencSingle(b"../../../y.bin", A)
     Cases.append(M.Case("MimeAndYencHostileNames", {"IN.UUE": Mail(Hostile) + b"\n".join(YencLines) + b"\n"},
-                        Args=[b"-l", b"IN.UUE"], Expected={"up.txt": A, "passwd": B, "y.bin": A},
-                        Stdout=M.Run([b" \xfe up.txt", b" \xfe passwd", M.Err(b"Can not create .uuvorn-00000001.part"),
-                                      M.Err(b"Can not create IN.UUE"), b" \xfe y.bin"])))
+                        Args=[b"-l", b"IN.UUE"], Expected={"up.txt": A, "passwd": B, "y.bin": A,
+                                                            "UNKNOWN.001": C, "UNKNOWN.002": D},
+                        Stdout=M.Run([b" \xfe up.txt", b" \xfe passwd", b" \xfe UNKNOWN.001",
+                                      b" \xfe UNKNOWN.002", b" \xfe y.bin"])))
+    Dots = NewMessage("dots")
+    Own = random.Random(2602)
+    E, F, G = (bytes(Own.randrange(256) for _ in range(Size)) for Size in (11, 12, 13))
+    Attach(Dots, E, "..")
+    Attach(Dots, F, "photos")
+    Attach(Dots, G, "x.bin")
+    DotsText = Mail(Dots).replace(b'filename="x.bin"', b"filename*=utf-8''%2e%2e")
+    assert b"%2e%2e" in DotsText
+    NoName = b"begin-base64 644\n" + base64.encodebytes(A) + b"====\n"
+    Cases.append(M.Case("MimeUnusableNamesKeepTheirBytes",
+                        {"IN.UUE": Mbox([DotsText, b"Subject: no name\n\n" + NoName]), "PHOTOS": M.FOLDER},
+                        Expected={"UNKNOWN.001": E, "UNKNOWN.002": F, "UNKNOWN.003": G, "UNKNOWN.004": A},
+                        Stdout=M.Run([M.Ok(b"UNKNOWN.001"), M.Ok(b"UNKNOWN.002"), M.Ok(b"UNKNOWN.003"),
+                                      M.Err(b"File name expected"), M.Ok(b"UNKNOWN.004")])))
 
     # Three hundred messages, each with a base64 attachment: three hundred files, whole.
     Many = []
@@ -373,8 +486,9 @@ def YencCases(M):
     Cases.append(M.Case("YencCtrlZDotsCrLfLongName", {"IN.UUE": Input}, Args=[b"-l", b"IN.UUE"],
                         Expected={"my odd file.bin": Odd, "after.bin": After},
                         Stdout=M.Run([b" \xfe my odd file.bin", b" \xfe after.bin"])))
-    # An input ends its last line: a yEnc line whose input ends in a raw Ctrl-Z without its
-    # line end ends there, and the next input's =yend line ends the file.
+    # An input ends its last line, and a Ctrl-Z with nothing after it ends its input, and the
+    # line before it, in every form (a DOS tool's end of file): the yEnc line ends at it, and the
+    # =yend line of the next input ends the file, one byte short.
     First = b"=ybegin line=128 size=3 name=z.bin\nab\x1a"
     Second = b"=yend size=3\n"
 
@@ -388,7 +502,8 @@ def YencCases(M):
             Escape = False
         return bytes(Out)
     Cases.append(M.Case("YencInputEndsItsLine", {"A.UUE": First, "B.UUE": Second}, Args=[b"A.UUE", b"B.UUE"],
-                        Expected={"Z.BIN": YencDecode(b"ab\x1a")}, Stdout=M.Run([M.Ok(b"Z.BIN")])))
+                        Expected={"Z.BIN": YencDecode(b"ab")},
+                        Stdout=M.Run([M.Err(b"Size mismatch of file Z.BIN, Listed=3, Calculated=2")])))
     # Parts in articles of a mailbox, shuffled; then one with a part missing.
     Big = Data(50000)
     P = YencParts(b"big.bin", Big, 5)
@@ -414,6 +529,23 @@ def YencCases(M):
                                       M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
                                             % (zlib.crc32(Big), zlib.crc32(BadBig))),
                                       M.Err(b"Failed to decode completely BIG.BIN")])))
+    # A good repost of the damaged part ("can someone repost part 2?") mends the file: it takes
+    # the damaged copy's place, and the file, which waited for it, is joined whole. A repost as
+    # damaged as the first changes nothing; a second good copy of a good part is a duplicate.
+    Reply = [b"From poster@example.org Fri Dec 25 11:00:00 2026", b"Subject: Re: part 2 again", b"",
+             b"Here it is again.", b""]
+    Cases.append(M.Case("YencRepostMendsADamagedPart", {"IN.UUE": Box(Bad + [Reply + P[1]])},
+                        Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"CRC error \xc4 BIG.BIN, Section 2"), M.Ok(b"BIG.BIN", 5)])))
+    Cases.append(M.Case("YencRepostDamagedToo", {"IN.UUE": Box(Bad + [Reply + Bad[1]])}, Expected={"BIG.BIN": BadBig},
+                        Stdout=M.Run([M.Err(b"CRC error \xc4 BIG.BIN, Section 2"),
+                                      M.Err(b"CRC error \xc4 BIG.BIN, Section 2"),
+                                      M.Err(b"CRC mismatch of file BIG.BIN, Listed=%08X, Calculated=%08X"
+                                            % (zlib.crc32(Big), zlib.crc32(BadBig))),
+                                      M.Err(b"Failed to decode completely BIG.BIN")])))
+    Cases.append(M.Case("YencGoodDuplicateKeepsTheFirst", {"IN.UUE": Box([P[0], P[1], Reply + Bad[1], P[2], P[3], P[4]])},
+                        Expected={"BIG.BIN": Big},
+                        Stdout=M.Run([M.Err(b"Duplicate section 2 of file BIG.BIN"), M.Ok(b"BIG.BIN", 5)])))
     # Only the whole file's crc32 is wrong.
     WrongCrc = [list(X) for X in P]
     WrongCrc[4][-1] = WrongCrc[4][-1][:-8] + b"%08x" % (zlib.crc32(Big) ^ 1)
@@ -479,6 +611,45 @@ def BinHexFixture(Name):
 HQX_ALPHABET = b"!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"
 
 
+def BinHexPlain(Text):
+    """The bytes a BinHex text stands for, its 6-bit characters packed and its runs expanded."""
+    Body = Text[Text.index(b":", Text.index(b"(This file")) + 1:]
+    Body = Body[:Body.index(b":")]
+    Bits, Count, Packed = 0, 0, bytearray()
+    for C in Body:
+        if C in b" \t\r\n":
+            continue
+        Bits, Count = Bits << 6 | HQX_ALPHABET.index(C), Count + 6
+        if Count >= 8:
+            Count -= 8
+            Packed.append(Bits >> Count & 255)
+    Plain, I = bytearray(), 0
+    while I < len(Packed):
+        if Packed[I] == 0x90 and I + 1 < len(Packed):
+            N = Packed[I + 1]
+            Plain += b"\x90" if N == 0 else bytes([Plain[-1]]) * (N - 1)
+            I += 2
+        else:
+            Plain.append(Packed[I])
+            I += 1
+    return bytes(Plain)
+
+
+def BinHexResourceCrcOk(Text):
+    """Whether the resource fork of a BinHex text agrees with its CRC-16 (the XMODEM CRC of
+    binascii.crc_hqx: the format's CRC over the fork and two zero bytes); None when the fork is
+    cut short."""
+    Plain = BinHexPlain(Text)
+    NameLength = Plain[0]
+    Header = Plain[1 + NameLength + 1:]
+    DataLength, ResourceLength = int.from_bytes(Header[10:14], "big"), int.from_bytes(Header[14:18], "big")
+    At = 1 + NameLength + 21 + DataLength + 2
+    if len(Plain) < At + ResourceLength + 2:
+        return None
+    Fork, Stored = Plain[At:At + ResourceLength], int.from_bytes(Plain[At + ResourceLength:At + ResourceLength + 2], "big")
+    return binascii.crc_hqx(Fork, 0) == Stored
+
+
 def BinHexDataFork(Text):
     """The data fork of a BinHex text, decoded here from the format's definition with no check
     of its CRCs: what a decoder that keeps damaged bytes writes."""
@@ -520,6 +691,26 @@ def BinHexCases(M):
                         Expected={"TEXT.TXT": Text, "UU.BIN": Uu, "RUNS.BIN": Runs}))
     Cases.append(M.Case("BinHexResourceFork", {"IN.UUE": BinHexFixture("both.hqx")},
                         M.Run([M.Ok(b"BOTH"), M.Err(b"Resource fork not written BOTH")]),
+                        Expected={"BOTH": Small}))
+    # A character of the resource fork changed, the data fork left whole: the resource fork's
+    # CRC failure is said (the fork is not written, but the transfer was damaged).
+    Both = BinHexFixture("both.hqx")
+    assert BinHexResourceCrcOk(Both)
+    BadFork = None
+    Close = Both.rindex(b":")
+    for At in range(Close - 1, Close - 200, -1):
+        if Both[At:At + 1] in b"\r\n":
+            continue
+        Try = bytearray(Both)
+        Try[At] = HQX_ALPHABET[(HQX_ALPHABET.index(Try[At]) + 1) % 64]
+        Try = bytes(Try)
+        if BinHexDataFork(Try) == Small and BinHexResourceCrcOk(Try) is False:
+            BadFork = Try
+            break
+    assert BadFork is not None
+    Cases.append(M.Case("BinHexResourceForkBadCrc", {"IN.UUE": BadFork},
+                        M.Run([M.Ok(b"BOTH"), M.Err(b"Resource fork not written BOTH"),
+                               M.Err(b"CRC error \xc4 BOTH, resource fork")]),
                         Expected={"BOTH": Small}))
     # A character of the data changed: the data fork's CRC fails. The first change, in the
     # first line that has one, that leaves the data fork's length as it was.

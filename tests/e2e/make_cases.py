@@ -493,11 +493,20 @@ def SingleCases():
         Stdout=Run([Ok(b"CRLF.BIN"), Ok(b"LF.BIN"), Ok(b"CR.BIN"), Ok(b"MIXED.BIN")])))
 
     Before, After = Payload(30, 120), Payload(31, 120)
+    Head = Join([b"begin 644 before.bin"] + DataLines(Before))[:-2]
     Cases.append(Case(
         "SingleCtrlZEndsInput",
-        Input={"IN.UUE": Join([b"begin 644 before.bin"] + DataLines(Before))[:-2] + b"\x1a\r\n"
-               + Join(SinglePart(b"after.bin", After))},
-        Expected={"BEFORE.BIN": Before}, Stdout=Run([NotTerminated(b"BEFORE.BIN")])))
+        Input={"IN.UUE": Head + b"\x1a\r\n" + Join(SinglePart(b"after.bin", After))},
+        Expected={"BEFORE.BIN": Before}, Stdout=Run([NotTerminated(b"BEFORE.BIN")]),
+        Stderr=b"uuvorn: IN.UUE: input ends at a Ctrl-Z at byte %d\n" % len(Head)))
+    # A mailbox is text: there a Ctrl-Z with more after it is a character of its line.
+    Mail = (b"From a@example.org Fri Dec 25 10:00:00 2026\nSubject: log\n\nEND OF DATA\x1a\n\n"
+            + Join(SinglePart(b"after.bin", After), b"\n")
+            + b"\nFrom b@example.org Fri Dec 25 10:01:00 2026\nSubject: more\n\n"
+            + Join(SinglePart(b"before.bin", Before), b"\n") + b"\x1a\x1a\r\n")
+    Cases.append(Case(
+        "SingleCtrlZInAMailbox", Input={"IN.UUE": Mail},
+        Expected={"AFTER.BIN": After, "BEFORE.BIN": Before}, Stdout=Run([Ok(b"AFTER.BIN"), Ok(b"BEFORE.BIN")])))
 
     Long = Payload(32, 200)
     Tail = EncodeLine(Payload(33, 31))
@@ -666,10 +675,22 @@ def MultiCases():
     Fake, _ = MultiPart(b"dup.bin", Payload(109, 45 * 6), 3)
     Cases.append(Case(
         "MultiDuplicates",
-        Input={"IN.UUE": Join(SG[1] + Fake[1] + SG[0] + SG[2] + Fake[0])},
+        Input={"IN.UUE": Join(SG[1] + Fake[1] + SG[0] + Fake[0] + SG[2])},
         Expected={"DUP.BIN": G},
-        Stdout=Run([Err(b"Duplicate section 2 of file DUP.BIN"), Ok(b"DUP.BIN", 3),
-                    Err(b"Duplicate section 1 of file DUP.BIN")])))
+        Stdout=Run([Err(b"Duplicate section 2 of file DUP.BIN"),
+                    Err(b"Duplicate section 1 of file DUP.BIN"), Ok(b"DUP.BIN", 3)])))
+    # One name posted twice, a week apart: the second posting is a file of its own, joined
+    # under the next free numbered name, never a run of duplicates of the first.
+    Week1, Week2 = Payload(150, 45 * 10), Payload(151, 45 * 12 + 7)
+    S1, _ = MultiPart(b"report.zip", Week1, 5)
+    S2, _ = MultiPart(b"report.zip", Week2, 6)
+    for Name, Args, Before in [("MultiSameNameTwice", None, {}),
+                               ("MultiSameNameTwiceNoClobber", [b"-n", b"IN.UUE"], {"REPORT~1.ZIP": Week1[:9]})]:
+        Cases.append(Case(
+            Name, Args=Args,
+            Input=dict({"IN.UUE": Join(Flat(S1, [2, 1, 3, 4, 5]) + Flat(S2, [1, 3, 2, 4, 5, 6]))}, **Before),
+            Expected=dict({"REPORT.ZIP": Week1, "REPORT~%d.ZIP" % (len(Before) + 1): Week2}, **Before),
+            Stdout=Run([Ok(b"REPORT.ZIP", 5), Ok(b"REPORT~%d.ZIP" % (len(Before) + 1), 6)])))
 
     M = Payload(110, 45 * 6)
     SM, _ = MultiPart(b"max.bin", M, 3)
@@ -725,18 +746,16 @@ def MultiCases():
         "MultiSectionSums",
         Input={"IN.UUE": Join(Body)},
         Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
-        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
-                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
                     Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
-                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)])))
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"SUMS.BIN", 3), Ok(b"BOTH.BIN", 2)])))
     Cases.append(Case(
         "MultiSectionSumsUtf8", Env=[b"LC_ALL=C.UTF-8"],
         Input={"IN.UUE": Join(Body)},
         Expected={"SUMS.BIN": K, "BOTH.BIN": L2},
-        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Ok(b"SUMS.BIN", 3),
-                    Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
+        Stdout=Run([Err(b"CRC error \xc4 SUMS.BIN, Section 2"), Err(b"Size mismatch \xc4 SUMS.BIN, Section 3"),
                     Err(b"CRC error \xc4 BOTH.BIN, Section 1"),
-                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"BOTH.BIN", 2)],
+                    Err(b"Size mismatch \xc4 BOTH.BIN, Section 1"), Ok(b"SUMS.BIN", 3), Ok(b"BOTH.BIN", 2)],
                    Utf8=True)))
 
     # A size mismatch alone fails the run as a CRC error does.
@@ -747,6 +766,59 @@ def MultiCases():
         Input={"IN.UUE": Join(Bad(SZ[0], 0, 1) + SZ[1])},
         Expected={"SIZE.BIN": Z},
         Stdout=Run([Err(b"Size mismatch \xc4 SIZE.BIN, Section 1"), Ok(b"SIZE.BIN", 2)])))
+
+    # A join that fails a check is not whole: it never replaces the good file of its name, and
+    # takes the next free numbered name. One data line damaged in transit (a letter changed), so
+    # its section's "sum -r" line fails; a whole-file line that disagrees before the join.
+    Good = Payload(117, 45 * 12)
+    SP, _ = MultiPart(b"p.bin", Good, 3)
+    Hit = SP[1][3]
+    Damaged = Hit[:10] + (b"A" if Hit[10:11] != b"A" else b"B") + Hit[11:]
+    Bytes = Good[:45 * 6] + binascii.a2b_uu(Damaged) + Good[45 * 7:]
+    assert Bytes != Good and len(Bytes) == len(Good)
+    Body = SP[0] + SP[1][:3] + [Damaged] + SP[1][4:] + SP[2]
+    Cases.append(Case(
+        "MultiDamagedKeepsTheGoodFile",
+        Input={"IN.UUE": Join(Body), "P.BIN": Good},
+        Expected={"P.BIN": Good, "P~1.BIN": Bytes},
+        Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P~1.BIN", 3)]), Exit=1))
+    # A good repost of the damaged section, in a reply of its own, takes the damaged copy's
+    # place: the file, which waited for it, is joined whole and replaces the old good file as
+    # whole files do. A repost that fails its check too, or shows none, changes nothing.
+    Reply = [b"", b"Subject: Re: p.bin, section 2 again", b"", b"Here it is again:", b""]
+    Cases.append(Case(
+        "MultiRepostMendsADamagedSection",
+        Input={"IN.UUE": Join(Body + Reply + SP[1]), "P.BIN": b"older\n"},
+        Expected={"P.BIN": Good},
+        Stdout=Run([Err(b"CRC error \xc4 P.BIN, Section 2"), Ok(b"P.BIN", 3)])))
+    # A repost that shows no check line proves nothing: its bytes stay in its temporary file.
+    for Name, Again in [("MultiRepostDamagedToo", SP[1][:3] + [Damaged] + SP[1][4:]),
+                        ("MultiRepostWithoutItsCheck", SP[1][:-1])]:
+        Lines = [Err(b"CRC error \xc4 P.BIN, Section 2")] * (2 if Name == "MultiRepostDamagedToo" else 1)
+        Kept = {} if Name == "MultiRepostDamagedToo" else {TMP: Good[45 * 4:45 * 8]}
+        Cases.append(Case(
+            Name, Input={"IN.UUE": Join(Body + Reply + Again), "P.BIN": Good}, Glob=bool(Kept),
+            Expected={**{"P.BIN": Good, "P~1.BIN": Bytes}, **Kept},
+            Stdout=Run(Lines + [Ok(b"P~1.BIN", 3)]), Exit=1))
+    # The same with sections large enough to be written to their places: the file is taken
+    # out of its places at the failed check, so the repost mends it as it does any file.
+    Large = Payload(119, 45 * 1500 * 3)
+    SL3, _ = MultiPart(b"large.bin", Large, 3)
+    Hit = SL3[1][700]
+    Broken = Hit[:10] + (b"A" if Hit[10:11] != b"A" else b"B") + Hit[11:]
+    Cases.append(Case(
+        "MultiRepostMendsAPlacedFile",
+        Input={"IN.UUE": Join(SL3[0] + SL3[1][:700] + [Broken] + SL3[1][701:] + SL3[2] + Reply + SL3[1])},
+        Expected={"LARGE.BIN": Large},
+        Stdout=Run([Err(b"CRC error \xc4 LARGE.BIN, Section 2"), Ok(b"LARGE.BIN", 3)])))
+    SQ, _ = MultiPart(b"q.bin", Good, 2)
+    Cases.append(Case(
+        "MultiEntireMismatchKeepsTheGoodFile",
+        Input={"IN.UUE": Join(SQ[0] + [EntireLine(Good, 1, 0)] + SQ[1]), "Q.BIN": Payload(118, 50)},
+        Expected={"Q.BIN": Payload(118, 50), "Q~1.BIN": Good},
+        Stdout=Run([Ok(b"Q~1.BIN", 2),
+                    Err(b"CRC mismatch of file Q~1.BIN, Listed=%d, Calculated=%d"
+                        % ((BsdSum(Good) + 1) & 0xFFFF, BsdSum(Good)))]), Exit=1))
 
     W = [Payload(120 + I, 45 * 4 + I) for I in range(5)]
     Names = [b"w0.bin", b"w1.bin", b"w2.bin", b"w3.bin", b"w4.bin"]
@@ -935,7 +1007,8 @@ def CommandLineCases():
         Input={"A.UUE": Join(SinglePart(b"first.bin", First))[:-2] + b"\x1aend of mail\r\nbegin 644 lost\r\n",
                "B.UUE": b"prose that a line run on would have swallowed\r\n" + Join(SinglePart(b"second.bin", Second))},
         Expected={"FIRST.BIN": First, "SECOND.BIN": Second},
-        Stdout=Run([Ok(b"FIRST.BIN"), Ok(b"SECOND.BIN")])))
+        Stdout=Run([Ok(b"FIRST.BIN"), Ok(b"SECOND.BIN")]),
+        Stderr=b"uuvorn: A.UUE: input ends at a Ctrl-Z at byte %d\n" % (len(Join(SinglePart(b"first.bin", First))) - 2)))
 
     One, Two = Payload(204, 70), Payload(205, 80)
     Cases.append(Case(
@@ -980,11 +1053,18 @@ def CommandLineCases():
         Expected={"NEW.TXT": New},
         Stdout=Run([Err(b"Can not create OLD.TXT"), Ok(b"NEW.TXT")])))
     Again = Payload(209, 40)
+    # The second file of a name is no reason to lose it: it takes the next free numbered name.
     Cases.append(Case(
         "CliNoClobberSameNameTwice", Args=[b"IN.UUE", b"--no-clobber"],
         Input={"IN.UUE": Join(SinglePart(b"twice.bin", New) + SinglePart(b"twice.bin", Again))},
-        Expected={"TWICE.BIN": New},
-        Stdout=Run([Ok(b"TWICE.BIN"), Err(b"Can not create TWICE.BIN")])))
+        Expected={"TWICE.BIN": New, "TWICE~1.BIN": Again},
+        Stdout=Run([Ok(b"TWICE.BIN"), Ok(b"TWICE~1.BIN")])))
+    Cases.append(Case(
+        "SingleSameNameTwiceLong", Args=[b"-l", b"IN.UUE"],
+        Input={"IN.UUE": Join(SinglePart(b"notes.txt", New) + [b"", b"-- ", b"A reply"]
+                              + SinglePart(b"notes.txt", Again))},
+        Expected={"notes.txt": New, "notes~1.txt": Again},
+        Stdout=Run([b" \xfe notes.txt", b" \xfe notes~1.txt"])))
 
     Missing = Join(Secs[0] + Secs[2])
     Lines = [Ok(b"ONE.BIN"), Err(b"Section 2 of file THREE.BIN (3) is absent"),
@@ -1396,14 +1476,29 @@ def PostCases():
         Stdout=Run([Err(b"Section 3 of file HOLIDA~1.ZIP (5) is absent"),
                     Err(b"Failed to decode completely HOLIDA~1.ZIP")])))
 
+    # With -n and a file of the name already there, a post's join gets "Can not create" and its
+    # parts stay in their temporary files, part 1 too (its single-part output was dropped).
+    Patterns = [b"????????.TMP", b"*????????.TMP", b"????????*.TMP", b"?*???????.TMP", b"??*??????.TMP"]
+    Cases.append(Case(
+        "PostsNoClobberKeepsTheParts", Args=[b"-n", b"IN.UUE"], Glob=True,
+        Input={"IN.UUE": Mailbox(Real), "HOLIDAY.ZIP": b"an older file\n"},
+        Expected=dict(zip(Patterns, Pieces)), Stdout=Run([Err(b"Can not create HOLIDAY.ZIP")])))
+
     # Another file of the same name with another total is another file: both join, the later
-    # one replacing the earlier under their one output name, as two whole files of a name do.
+    # one under the next free numbered name, as every second file of a name in a run.
     Other = Payload(400, 45 * 9)
     Three, _ = Posted(b"holiday.zip", Other, 3, lambda N, M: b"holiday.zip (%d/%d)" % (N, M))
     Cases.append(Case(
         "PostsOtherTotalMixedIn",
         Input={"IN.UUE": Mailbox([Real[0], Three[1], Real[1], Real[2], Three[0], Real[3], Real[4], Three[2]])},
-        Expected={"HOLIDAY.ZIP": Other}, Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDAY.ZIP", 3)])))
+        Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": Other},
+        Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDA~1.ZIP", 3)])))
+    # The same post made twice, in whole: the second is joined too, not a run of duplicates.
+    Cases.append(Case(
+        "PostsSameNamePostedTwice",
+        Input={"IN.UUE": Mailbox(Real + [Real[I - 1] for I in [3, 1, 2, 5, 4]])},
+        Expected={"HOLIDAY.ZIP": Holiday, "HOLIDA~1.ZIP": Holiday},
+        Stdout=Run([Ok(b"HOLIDAY.ZIP", 5), Ok(b"HOLIDA~1.ZIP", 5)])))
 
     # One file per article, given in the shell's order: part1, part10, part11, part12, part2, ...
     Twelve = Payload(401, 45 * 35 + 17)

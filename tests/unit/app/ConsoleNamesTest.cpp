@@ -13,7 +13,7 @@ namespace {
 using namespace UuTest;
 
 // A multi-part file with a section missing, a single-part file cut short, a name holding NUL
-// (refused) and ones with escape sequences, C1 controls and invalid UTF-8, all with long names;
+// and ones with escape sequences, C1 controls and invalid UTF-8, all with long names;
 // the file cut short ends with the last input, after the not-found line.
 std::string HostileInput()
 {
@@ -33,24 +33,30 @@ TEST(ConsoleNames, TerminalGetsNoControlCharacters)
         bool Utf8;
         std::vector<std::string> Lines;
     };
+    // C0 controls and DEL of a name from the input become "_" before anything else sees the
+    // name: on the disk and on every console alike. What is left for the terminal to guard
+    // against: C1 controls and invalid UTF-8 in a UTF-8 locale, and command-line names.
+    const std::vector<std::string> Named = {" * Duplicate section 3 of file _[2Jparts.bin", " \xFE nul_name",
+                                            " \xFE _]0;title_.txt"};
+    const std::vector<std::string> Tail = {" * File is not terminated (cut_.bin)",
+                                           " * Section 2 of file _[2Jparts.bin (3) is absent",
+                                           " * Failed to decode completely _[2Jparts.bin"};
+    auto Join = [&](std::vector<std::string> Head, std::vector<std::string> Middle) {
+        Head.insert(Head.end(), Middle.begin(), Middle.end());
+        Head.insert(Head.end(), Tail.begin(), Tail.end());
+        return Head;
+    };
+    std::vector<std::string> Utf8Named = Named;
+    for (std::string& Line : Utf8Named)
+        if (Line.substr(0, 2) == " \xFE")
+            Line = " \xE2\x96\xA0" + Line.substr(2);
     const Case Cases[] = {
         {.Name = "Pipe", .Terminal = false, .Utf8 = false,
-         .Lines = {" * Duplicate section 3 of file \x1B[2Jparts.bin", std::string(" * Can not create nul\0name", 26),
-                   " \xFE \x1B]0;title\x07.txt", " \xFE caf\xC3\xA9\xC2\x9B\xFF.txt",
-                   "File MISSING\x1B[1M.UUE not found", " * File is not terminated (cut\x07.bin)",
-                   " * Section 2 of file \x1B[2Jparts.bin (3) is absent",
-                   " * Failed to decode completely \x1B[2Jparts.bin"}},
+         .Lines = Join(Named, {" \xFE caf\xC3\xA9\xC2\x9B\xFF.txt", "File MISSING\x1B[1M.UUE not found"})},
         {.Name = "TerminalCodePage", .Terminal = true, .Utf8 = false,
-         .Lines = {" * Duplicate section 3 of file ?[2Jparts.bin", " * Can not create nul?name",
-                   " \xFE ?]0;title?.txt", " \xFE caf\xC3\xA9\xC2\x9B\xFF.txt", "File MISSING?[1M.UUE not found",
-                   " * File is not terminated (cut?.bin)", " * Section 2 of file ?[2Jparts.bin (3) is absent",
-                   " * Failed to decode completely ?[2Jparts.bin"}},
+         .Lines = Join(Named, {" \xFE caf\xC3\xA9\xC2\x9B\xFF.txt", "File MISSING?[1M.UUE not found"})},
         {.Name = "TerminalUtf8", .Terminal = true, .Utf8 = true,
-         .Lines = {" * Duplicate section 3 of file ?[2Jparts.bin", " * Can not create nul?name",
-                   " \xE2\x96\xA0 ?]0;title?.txt", " \xE2\x96\xA0 caf\xC3\xA9??.txt",
-                   "File MISSING?[1M.UUE not found", " * File is not terminated (cut?.bin)",
-                   " * Section 2 of file ?[2Jparts.bin (3) is absent",
-                   " * Failed to decode completely ?[2Jparts.bin"}},
+         .Lines = Join(Utf8Named, {" \xE2\x96\xA0 caf\xC3\xA9??.txt", "File MISSING?[1M.UUE not found"})},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -64,8 +70,10 @@ TEST(ConsoleNames, TerminalGetsNoControlCharacters)
         ASSERT_GE(System.Console.size(), 6u);
         std::vector<std::string> Lines(System.Console.begin() + 4, System.Console.end() - 2);
         EXPECT_EQ(Lines, C.Lines);
-        // The files themselves keep the names as the input gives them.
-        EXPECT_EQ(System.Files["\x1B]0;title\x07.txt"].Bytes, "y");
+        // On the disk the controls are "_" too; the file of the NUL name is kept.
+        EXPECT_EQ(System.Files["_]0;title_.txt"].Bytes, "y");
+        EXPECT_EQ(System.Files["nul_name"].Bytes, "x");
+        EXPECT_FALSE(System.Files.count("\x1B]0;title\x07.txt"));
         EXPECT_EQ(System.Taken, 0);
     }
 }

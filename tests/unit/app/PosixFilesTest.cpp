@@ -508,6 +508,27 @@ TEST_F(PosixRun, CtrlZInAPipeEndsTheRunWhileTheWriterWrites)
 
 }  // namespace
 
+// A file without a begin line gets 0666 narrowed by the umask, whatever begin line came before
+// it: an executable or unreadable mode of an earlier file is not its.
+TEST_F(PosixRun, NamelessFileTakesNoEarlierMode)
+{
+    mode_t Saved = umask(022);
+    for (const char* Mode : {"755", "0", "600"}) {
+        SCOPED_TRACE(Mode);
+        std::string Input = std::string("begin ") + Mode + " first.bin\n" + EncodeLine("first") + "\n`\nend\n"
+            + "\nSome prose, then lines with no begin line:\n\n" + EncodeLine(Payload(45, 3)) + "\n"
+            + EncodeLine("tail") + "\n`\n";
+        RunIn(Root / "mode.uue", Input);
+        struct stat Info;
+        ASSERT_EQ(lstat((Work / "UNKNOWN.001").c_str(), &Info), 0);
+        EXPECT_EQ(Info.st_mode & 07777, 0644u);
+        EXPECT_TRUE(SameBytes(ReadFile(Work / "UNKNOWN.001"), Payload(45, 3) + "tail"));
+        fs::remove(Work / "UNKNOWN.001");
+        fs::remove(Work / "FIRST.BIN");
+    }
+    umask(Saved);
+}
+
 // The begin line's mode reaches the file, narrowed by the umask; no set-id or sticky bit.
 TEST_F(PosixRun, ModesFollowTheBeginLineAndTheUmask)
 {
@@ -536,6 +557,8 @@ TEST_F(PosixRun, ModesFollowTheBeginLineAndTheUmask)
         // to be written to their places, made before the first section's begin line is read.
         std::string Large = Payload(3 * 90000, 9);
         std::vector<Section> Sections = MakeSections("m.bin", Large, 3);
+        // Its begin line is rewritten below, which its "sum -r" line would not check.
+        Sections[0].SumLine = false;
         std::string Placed = InOrder(Sections, {2, 1, 3});
         Placed.replace(Placed.find("begin 644 "), 10, std::string("begin ") + C.Mode + " ");
         for (int Pass = 0; Pass < 3; ++Pass) {

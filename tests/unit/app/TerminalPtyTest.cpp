@@ -103,16 +103,18 @@ TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminal)
         bool Terminal;
         std::string Lines;  // what follows the banner, up to the completion
     };
-    const std::string Pipe = std::string(" \xFE \x1B]0;owned\x07title.txt\n \xFE \x1B[2Jclear.txt\n \xFE bell\x07.txt\n")
-        + std::string(" * Can not create nul\0name.txt\n", 31)
-        + " \xFE c1\xC2\x9B" "6n.txt\n \xFE bad\xFF.txt\n \xFE caf\xC3\xA9.txt\nFile GONE\x1B[5M.UUE not found\n";
+    // C0 controls and DEL are "_" in the name itself, on the disk and every console; the
+    // terminal still gets "?" for C1 controls and invalid UTF-8 in a UTF-8 locale, and for the
+    // command-line name.
+    const std::string Named = " \xFE _]0;owned_title.txt\n \xFE _[2Jclear.txt\n \xFE bell_.txt\n \xFE nul_name.txt\n";
+    const std::string Pipe = Named + " \xFE c1\xC2\x9B" "6n.txt\n \xFE bad\xFF.txt\n \xFE caf\xC3\xA9.txt\n"
+                             "File GONE\x1B[5M.UUE not found\n";
     const Case Cases[] = {
         {.Name = "TerminalC", .Locale = "C", .Terminal = true,
-         .Lines = " \xFE ?]0;owned?title.txt\n \xFE ?[2Jclear.txt\n \xFE bell?.txt\n * Can not create nul?name.txt\n"
-                  " \xFE c1\xC2\x9B" "6n.txt\n \xFE bad\xFF.txt\n \xFE caf\xC3\xA9.txt\nFile GONE?[5M.UUE not found\n"},
+         .Lines = Named + " \xFE c1\xC2\x9B" "6n.txt\n \xFE bad\xFF.txt\n \xFE caf\xC3\xA9.txt\nFile GONE?[5M.UUE not found\n"},
         {.Name = "TerminalUtf8", .Locale = "C.UTF-8", .Terminal = true,
-         .Lines = " \xE2\x96\xA0 ?]0;owned?title.txt\n \xE2\x96\xA0 ?[2Jclear.txt\n \xE2\x96\xA0 bell?.txt\n"
-                  " * Can not create nul?name.txt\n \xE2\x96\xA0 c1?6n.txt\n \xE2\x96\xA0 bad?.txt\n"
+         .Lines = " \xE2\x96\xA0 _]0;owned_title.txt\n \xE2\x96\xA0 _[2Jclear.txt\n \xE2\x96\xA0 bell_.txt\n"
+                  " \xE2\x96\xA0 nul_name.txt\n \xE2\x96\xA0 c1?6n.txt\n \xE2\x96\xA0 bad?.txt\n"
                   " \xE2\x96\xA0 caf\xC3\xA9.txt\nFile GONE?[5M.UUE not found\n"},
         {.Name = "PipeC", .Locale = "C", .Terminal = false, .Lines = Pipe},
     };
@@ -123,10 +125,12 @@ TEST_F(TerminalRun, ControlCharactersOfNamesNeverReachTheTerminal)
         size_t End = Output.rfind("\n\nUU VORN ");
         ASSERT_TRUE(Start != std::string::npos && End != std::string::npos && Start < End) << Output;
         EXPECT_EQ(Output.substr(Start + 2, End + 1 - (Start + 2)), C.Lines);
-        // The files keep their names as the input gives them, whatever the console.
-        for (const std::string& Name : Hostile) {
-            bool Refused = Name.find('\0') != std::string::npos;
-            EXPECT_TRUE(Refused || fs::exists(Folder / Name)) << Name;
+        // On the disk every C0 control of a name is "_"; the other bytes stay.
+        for (std::string Name : Hostile) {
+            for (char& Byte : Name)
+                if (static_cast<unsigned char>(Byte) < 0x20 || Byte == 0x7F)
+                    Byte = '_';
+            EXPECT_TRUE(fs::exists(Folder / Name)) << Name;
         }
     }
 }
@@ -230,12 +234,12 @@ TEST_F(TerminalRun, NoFileOnATerminalPrintsTheUsage)
         TerminalOutcome Outcome = RunWithTerminalInput(Folder, C.Arguments);
         EXPECT_EQ(Outcome.Status, 2);
         EXPECT_EQ(Outcome.Written, C.Written);
-        EXPECT_FALSE(fs::exists(Folder / "bell\x07.txt"));
+        EXPECT_FALSE(fs::exists(Folder / "bell_.txt"));
     }
     // A FILE named on a terminal is read as ever.
     TerminalOutcome Named = RunWithTerminalInput(Folder, {"-q", "-l", "IN.UUE"});
-    EXPECT_EQ(Named.Status, 1);  // the input's NUL name cannot be created
-    EXPECT_TRUE(fs::exists(Folder / "bell\x07.txt")) << Named.Written;
+    EXPECT_EQ(Named.Status, 0);
+    EXPECT_TRUE(fs::exists(Folder / "bell_.txt")) << Named.Written;
 }
 
 // Decoded bytes are never sent to a terminal: -c is refused before anything is read or made.

@@ -6,6 +6,7 @@
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "decode/DecodingPasses.h"
+#include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "state/DecoderState.h"
 
@@ -143,14 +144,21 @@ TEST(DecodingPasses, EncodingsWithoutData)
     EXPECT_EQ(System.Taken, 0);
 }
 
-// The encoded file replaces a file of its name; the second of two encodings of one name wins.
+// The encoded file replaces a file of its name from before the run; a second encoding of that
+// name in the run is another file, which takes the next free numbered name.
 TEST(DecodingPasses, OutputReplacesAFileOfItsName)
 {
     MemoryPlatform System;
     System.Files["OUT.BIN"].Bytes = std::string(9000, 'o');
-    RunOn(System, EncodeSingle("out.bin", "first") + EncodeSingle("out.bin", "second"));
-    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE out      bin", " \xFE out      bin"}));
-    EXPECT_TRUE(SameBytes(System.Files["OUT.BIN"].Bytes, "second"));
+    System.Files["OUT~1.BIN"].Bytes = "older";
+    RunOn(System, EncodeSingle("out.bin", "first") + EncodeSingle("out.bin", "second")
+                      + EncodeSingle("out.bin", "third"));
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE out      bin", " \xFE out~2    bin",
+                                                        " \xFE out~3    bin"}));
+    EXPECT_TRUE(SameBytes(System.Files["OUT.BIN"].Bytes, "first"));
+    EXPECT_TRUE(SameBytes(System.Files["OUT~1.BIN"].Bytes, "older"));
+    EXPECT_TRUE(SameBytes(System.Files["OUT~2.BIN"].Bytes, "second"));
+    EXPECT_TRUE(SameBytes(System.Files["OUT~3.BIN"].Bytes, "third"));
 }
 
 // A read error in the middle of the input is not the end of the file: the output it cut short
@@ -252,6 +260,7 @@ TEST(DecodingPasses, FinishingASinglePartOutputRecordsFailures)
         EXPECT_EQ(System.Console, std::vector<std::string>{C.Line});
         EXPECT_EQ(State.RunFailed, C.Failed);
         EXPECT_EQ(System.Files["OUT.BIN"].Bytes, "abc");  // kept whatever the outcome
+        ReleaseWrittenNames(State);
         EXPECT_EQ(System.Taken, 0);
     }
 }

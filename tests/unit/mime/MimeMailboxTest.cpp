@@ -9,6 +9,7 @@
 
 #include "Base64TestEncoder.h"
 #include "MemoryPlatform.h"
+#include "TwinRun.h"
 #include "UuTestInput.h"
 #include "app/RunDecoder.h"
 
@@ -46,36 +47,8 @@ std::string SingleAttachment(const std::string& Subject, const std::string& Name
 
 const std::string Greeting = "Content-Type: text/plain; charset=us-ascii\n\nHi,\n\nthe files you asked for.\n\n-- \nA.\n";
 
-struct Case {
-    const char* Name;
-    std::string Mailbox;
-    std::vector<std::string> Console;
-    int Exit;
-    std::map<std::string, std::string> Files;  // every output, by name
-};
-
-void RunCases(const std::vector<Case>& Cases)
-{
-    for (bool Plain : {false, true})
-        for (const Case& C : Cases) {
-            SCOPED_TRACE(std::string(C.Name) + (Plain ? " plain" : " fast"));
-            MemoryPlatform System;
-            System.Files[InputName].Bytes = C.Mailbox;
-            const char* Arguments[] = {"-l", InputName};
-            int Exit = RunProgram(System, 2, Arguments, Plain);
-            EXPECT_EQ(Report(System), C.Console);
-            EXPECT_EQ(Exit, C.Exit);
-            std::map<std::string, std::string> Files;
-            for (const auto& [Name, File] : System.Files)
-                if (Name != InputName)
-                    Files[Name] = File.Bytes;
-            EXPECT_EQ(Files.size(), C.Files.size());
-            for (const auto& [Name, Bytes] : C.Files) {
-                SCOPED_TRACE(Name);
-                EXPECT_TRUE(Files.count(Name) && SameBytes(Files[Name], Bytes));
-            }
-        }
-}
+using TwinRun::Case;
+using TwinRun::RunCases;
 
 TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
 {

@@ -129,9 +129,22 @@ TEST_F(SectionChecksRun, DuplicateBeforeTheJoinIsSkipped)
     EXPECT_TRUE(TempFiles(System).empty());
 }
 
-// Once joined, a file takes no further section, one of a number it never had included.
-TEST_F(SectionChecksRun, SectionOfAJoinedFileIsADuplicate)
+// Once joined, a file takes no further section: a section of its name that comes later is
+// the next posting of that name, a file of its own, which never replaces the first one.
+TEST_F(SectionChecksRun, SectionAfterTheJoinStartsAnotherFile)
 {
+    {
+        // Week 2: a new file of the same name, in two sections, section 2 of them a number the
+        // first file had.
+        std::string Second = Payload(1500, 31);
+        MemoryPlatform Fresh;
+        RunOn(Fresh, InOrder(Sections, {1, 2, 3}) + InOrder(MakeSections("data.zip", Second, 2), {1, 2}));
+        EXPECT_EQ(Report(Fresh), (std::vector<std::string>{" \xFE data     zip (3)", " \xFE data~1   zip (2)"}));
+        EXPECT_TRUE(SameBytes(Fresh.Files["DATA.ZIP"].Bytes, Bytes));
+        EXPECT_TRUE(SameBytes(Fresh.Files["DATA~1.ZIP"].Bytes, Second));
+        EXPECT_TRUE(TempFiles(Fresh).empty());
+        EXPECT_EQ(Fresh.Taken, 0);
+    }
     Section Late = Sections[0];
     Late.Bytes = "late";
     Section Beyond{.File = "data.zip", .Number = 4, .Total = 3, .Bytes = "beyond"};
@@ -139,12 +152,12 @@ TEST_F(SectionChecksRun, SectionOfAJoinedFileIsADuplicate)
         SCOPED_TRACE(Extra.Number);
         MemoryPlatform Fresh;
         RunOn(Fresh, InOrder(Sections, {1, 2, 3}) + EncodeSection(Extra));
-        EXPECT_EQ(Report(Fresh), (std::vector<std::string>{
-                                     " \xFE data     zip (3)",
-                                     " * Duplicate section " + std::to_string(Extra.Number) + " of file DATA.ZIP"}));
+        std::vector<std::string> Lines = Report(Fresh);
+        ASSERT_EQ(Lines.size(), 3u);
+        EXPECT_EQ(Lines[0], " \xFE data     zip (3)");
+        EXPECT_EQ(Lines[2], " * Failed to decode completely DATA~1.ZIP");
         EXPECT_TRUE(SameBytes(Fresh.Files["DATA.ZIP"].Bytes, Bytes));
-        EXPECT_EQ(TempsCreated(Fresh).size(), 3u) << "the late section is skipped";
-        EXPECT_TRUE(TempFiles(Fresh).empty());
+        EXPECT_EQ(TempsCreated(Fresh).size(), 4u);
         EXPECT_EQ(Fresh.Taken, 0);
     }
 }

@@ -241,3 +241,53 @@ TEST(FinalOutput, NoChecksumReportForAFileNeverWritten)
         EXPECT_EQ(Report(System), std::vector<std::string>{" * Can not create DATA.ZIP"});
     }
 }
+
+// -c: a single-part file goes to standard output as it is written, with no entry, whatever its
+// ending; a file begun in part 1 of a numbered post still waits in an entry, since it may turn
+// into that part.
+TEST(FinalOutput, StandardOutputTakesSinglePartBytesAsTheyAreWritten)
+{
+    const std::string Whole = Payload(300000, 11), Cut = Payload(5000, 12), Posted = Payload(45 * 60, 13);
+    const std::string Single = EncodeSingle("whole.bin", Whole) + "\nRegards,\nFred\n-- \nFred\n";
+    std::vector<std::string> PostLines = EncodeLines(Posted);
+    auto Article = [&](int Number, size_t From, size_t To) {
+        std::string Text = "From poster@example.org\nSubject: posted.bin (" + std::to_string(Number) + "/2)\n\n";
+        if (Number == 1)
+            Text += "begin 644 posted.bin\n";
+        for (size_t I = From; I < To; ++I)
+            Text += PostLines[I] + "\n";
+        return Text + (Number == 2 ? "`\nend\n" : "");
+    };
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::string Sent;
+        bool Staged;  // an entry held bytes on the way
+    };
+    const Case Cases[] = {
+        {"Whole", Single, Whole, false},
+        {"CutOff", CutOff("cut.bin", Cut), Cut, false},
+        {"Nameless", JoinLines(EncodeLines(Cut)) + "`\nend\n", Cut, false},
+        {"PostedPartOneFirst", Article(1, 0, 30) + Article(2, 30, PostLines.size()), Posted, true},
+        {"PostedPartOneLast", Article(2, 30, PostLines.size()) + Article(1, 0, 30), Posted, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = C.Input;
+        const char* Names[] = {InputName};
+        ProgramOptions Options;
+        Options.Names = Names;
+        Options.NameCount = 1;
+        Options.ToStandardOutput = true;
+        System.ConsoleToStandardError();
+        RunDecoder(System, Options);
+        EXPECT_TRUE(SameBytes(System.StandardOutput, C.Sent));
+        bool Staged = false;
+        for (const auto& [Name, Count] : System.Writes)
+            Staged = Staged || !Name.empty();
+        EXPECT_EQ(Staged, C.Staged);
+        EXPECT_EQ(System.Files.size(), 1u);
+        EXPECT_TRUE(PartsLeft(System).empty());
+    }
+}

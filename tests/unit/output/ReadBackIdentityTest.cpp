@@ -1,5 +1,6 @@
 // Files the run writes and then reads back (the finished output copied to standard output by
-// -c from its private folder, the joined message of a message in parts) are read only while
+// -c from its private folder, where a file begun in part 1 of a numbered post waits: any other
+// single-part file goes straight out; the joined message of a message in parts) are read only while
 // they are the files the run wrote: one put under the name meanwhile (a hard link to another
 // file) is neither copied nor decoded.
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ void PutOtherFile(MemoryPlatform& System, const std::string& Name)
 // The in-memory platform with a private folder for -c: its files stay in memory beside the rest.
 class PrivatePlatform : public MemoryPlatform {
 public:
-    int StartTestMode(bool) override { return IoOk; }
+    int StartTestMode(bool, bool) override { return IoOk; }
 };
 
 TEST(ReadBackIdentity, CopyToStandardOutputReadsOnlyItsOwnEntry)
@@ -42,7 +43,8 @@ TEST(ReadBackIdentity, CopyToStandardOutputReadsOnlyItsOwnEntry)
             if (Swap && Name.find(".part") != std::string::npos)
                 PutOtherFile(System, Name);
         };
-        System.Files[InputName].Bytes = "Subject: the data\n\n" + EncodeSingle("data.bin", Bytes) + "\n-- \nme\n";
+        // Part 1 of a numbered post: it may turn into that part, so it waits in an entry.
+        System.Files[InputName].Bytes = "Subject: data.bin (1/2)\n\n" + EncodeSingle("data.bin", Bytes) + "\n-- \nme\n";
         const char* Arguments[] = {"-c", InputName};
         int Exit = RunProgram(System, 2, Arguments);
         if (!Swap) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MemoryPlatform.h"
+#include "TwinRun.h"
 #include "UuTestInput.h"
 #include "app/RunDecoder.h"
 
@@ -21,36 +22,8 @@ std::string Article(const std::string& SubjectLine, const std::string& Body)
            "Newsgroups: alt.binaries.test\n" + SubjectLine + "\n\nPosted with the usual tool.\n\n" + Body + "\n-- \nposter\n\n";
 }
 
-struct Case {
-    const char* Name;
-    std::string Spool;
-    std::vector<std::string> Console;
-    int Exit;
-    std::map<std::string, std::string> Files;  // every output, by name
-};
-
-void RunCases(const std::vector<Case>& Cases)
-{
-    for (bool Plain : {false, true})
-        for (const Case& C : Cases) {
-            SCOPED_TRACE(std::string(C.Name) + (Plain ? " plain" : " fast"));
-            MemoryPlatform System;
-            System.Files[InputName].Bytes = C.Spool;
-            const char* Arguments[] = {"-l", InputName};
-            int Exit = RunProgram(System, 2, Arguments, Plain);
-            EXPECT_EQ(Report(System), C.Console);
-            EXPECT_EQ(Exit, C.Exit);
-            std::map<std::string, std::string> Files;
-            for (const auto& [Name, File] : System.Files)
-                if (Name != InputName)
-                    Files[Name] = File.Bytes;
-            EXPECT_EQ(Files.size(), C.Files.size());
-            for (const auto& [Name, Bytes] : C.Files) {
-                SCOPED_TRACE(Name);
-                EXPECT_TRUE(Files.count(Name) && SameBytes(Files[Name], Bytes));
-            }
-        }
-}
+using TwinRun::Case;
+using TwinRun::RunCases;
 
 TEST(PostsArticles, PartsAndWhatEndsThem)
 {

@@ -609,4 +609,124 @@ TEST_F(LineReaderTest, AnInputEndsItsLastLine)
     }
 }
 
+// What the readers make of Ctrl-Z, read by lines and raw, the block reader and the plain one
+// alike, over two inputs: where a Ctrl-Z ends its input (and where that is noted), and where in
+// a mailbox it is a character of its line. Raw ("R:") lines end only at CR or LF; there a
+// Ctrl-Z followed by nothing but Ctrl-Z and NUL ends the input, and any other is data.
+struct CtrlZOutcome {
+    Lines Got;
+    std::vector<int64_t> Stops;  // each input's CtrlZStop as its handler saw it
+};
+
+struct CtrlZInputs {
+    MemoryPlatform* System;
+    LineReader* Reader;
+    std::vector<int64_t>* Stops;
+    bool Opened = false;
+};
+
+bool NoteAndOpenSecond(void* Context, int, InputSource& Source)
+{
+    CtrlZInputs& Inputs = *static_cast<CtrlZInputs*>(Context);
+    Inputs.Stops->push_back(Inputs.Reader->CtrlZStop);
+    Inputs.System->Close(Source.File);
+    if (Inputs.Opened)
+        return false;
+    Inputs.Opened = true;
+    return Inputs.System->OpenRead("TWO.UUE", Source.File) == IoOk;
+}
+
+CtrlZOutcome ReadCtrlZ(MemoryPlatform& System, const std::string& One, const std::string& Two, bool Raw, bool Plain)
+{
+    System.Files["ONE.UUE"].Bytes = One;
+    System.Files["TWO.UUE"].Bytes = Two;
+    CtrlZOutcome Outcome;
+    LineReader Reader;
+    CtrlZInputs Inputs{&System, &Reader, &Outcome.Stops};
+    FileHandle File;
+    EXPECT_EQ(System.OpenRead("ONE.UUE", File), IoOk);
+    OpenReader(Reader, System, File, NoteAndOpenSecond, &Inputs);
+    for (size_t Guard = 0; Guard < One.size() + Two.size() + 4; ++Guard) {
+        TextSpan Line;
+        bool Cut = false;
+        if (Raw) {
+            if (!(Plain ? ReadRawLinePlain(Reader, Line, Cut) : ReadRawLine(Reader, Line, Cut)))
+                break;
+            Outcome.Got.push_back("R:" + std::string(Line.Data, Line.Length));
+        } else {
+            if (Plain ? ReaderAtEndPlain(Reader) : ReaderAtEnd(Reader))
+                break;
+            Line = Plain ? ReadLinePlain(Reader) : ReadLine(Reader);
+            Outcome.Got.emplace_back(Line.Data, Line.Length);
+        }
+    }
+    CloseReader(Reader);
+    return Outcome;
+}
+
+TEST_F(LineReaderTest, CtrlZEndsAnInputOrIsTextOfAMailbox)
+{
+    const std::string Box = "From a@example.org Fri Dec 25 10:00:00 2026\n";
+    // Lines up to two bytes before the block's edge: a Ctrl-Z there has its filler run over the
+    // edge into the next block.
+    std::string Edge;
+    Lines EdgeLines;
+    while (Edge.size() + 64 <= ReadBlockSize - 2) {
+        Edge += std::string(63, 'y') + "\n";
+        EdgeLines.push_back(std::string(63, 'y'));
+    }
+    size_t Short = ReadBlockSize - 3 - Edge.size();
+    Edge += std::string(Short, 'z') + "\n";
+    EdgeLines.push_back(std::string(Short, 'z'));
+    auto With = [](Lines Head, Lines Tail) {
+        Head.insert(Head.end(), Tail.begin(), Tail.end());
+        return Head;
+    };
+    struct Case {
+        const char* Name;
+        std::string One;
+        std::string Two;
+        bool Raw;
+        Lines Expected;
+        std::vector<int64_t> Stops;
+    } Cases[] = {
+        {.Name = "EndOfFileOfADosTool", .One = "ab\r\n\x1A", .Two = "cd\n", .Raw = false,
+         .Expected = {"ab", "cd"}, .Stops = {-1, -1}},
+        {.Name = "FillerAfterIt", .One = "ab\x1A\r\n\0\x1A\n", .Two = "cd", .Raw = false,
+         .Expected = {"ab", "cd"}, .Stops = {-1, -1}},
+        {.Name = "MoreAfterItIsNoted", .One = "ab\r\nc\x1A\r\njunk\n", .Two = "cd", .Raw = false,
+         .Expected = {"ab", "c", "cd"}, .Stops = {5, -1}},
+        {.Name = "InAMailboxItIsText", .One = Box + "END\x1A\nregards\n\x1A", .Two = "cd", .Raw = false,
+         .Expected = {Box.substr(0, Box.size() - 1), "END\x1A", "regards", "cd"}, .Stops = {-1, -1}},
+        {.Name = "OnlyTheFirstInputIsAMailbox", .One = Box, .Two = "a\x1A" "b\n", .Raw = false,
+         .Expected = {Box.substr(0, Box.size() - 1), "a"}, .Stops = {-1, 1}},
+        {.Name = "RawPieceEndsAtIt", .One = "SGVsbG8g\x1A\0", .Two = "d29ybGQK\n", .Raw = true,
+         .Expected = {"R:SGVsbG8g", "R:d29ybGQK"}, .Stops = {-1, -1}},
+        {.Name = "RawLineKeepsItsCtrlZ", .One = "a\x1A" "b\x1A\r\n\x1A", .Two = "c", .Raw = true,
+         .Expected = {"R:a\x1A" "b\x1A", "R:c"}, .Stops = {-1, -1}},
+        {.Name = "RawLastLineEndsWithItsInput", .One = "ab", .Two = "cd\n", .Raw = true, .Expected = {"R:ab", "R:cd"},
+         .Stops = {-1, -1}},
+        {.Name = "FillerOverTheBlockEdge", .One = Edge + std::string("\x1A\r\n\r\n\0\nmore\n", 12), .Two = "cd",
+         .Raw = false, .Expected = With(EdgeLines, {"cd"}), .Stops = {static_cast<int64_t>(Edge.size()), -1}},
+        {.Name = "OnlyFillerOverTheBlockEdge", .One = Edge + std::string("\x1A\r\n\r\n\0\n", 6), .Two = "cd",
+         .Raw = false, .Expected = With(EdgeLines, {"cd"}), .Stops = {-1, -1}},
+        {.Name = "TextOverTheBlockEdge", .One = Box + Edge + std::string("\x1A\r\n\r\n\0\nmore\n", 12), .Two = "cd",
+         .Raw = false,
+         .Expected = With(With({Box.substr(0, Box.size() - 1)}, EdgeLines), {"\x1A", "", std::string("\0", 1), "more", "cd"}),
+         .Stops = {-1, -1}},
+    };
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (bool Plain : {false, true}) {
+            SCOPED_TRACE(Plain ? "plain" : "fast");
+            CtrlZOutcome Outcome = ReadCtrlZ(System, Case.One, Case.Two, Case.Raw, Plain);
+            EXPECT_TRUE(Outcome.Got == Case.Expected)
+                << Outcome.Got.size() << " lines, the last "
+                << testing::PrintToString(Lines(Outcome.Got.end() - std::min<size_t>(Outcome.Got.size(), 5), Outcome.Got.end()));
+            EXPECT_EQ(Outcome.Stops, Case.Stops);
+            EXPECT_EQ(System.Taken, 0);
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ScannerKinds.h"
 #include "state/DecoderState.h"
 #include "output/FinalOutput.h"
+#include "output/OutputNames.h"
 #include "output/OutputWriter.h"
 #include "scan/LineReader.h"
 #include "scan/LineScanner.h"
@@ -82,6 +83,7 @@ protected:
         CloseReader(State.Reader);
         System.Close(State.InputFile);
         ReleaseArray(System, State.Files.Entries);
+        ReleaseWrittenNames(State);
         EXPECT_EQ(System.Taken, 0);
     }
 

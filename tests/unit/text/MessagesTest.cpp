@@ -47,7 +47,7 @@ TEST(Messages, CatalogueTexts)
 
 TEST(Messages, NumbersOutsideTheCatalogueGiveNothing)
 {
-    EXPECT_EQ(Message(static_cast<MessageId>(static_cast<int>(MessageId::ResourceForkNotWritten) + 1)), "");
+    EXPECT_EQ(Message(static_cast<MessageId>(static_cast<int>(MessageId::ResourceFork) + 1)), "");
     EXPECT_EQ(Message(static_cast<MessageId>(255)), "");
 }
 

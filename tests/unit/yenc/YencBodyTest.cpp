@@ -238,7 +238,9 @@ TEST(YencPlacement, PartsInPlaceEqualThePlainJoin)
         {"in order", {80 * K, 80 * K, 80 * K, 30 * K}, {1, 2, 3, 4}, 4, 0, true, true},
         {"a part missing", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 4, 1}, 4, 0, false, false},
         {"a part twice", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 3, 2, 4, 1}, 4, 0, true, true},
-        {"a bad part CRC", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 3, 4, 1}, 4, 3, false, true},
+        // A part that fails its CRC takes its file out of its places: a good repost of it could
+        // still take the failed copy's place.
+        {"a bad part CRC", {80 * K, 80 * K, 80 * K, 30 * K}, {2, 3, 4, 1}, 4, 3, false, false},
         {"a middle part longer", {80 * K, 80 * K, 90 * K, 80 * K, 30 * K}, {1, 2, 3, 4, 5}, 5, 0, false, false},
         {"a middle part shorter", {80 * K, 80 * K, 70 * K, 80 * K, 30 * K}, {2, 1, 3, 4, 5}, 5, 0, false, false},
         {"a part past the total", {80 * K, 80 * K, 80 * K, 80 * K}, {2, 4, 1, 3}, 3, 0, false, true},
