@@ -31,7 +31,8 @@ std::vector<std::string> LinesOf(const std::string& Text)
 
 // A file joined with no "entire" line waits for one; a section of an earlier file posted again
 // with that file's "entire" line is no line of the waiting file's: its record keeps the
-// checks it had, and the earlier file's record is not written twice.
+// checks it had. (The section of a name already joined starts a file of its own, old~1.bin,
+// whose section 1 is absent.)
 TEST(ReportRecords, AnEntireLineCountsForItsOwnFileOnly)
 {
     const std::string Old = Payload(2000, 93), New = Payload(1500, 94);
@@ -41,9 +42,10 @@ TEST(ReportRecords, AnEntireLineCountsForItsOwnFileOnly)
     MemoryPlatform System;
     System.Files[InputName].Bytes = Input;
     const char* Arguments[] = {"-l", "--report=run.jsonl", InputName};
-    EXPECT_EQ(RunProgram(System, 3, Arguments), 0);
+    EXPECT_EQ(RunProgram(System, 3, Arguments), 1);
     EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE old.bin (2)", " \xFE new.bin (2)",
-                                                        " * Duplicate section 2 of file old.bin"}));
+                                                        " * Section 1 of file old~1.bin (2) is absent",
+                                                        " * Failed to decode completely old~1.bin"}));
     EXPECT_EQ(System.Files["old.bin"].Bytes, Old);
     EXPECT_EQ(System.Files["new.bin"].Bytes, New);
     const std::string Sections = "{\"check\":\"terminator\",\"result\":\"ok\"},{\"check\":\"section-checksum\","
@@ -55,7 +57,9 @@ TEST(ReportRecords, AnEntireLineCountsForItsOwnFileOnly)
                   "\"parts_found\":2,\"parts_missing\":[],\"checks\":[" + Sections + Entire + "],\"status\":\"whole\"}",
                   "{\"name\":\"new.bin\",\"input_name\":\"new.bin\",\"form\":\"sections\",\"size\":1500,"
                   "\"parts_found\":2,\"parts_missing\":[],\"checks\":[" + Sections + "],\"status\":\"whole\"}",
-                  "{\"summary\":true,\"files\":2,\"whole\":2,\"incomplete\":0,\"failed\":0,\"exit_status\":0}"}));
+                  "{\"name\":\"old~1.bin\",\"input_name\":\"old.bin\",\"form\":\"sections\",\"size\":1000,"
+                  "\"parts_found\":1,\"parts_missing\":[1],\"checks\":[" + Sections + "],\"status\":\"incomplete\"}",
+                  "{\"summary\":true,\"files\":3,\"whole\":2,\"incomplete\":1,\"failed\":0,\"exit_status\":1}"}));
 }
 
 // A message sent in parts is joined into a text, no file of the user's: an "entire" line after
