@@ -54,6 +54,7 @@
 #   BENCH_PUBLISH=1  copy the results to bench/results/ even for a payload under 256 MiB;
 #                    BENCH_PUBLISH=0 never copies them
 #   BENCH_BUILD=dir  the CMake build folder (default build-bench)
+#   BENCH_JOBS=      parallel build jobs (default: all CPUs; the machine may be shared)
 #   BENCH_UUVORN=    the uuvorn to measure, e.g. one built in another worktree (default: the
 #                    one of BENCH_BUILD)
 # Beside every uuvorn row is a uuvorn-plain row: the plain build (the same core with every
@@ -149,7 +150,7 @@ if [[ ! -f $Build/CMakeCache.txt ]]; then
 fi
 Targets=(uuvorn uuvorn-plain sumchains)
 [[ ${BENCH_MICRO:-0} == 1 ]] && Targets+=(uuvorn_microbench)
-cmake --build "$Build" -j "$(nproc)" --target "${Targets[@]}" >/dev/null
+cmake --build "$Build" -j "${BENCH_JOBS:-$(nproc)}" --target "${Targets[@]}" >/dev/null
 Uuvorn=${BENCH_UUVORN:-$Build/uuvorn}
 [[ -x $Uuvorn ]] || Die "no uuvorn at $Uuvorn"
 UuvornPlain=$(dirname "$Uuvorn")/uuvorn-plain

@@ -105,7 +105,7 @@ void HandleArticleLine(DecoderState& State)
     }
     EndMimeFragment(State);
     SubjectPart Part;
-    if (!ParseSubjectPart(Line.substr(8), Part))
+    if (!ParseSubjectPart(Line.substr(8), Part, State.PlainPaths))
         return;
     State.ArticleNumbered = true;
     State.ArticlePart = Part.Part;

@@ -1,5 +1,8 @@
 #include "posts/SubjectLine.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t MaxNumber = 0x7FFFFFFF;
@@ -128,9 +131,31 @@ bool WordStarts(std::string_view Text, size_t At)
     return At == 0 || IsBlank(Text[At - 1]) || Text[At - 1] == '-' || Text[At - 1] == ',';
 }
 
-// The last designation in Text, by where it starts.
-bool LastDesignation(std::string_view Text, Designation& Last)
+// Whether Text holds a decimal digit, 8 bytes at a time: a byte is one when it is below 10
+// once '0' is taken out of its bits (the test for a byte below 10 is exact for any word).
+bool HoldsDigit(std::string_view Text)
 {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    size_t At = 0;
+    for (; At + 8 <= Text.size(); At += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Text.data() + At, sizeof Word);
+        uint64_t Shifted = Word ^ (Ones * '0');
+        if (((Shifted - Ones * 10) & ~Shifted & (Ones * 0x80)) != 0)
+            return true;
+    }
+    for (; At < Text.size(); ++At)
+        if (IsDigit(Text[At]))
+            return true;
+    return false;
+}
+
+// The last designation in Text, by where it starts.
+bool LastDesignation(std::string_view Text, Designation& Last, bool Plain)
+{
+    // Every designation holds a number: most Subject lines of a mailbox hold none.
+    if (!Plain && !HoldsDigit(Text))
+        return false;
     bool Found = false;
     for (size_t At = 0; At < Text.size(); ++At) {
         Designation Here;
@@ -224,10 +249,10 @@ void RestOfSubject(std::string_view Text, const Designation& D, FixedText<255>& 
 
 }  // namespace
 
-bool ParseSubjectPart(std::string_view Text, SubjectPart& Out)
+bool ParseSubjectPart(std::string_view Text, SubjectPart& Out, bool Plain)
 {
     Designation D;
-    if (!LastDesignation(Text, D))
+    if (!LastDesignation(Text, D, Plain))
         return false;
     if (D.Total < 2 || D.Total > MaxNumber || D.Part < 1 || D.Part > D.Total)
         return false;

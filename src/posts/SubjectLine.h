@@ -18,8 +18,10 @@ struct SubjectPart {
     FixedText<255> Name;  // the file the Subject names, never empty
 };
 
-// Parses Text, the Subject after "Subject:"; true when it designates a part.
-bool ParseSubjectPart(std::string_view Text, SubjectPart& Out);
+// Parses Text, the Subject after "Subject:"; true when it designates a part. Plain leaves out
+// the shortcut that rules out a Subject without a digit at once, so the plain build tries
+// every place.
+bool ParseSubjectPart(std::string_view Text, SubjectPart& Out, bool Plain);
 // True when Line starts with "Subject:", in any case.
 bool IsSubjectLine(std::string_view Line);
 // True when Line starts with "From ", the separator of a mailbox.

@@ -129,6 +129,8 @@ inline void SkipMarkedLines(LineReader& Reader, SkipRule Skip)
     size_t Word = Offset / 64;
     uint64_t Ends = Bits[Word] & ~uint64_t{0} << (Offset % 64);  // those not yet taken
     uint64_t Next = Bits[Word + 1];
+    // Kept in locals: the calls of Skip would have them read again from the reader each line.
+    const size_t LineLimit = Reader.LineLimit;
     for (;;) {
         // On to the next word, without a branch: a line of prose ends in this word or the next.
         bool Spent = Ends == 0;
@@ -145,7 +147,7 @@ inline void SkipMarkedLines(LineReader& Reader, SkipRule Skip)
         size_t At = 64 * Word + static_cast<size_t>(__builtin_ctzll(Ends));
         Ends &= Ends - 1;
         size_t Length = At - Offset;
-        if (Length > Reader.LineLimit || Base[At] == 26)
+        if (Length > LineLimit || Base[At] == 26)
             break;
         if (Length != 0 && !Skip(Base + Offset, static_cast<uint32_t>(Length)))
             break;

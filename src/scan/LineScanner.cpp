@@ -4,6 +4,7 @@
 #include "scan/LineScanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "state/DecoderState.h"
@@ -126,64 +127,145 @@ bool SectionAllowed(const DecoderState& State, bool Indented)
     return !Indented || State.ExpectSumLine || State.ExpectFiletime || State.ExpectBegin || State.ExpectEnd;
 }
 
-// The keyword lines of ScanToDataLine by their first byte, each as its first four bytes
-// (three for "end") and a mask of those; a byte that starts none has masks no line matches.
-// While decoding a grave accent starts one too: the terminator.
-struct KeywordPrefixes {
-    uint32_t Value[2];
-    uint32_t Mask[2];
-};
-
-constexpr uint32_t PrefixOf(const char* Text, unsigned Count)
-{
-    uint32_t Value = 0;
-    for (unsigned I = 0; I < Count; ++I)
-        Value |= uint32_t{static_cast<unsigned char>(Text[I])} << 8 * I;
-    return Value;
-}
-
-constexpr std::array<KeywordPrefixes, 256> MakeKeywordTable(bool Decoding)
-{
-    std::array<KeywordPrefixes, 256> Table{};
-    for (KeywordPrefixes& Entry : Table)
-        Entry = KeywordPrefixes{{1, 1}, {0, 0}};
-    struct Keyword {
-        const char* Text;
-        unsigned Count;
-    };
-    for (Keyword Key : {Keyword{"sum ", 4}, Keyword{"section ", 4}, Keyword{"filetime ", 4},
-                        Keyword{"begin ", 4}, Keyword{"end", 3}, Keyword{"table", 4},
-                        Keyword{"`", Decoding ? 1u : 0u}}) {
-        if (Key.Count == 0)
-            continue;
-        KeywordPrefixes& Entry = Table[static_cast<unsigned char>(Key.Text[0])];
-        int Slot = Entry.Mask[0] == 0 ? 0 : 1;
-        Entry.Value[Slot] = PrefixOf(Key.Text, Key.Count);
-        Entry.Mask[Slot] = PrefixOf("\xFF\xFF\xFF\xFF", Key.Count);
-    }
-    return Table;
-}
-constexpr std::array<KeywordPrefixes, 256> ProseKeywords = MakeKeywordTable(false);
-constexpr std::array<KeywordPrefixes, 256> DecodingKeywords = MakeKeywordTable(true);
-
 // The four bytes at Text in the order they stand, whatever the processor's byte order.
 inline uint32_t FirstFour(const char* Text)
 {
-    auto Byte = [Text](unsigned I) { return uint32_t{static_cast<unsigned char>(Text[I])}; };
-    return Byte(0) | Byte(1) << 8 | Byte(2) << 16 | Byte(3) << 24;
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load where the order already is the one wanted.
+        uint32_t Four;
+        std::memcpy(&Four, Text, sizeof Four);
+        return Four;
+    } else {
+        auto Byte = [Text](unsigned I) { return uint32_t{static_cast<unsigned char>(Text[I])}; };
+        return Byte(0) | Byte(1) << 8 | Byte(2) << 16 | Byte(3) << 24;
+    }
 }
 
-// "subj" (a Subject line, its letters lowered by setting bit 5) and "From", the lines that
-// start and end articles.
-constexpr uint32_t SubjPrefix = PrefixOf("subj", 4);
-constexpr uint32_t FromPrefix = PrefixOf("From", 4);
-// "cont" (a MIME field, "Content-" in any case) and the two dashes of a boundary.
-constexpr uint32_t ContPrefix = PrefixOf("cont", 4);
-constexpr uint32_t DashesPrefix = PrefixOf("--", 2);
-// "=ybe", yEnc's begin line.
-constexpr uint32_t YencPrefix = PrefixOf("=ybe", 4);
-// "(Thi", BinHex's start line.
-constexpr uint32_t BinHexPrefix = PrefixOf("(Thi", 4);
+// The start lines the prose skip must stop at, of every form: the keyword lines of
+// ScanToDataLine, the lines that start and end articles, MIME fields ("Content-" in any case)
+// and boundaries, yEnc's begin line and BinHex's start line, each by its first bytes (up to
+// four). Some count only in some states: the skip's tables are built from this list for each.
+enum class StartsWhen : uint8_t {
+    Always,
+    Decoding,  // the terminator
+    FromMatters,  // "From": a numbered article, a multipart message or a piece of one is open
+    MultipartOpen,  // a boundary's two dashes
+};
+
+struct FormStartLine {
+    const char* Text;
+    unsigned Count;
+    bool AnyCase;
+    StartsWhen When;
+};
+
+constexpr FormStartLine FormStartLines[] = {
+    {"sum ", 4, false, StartsWhen::Always},     {"section ", 4, false, StartsWhen::Always},
+    {"filetime ", 4, false, StartsWhen::Always}, {"begin ", 4, false, StartsWhen::Always},
+    {"end", 3, false, StartsWhen::Always},      {"table", 4, false, StartsWhen::Always},
+    {"`", 1, false, StartsWhen::Decoding},      {"subj", 4, true, StartsWhen::Always},
+    {"From", 4, false, StartsWhen::FromMatters}, {"cont", 4, true, StartsWhen::Always},
+    {"--", 2, false, StartsWhen::MultipartOpen}, {"=ybe", 4, false, StartsWhen::Always},
+    {"(Thi", 4, false, StartsWhen::Always},
+};
+
+// Everything the skip asks of a line's first byte: the lengths a data line with that count
+// character may have, and the start lines beginning with that byte as up to two prefixes, each
+// matched when (Four | Fold) & Mask == Value (Fold lowers the letters of a prefix in any case).
+// An unused prefix has a Value no masked line reaches. 32 bytes: an entry is found by a shift.
+struct alignas(32) LineStarts {
+    ShapeBounds Shape;
+    uint32_t Value[2];
+    uint32_t Mask[2];
+    uint32_t Fold[2];
+};
+
+constexpr char LowerOf(char C)
+{
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
+}
+
+constexpr bool IsLetter(char C)
+{
+    return LowerOf(C) >= 'a' && LowerOf(C) <= 'z';
+}
+
+// Adds a prefix to an entry. A third prefix for one first byte takes the place of the one it
+// shares the most bytes with, both cut to those bytes: the entry then keeps a few more lines
+// of prose for the scanner, which only costs it a look.
+constexpr void AddStart(LineStarts& Entry, const char* Text, unsigned Count, bool AnyCase)
+{
+    uint32_t Value = 0, Mask = 0, Fold = 0;
+    for (unsigned I = 0; I < Count; ++I) {
+        bool Folds = AnyCase && IsLetter(Text[I]);
+        char C = Folds ? LowerOf(Text[I]) : Text[I];
+        Value |= uint32_t{static_cast<unsigned char>(C)} << 8 * I;
+        Mask |= uint32_t{0xFF} << 8 * I;
+        Fold |= uint32_t{Folds ? 0x20u : 0u} << 8 * I;
+    }
+    for (int Slot = 0; Slot < 2; ++Slot) {
+        if (Entry.Mask[Slot] == 0) {
+            Entry.Value[Slot] = Value;
+            Entry.Mask[Slot] = Mask;
+            Entry.Fold[Slot] = Fold;
+            return;
+        }
+    }
+    auto Shared = [&](int Slot) {
+        // The bytes from the first on that match in both, under either one's folding.
+        uint32_t Both = Mask & Entry.Mask[Slot], AnyFold = Fold | Entry.Fold[Slot];
+        uint32_t Same = 0;
+        for (unsigned I = 0; I < 4; ++I) {
+            uint32_t Byte = uint32_t{0xFF} << 8 * I;
+            if ((Both & Byte) == 0 || ((Value | AnyFold) & Byte) != ((Entry.Value[Slot] | AnyFold) & Byte))
+                break;
+            Same |= Byte;
+        }
+        return Same;
+    };
+    int Slot = Shared(0) >= Shared(1) ? 0 : 1;
+    uint32_t Same = Shared(Slot);
+    Entry.Fold[Slot] = (Fold | Entry.Fold[Slot]) & Same;
+    Entry.Mask[Slot] = Same;
+    Entry.Value[Slot] = (Entry.Value[Slot] | Entry.Fold[Slot]) & Same;
+}
+
+// The shapes a table is made with, and whether the terminator counts.
+enum class SkipShapes : uint8_t { Prose, Stripped, Decoding };
+
+constexpr std::array<LineStarts, 256> MakeLineStarts(SkipShapes Kind, bool FromMatters, bool MultipartOpen)
+{
+    const std::array<ShapeBounds, 256>& Shapes = Kind == SkipShapes::Prose ? ProseShapes : StrippedShapes;
+    std::array<LineStarts, 256> Table{};
+    for (int C = 0; C < 256; ++C)
+        Table[C] = LineStarts{Shapes[C], {1, 1}, {0, 0}, {0, 0}};
+    for (const FormStartLine& Line : FormStartLines) {
+        bool Counts = Line.When == StartsWhen::Always || (Line.When == StartsWhen::Decoding && Kind == SkipShapes::Decoding)
+            || (Line.When == StartsWhen::FromMatters && FromMatters)
+            || (Line.When == StartsWhen::MultipartOpen && MultipartOpen);
+        if (!Counts)
+            continue;
+        char First = Line.Text[0];
+        AddStart(Table[static_cast<unsigned char>(First)], Line.Text, Line.Count, Line.AnyCase);
+        if (Line.AnyCase && IsLetter(First)) {
+            char Other = LowerOf(First) == First ? static_cast<char>(First - 32) : LowerOf(First);
+            AddStart(Table[static_cast<unsigned char>(Other)], Line.Text, Line.Count, Line.AnyCase);
+        }
+    }
+    return Table;
+}
+
+// The tables by shapes, then whether From lines count, then whether a multipart is open.
+constexpr std::array<std::array<LineStarts, 256>, 12> MakeAllLineStarts()
+{
+    std::array<std::array<LineStarts, 256>, 12> Tables{};
+    for (int Kind = 0; Kind < 3; ++Kind)
+        for (int From = 0; From < 2; ++From)
+            for (int Dashes = 0; Dashes < 2; ++Dashes)
+                Tables[4 * Kind + 2 * From + Dashes] = MakeLineStarts(static_cast<SkipShapes>(Kind), From != 0, Dashes != 0);
+    return Tables;
+}
+constexpr std::array<std::array<LineStarts, 256>, 12> AllLineStarts = MakeAllLineStarts();
 
 // What a run of prose lines may be, in the state the scan has reached. A line it rules out
 // would go through ScanToDataLine as no keyword line and fail the data-line test at its count
@@ -191,12 +273,8 @@ constexpr uint32_t BinHexPrefix = PrefixOf("(Thi", 4);
 // skipped with no look at the state. What it cannot rule out cheaply it keeps. Every test is
 // made, without a branch between them: the lines of prose come in no order a branch predicts.
 struct PlainLineRule {
-    const ShapeBounds* Shapes;
+    const LineStarts* Starts;
     const uint8_t* Values;
-    const KeywordPrefixes* Keywords;
-    uint32_t From;  // FromPrefix while a numbered article is open, else a value no line has
-                    // (its byte 0 is a blank, which the blanks dropped first cannot leave)
-    uint32_t Dashes;  // "--" while a multipart is open, else a value no line has
 
     bool operator()(const char* Text, uint32_t Length) const
     {
@@ -207,15 +285,12 @@ struct PlainLineRule {
             ++Blanks;
         Text += Blanks;
         Length -= Blanks;
-        uint8_t First = static_cast<uint8_t>(Text[0]);
+        const LineStarts& Entry = Starts[static_cast<uint8_t>(Text[0])];
         uint32_t Four = FirstFour(Text);
-        const KeywordPrefixes& Keys = Keywords[First];
-        bool Keyword = ((Four & Keys.Mask[0]) == Keys.Value[0]) | ((Four & Keys.Mask[1]) == Keys.Value[1])
-            | ((Four | 0x20202020u) == SubjPrefix) | (Four == From) | ((Four | 0x20202020u) == ContPrefix)
-            | ((Four & 0xFFFFu) == Dashes) | (Four == YencPrefix)
-            | (Four == BinHexPrefix);
-        bool Data = ShapeFits(Shapes, First, Length) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
-        return !(Keyword | Data);
+        bool Start = (((Four | Entry.Fold[0]) & Entry.Mask[0]) == Entry.Value[0])
+            | (((Four | Entry.Fold[1]) & Entry.Mask[1]) == Entry.Value[1]);
+        bool Data = (Length - Entry.Shape.Lower <= Entry.Shape.Span) & (Values[static_cast<uint8_t>(Text[1])] != NotAValue);
+        return !(Start | Data);
     }
 };
 
@@ -245,15 +320,12 @@ void SkipPlainLines(DecoderState& State)
     // Inside an encoding any line may be one stripped of its trailing blanks: the scanner sees
     // each line that could be.
     bool Inside = InsideEncoding(State);
-    PlainLineRule Rule{Inside ? StrippedShapes.data() : ProseShapes.data(),
-                       State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data(),
-                       State.Decoding ? DecodingKeywords.data() : ProseKeywords.data(),
-                       // A mailbox's From line matters only to an article that is a part,
-                       // and to the end of a multipart message or of a piece of a message in
-                       // parts.
-                       State.ArticleNumbered || State.Mime.Depth > 0 || State.Mime.InFragment ? FromPrefix
-                                                                                             : PrefixOf("    ", 4),
-                       State.Mime.Depth > 0 ? DashesPrefix : PrefixOf("  ", 2)};
+    int Kind = State.Decoding ? 2 : Inside ? 1 : 0;
+    // A mailbox's From line matters only to an article that is a part, and to the end of a
+    // multipart message or of a piece of a message in parts.
+    bool FromMatters = State.ArticleNumbered || State.Mime.Depth > 0 || State.Mime.InFragment;
+    PlainLineRule Rule{AllLineStarts[4 * Kind + 2 * FromMatters + (State.Mime.Depth > 0)].data(),
+                       State.Decoding ? AnyValues.data() : Inside ? StrippedValues.data() : ValueTable.data()};
     SkipMarkedLines(State.Reader, Rule);
 }
 

@@ -62,7 +62,7 @@ TEST(SubjectLine, FormsOfThePartDesignation)
     for (const Row& R : Rows) {
         SCOPED_TRACE(R.Subject);
         SubjectPart Part;
-        ASSERT_EQ(ParseSubjectPart(R.Subject, Part), R.Numbered);
+        ASSERT_EQ(ParseSubjectPart(R.Subject, Part, false), R.Numbered);
         if (!R.Numbered)
             continue;
         EXPECT_EQ(Part.Part, R.Part);
@@ -71,12 +71,34 @@ TEST(SubjectLine, FormsOfThePartDesignation)
     }
 }
 
+// Subject lines are passed over by whether they hold a digit, a word at a time: a designation
+// of one digit only, at every place in the word and among bytes above 127, is still found.
+TEST(SubjectLine, EveryDigitAtEveryPlaceIsSeen)
+{
+    for (char Digit = '1'; Digit <= '9'; ++Digit) {
+        for (size_t Lead = 0; Lead < 16; ++Lead) {
+            std::string Subject;
+            for (size_t I = 0; I < Lead; ++I)
+                Subject += I % 2 == 0 ? 'a' : '\xE9';
+            std::string Number = Digit == '1' ? "11" : std::string(1, Digit);
+            Subject += " holiday.zip (" + Number + "/" + Number + ")";
+            SCOPED_TRACE(Subject);
+            for (bool Plain : {false, true}) {
+                SubjectPart Part;
+                ASSERT_TRUE(ParseSubjectPart(Subject, Part, Plain));
+                EXPECT_EQ(Part.Part, Digit == '1' ? 11u : static_cast<uint32_t>(Digit - '0'));
+                EXPECT_EQ(std::string(Part.Name.View()), "holiday.zip");
+            }
+        }
+    }
+}
+
 TEST(SubjectLine, TheSameNameAndTotalAreOneFile)
 {
     // Posts of two files that share a name but not a total must stay apart: the key is both.
     SubjectPart A, B;
-    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/3)", A));
-    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/4)", B));
+    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/3)", A, false));
+    ASSERT_TRUE(ParseSubjectPart("holiday.zip (1/4)", B, false));
     EXPECT_EQ(A.Name.View(), B.Name.View());
     EXPECT_NE(A.Total, B.Total);
 }
@@ -101,7 +123,7 @@ TEST(SubjectLine, TheLastOfManyDesignationsCounts)
         Subject += "(1/2) ";
     Subject += "file.bin (7/9)";
     SubjectPart Part;
-    ASSERT_TRUE(ParseSubjectPart(Subject, Part));
+    ASSERT_TRUE(ParseSubjectPart(Subject, Part, false));
     EXPECT_EQ(Part.Part, 7u);
     EXPECT_EQ(Part.Total, 9u);
     EXPECT_EQ(Part.Name.View(), "file.bin");
