@@ -213,3 +213,40 @@ TEST(XxForm, XxLinesUnderSectionHeadersMakeNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The line of no bytes before "end" may carry a blank or a tab left by mail software, as "end"
+// may: the file is still whole. A data line whose count character became '+' is none: the
+// encoding ends there, short of its end, and is never a success.
+TEST(XxForm, TheZeroLineAsMailSoftwareLeavesIt)
+{
+    const std::string Bytes = Payload(100, 2707);
+    std::vector<std::string> Lines = XxLines(Bytes, {45, 45, 10});
+    std::vector<std::string> CountLost = Lines;
+    CountLost[1][0] = '+';
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Data;
+        const char* Ending;
+        std::string Kept;
+        std::vector<std::string> Console;
+        int Exit;
+    };
+    const Case Cases[] = {
+        {"ZeroLineWithABlank", Lines, "+ \nend\n", Bytes, {" \xFE one.bin"}, 0},
+        {"ZeroLineWithATab", Lines, "+\t\nend\n", Bytes, {" \xFE one.bin"}, 0},
+        {"DataLineWhoseCountBecamePlus", CountLost, "+\nend\n", Bytes.substr(0, 45),
+         {" * File is not terminated (one.bin)"}, 1},
+    };
+    for (bool Plain : {false, true})
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Plain ? " plain" : " fast"));
+            Outcome Out = RunXx(Prose + "begin 644 one.bin\n" + JoinLines(C.Data) + C.Ending + Signature, "one.bin", Plain);
+            EXPECT_EQ(Out.Lines, C.Console);
+            EXPECT_EQ(Out.Exit, C.Exit);
+            EXPECT_TRUE(Out.Found && SameBytes(Out.Bytes, C.Kept));
+        }
+}
+
+}  // namespace
