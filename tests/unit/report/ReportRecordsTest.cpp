@@ -139,4 +139,37 @@ TEST(ReportRecords, NothingIsWrittenAfterAFailedWrite)
     }
 }
 
+// A body damaged on the way (a character of no alphabet) is "incomplete": its bytes are not all
+// there, though no check of the bytes failed; only a size or checksum that differs makes a
+// file "failed".
+TEST(ReportRecords, ADamagedBodyIsIncomplete)
+{
+    const std::string Photo = Payload(300, 95);
+    std::string Lines;
+    std::string Text = EncodeBase64(std::vector<uint8_t>(Photo.begin(), Photo.end()));
+    for (size_t At = 0; At < Text.size(); At += 76)
+        Lines += Text.substr(At, 76) + "\n";
+    Lines[100] = '*';
+    const std::string Input = "From a Fri Dec 25 10:00:00 2026\nSubject: photo\nMIME-Version: 1.0\n"
+                              "Content-Type: image/jpeg; name=\"photo.jpg\"\nContent-Transfer-Encoding: base64\n\n"
+                            + Lines + "\nFrom a Fri Dec 25 10:00:00 2026\nSubject: tool\n\nbegin-base64 644 tool.bin\n" + Lines
+                            + "====\n";
+    MemoryPlatform System;
+    System.Files[InputName].Bytes = Input;
+    const char* Arguments[] = {"-l", "--report=run.jsonl", InputName};
+    EXPECT_EQ(RunProgram(System, 3, Arguments), 1);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" * Failed to decode completely photo.jpg",
+                                                        " * Failed to decode completely tool.bin"}));
+    std::vector<std::string> Records = LinesOf(System.Files["run.jsonl"].Bytes);
+    ASSERT_EQ(Records.size(), 3u);
+    const std::string Checks[] = {"\"checks\":[{\"check\":\"alphabet\",\"result\":\"mismatch\"}]",
+                                  "\"checks\":[{\"check\":\"terminator\",\"result\":\"ok\"},"
+                                  "{\"check\":\"alphabet\",\"result\":\"mismatch\"}]"};
+    for (size_t I = 0; I < 2; ++I) {
+        EXPECT_NE(Records[I].find(Checks[I]), std::string::npos) << Records[I];
+        EXPECT_NE(Records[I].find("\"status\":\"incomplete\""), std::string::npos) << Records[I];
+    }
+    EXPECT_EQ(Records[2], "{\"summary\":true,\"files\":2,\"whole\":0,\"incomplete\":2,\"failed\":0,\"exit_status\":1}");
+}
+
 }  // namespace
