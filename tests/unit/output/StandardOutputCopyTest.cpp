@@ -1,10 +1,12 @@
-// -c copies a file that had to wait in an entry of its own (begun in part 1 of a numbered post,
-// it might have become that part) to standard output when it is done: a copy that could not be
-// read whole is no success.
+// -c: a file that had to wait in an entry of its own (begun in part 1 of a numbered post, it
+// might have become that part) is copied to standard output when it is done, and a copy that
+// could not be read whole is no success; a name that the folder could not take (an input's)
+// is still the file's name, since nothing is written there.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Base64TestEncoder.h"
 #include "MemoryPlatform.h"
 #include "UuTestInput.h"
 #include "app/RunDecoder.h"
@@ -41,6 +43,20 @@ TEST(StandardOutputCopy, AnEntryThatCannotBeReadWholeIsNoSuccess)
         EXPECT_LE(System.StandardOutput.size(), 10000u);
         EXPECT_EQ(Report(System), (std::vector<std::string>{" * Failed to decode completely DATA.BIN"}));
     }
+}
+
+TEST(StandardOutputCopy, ANameTheFolderCouldNotTakeIsKept)
+{
+    const std::string Bytes = Payload(300, 43);
+    const std::string Text = EncodeBase64(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+    PrivatePlatform System;
+    System.Files[InputName].Bytes = "From a Fri Dec 25 10:00:00 2026\nSubject: the input again\nMIME-Version: 1.0\n"
+                                    "Content-Type: application/octet-stream; name=\"in.uue\"\n"
+                                    "Content-Transfer-Encoding: base64\n\n" + Text + "\n";
+    const char* Arguments[] = {"-c", InputName};
+    EXPECT_EQ(RunProgram(System, 2, Arguments), 0);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" \xFE in       uue"}));
+    EXPECT_TRUE(SameBytes(System.StandardOutput, Bytes));
 }
 
 }  // namespace
