@@ -249,3 +249,26 @@ TEST(Placement, ASectionFarOutIsNotWrittenAtItsPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// A section whose check line fails, met before any other, keeps its file out of placement (its
+// sections wait in temporary files of their own, where a good repost takes the failed one's
+// place): the run ends as the copying join's does, the repost mending the file.
+TEST(Placement, ASectionThatFailedItsCheckFirstKeepsItsFileOutOfPlace)
+{
+    std::string Bytes = Payload(4 * S + 700, 84);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S, 700});
+    std::string Bad = EncodeSection(Sections[1]);
+    size_t Data = Bad.find('\n', Bad.find("\nM") + 1) - 10;  // a byte inside its second data line
+    Bad[Data] = Bad[Data] == 'A' ? 'B' : 'A';
+    std::string Input = Bad + EncodeSection(Sections[0]) + EncodeSection(Sections[2]) + EncodeSection(Sections[3])
+                      + EncodeSection(Sections[4]) + "\nThe second one again:\n\n" + EncodeSection(Sections[1]);
+    Outcome Fast = RunOnce(Input, false, nullptr);
+    Outcome Plain = RunOnce(Input, true, nullptr);
+    ExpectSameRun(Fast, Plain);
+    EXPECT_FALSE(Fast.EntryMade);
+    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes));
+}
+
+}  // namespace
