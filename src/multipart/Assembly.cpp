@@ -482,12 +482,12 @@ void ReportJoin(DecoderState& State, const FileEntry& File, const JoinResult& Re
 
 }  // namespace
 
-namespace {
-
 bool IsMessageKey(std::string_view Key)
 {
     return Key.size() >= 2 && Key[0] == '\x01' && Key[1] == 'm';
 }
+
+namespace {
 
 // A message sent in parts that could not be joined has its line in the report like any file
 // the run met: nothing written, under its id, with the parts received and missing.

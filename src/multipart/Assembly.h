@@ -26,6 +26,9 @@ struct MissingList {
     bool Singular = true;
 };
 
+// True for the table's key of a message sent in parts (message/partial): its join is a text to
+// read, not a file of the user's.
+bool IsMessageKey(std::string_view Key);
 // True when no check of the joined file failed so far: its sections' "sum -r/size" lines and
 // its "entire" line where it came before the join. A file that failed one is not whole and
 // never replaces an existing file.

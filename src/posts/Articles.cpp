@@ -132,12 +132,6 @@ bool TakeHeldAsLastPart(DecoderState& State)
     return true;
 }
 
-void NoteArticleBegin(DecoderState& State)
-{
-    if (State.ArticleNumbered && State.ArticlePart >= 2)
-        ForgetArticle(State);
-}
-
 void NoteArticleSection(DecoderState& State)
 {
     ForgetArticle(State);

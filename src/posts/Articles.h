@@ -6,8 +6,9 @@
 // total stay apart. Part 1 is decoded as a single-part encoding is, since a whole file posted
 // in one article is no part; only when the article ends while its output is still open does
 // that output become part 1. A later part becomes a section at its first full data line; a
-// begin line ends it, since begin lines belong to part 1. An article that carries a section
-// header is read by that header alone.
+// begin line there ends the part being decoded (begin lines belong to part 1: the file it
+// starts is one of its own), not the article, so the full lines after that file's end are
+// still the part. An article that carries a section header is read by that header alone.
 #pragma once
 
 #include <string_view>
@@ -25,8 +26,7 @@ void EndArticle(DecoderState& State);
 // makes the article that part, a section of its file (the state is left as a section header
 // leaves it).
 void NoteArticleDataLine(DecoderState& State);
-// A begin line ends a part above 1, a section header ends the Subject's say over the article.
-void NoteArticleBegin(DecoderState& State);
+// A section header ends the Subject's say over the article.
 void NoteArticleSection(DecoderState& State);
 // The article is owned by its MIME structure (a part of a message sent in parts): its Subject
 // numbering is dropped.

@@ -72,7 +72,8 @@ bool CheckEntireFile(DecoderState& State, const TokenText& Sum, const TokenText&
     if (State.CurrentFile == NoEntry)
         return true;
     FileEntry& File = State.Files.Entries.Items[State.CurrentFile];
-    if (File.Unwritten)
+    // A message sent in parts has no such line: one after it is of no file.
+    if (File.Unwritten || IsMessageKey(NameView(State.Files, File.Name)))
         return true;
     if (File.Assembled) {
         ReportSizeMismatch(State, ListedSize, File.CalcSize);

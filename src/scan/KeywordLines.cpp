@@ -72,7 +72,6 @@ bool HandleBegin(DecoderState& State)
         State.ReadQuotedText(State);
         return false;
     }
-    NoteArticleBegin(State);
     FinishIfDecoding(State);
     if (State.AfterSectionHeader)
         State.AfterSectionHeader = false;

@@ -32,6 +32,18 @@ bool IsEndLine(const char* Line, size_t Length)
     return Length >= 3 && Line[0] == 'e' && Line[1] == 'n' && Line[2] == 'd';
 }
 
+// The line of no bytes before "end": "+", and blanks or tabs after it, which mail software may
+// leave as it leaves them after "end".
+bool IsZeroLine(const char* Line, size_t Length)
+{
+    if (Length == 0 || Line[0] != '+')
+        return false;
+    for (size_t I = 1; I < Length; ++I)
+        if (Line[I] != ' ' && Line[I] != '\t')
+            return false;
+    return true;
+}
+
 // A data line decoded into Out (room for 63 bytes), its bytes in Count; or false, Count then
 // the bytes its first character asks for (0 when none). The plain pair when Plain.
 bool ReadDataLine(bool Plain, const char* Line, size_t Length, uint8_t* Out, size_t& Count)
@@ -81,7 +93,7 @@ bool TakeXxEncoding(DecoderState& State)
             break;
         } else if (LooksDamaged(Count, Length) || LooksCut(Line, Count, Length)) {
             Damage = true;
-        } else if (Length != 0 && !(Length == 1 && Line[0] == '+')) {
+        } else if (Length != 0 && !IsZeroLine(Line, Length)) {
             // Anything else ends the encoding before its end line, and is the scanner's.
             ReplayBodyLine(State);
             break;

@@ -94,6 +94,12 @@ TEST(DecodingPasses, SinglePartOutputThatLostBytesIsNoSuccess)
         // FIRST.BIN takes 3000 bytes of the disk, OUT.BIN the 5000 that are left.
         {.Name = "DiskFills", .Fault = [](MemoryPlatform& S) { S.DiskSpace = 8000; }},
         {.Name = "CloseFails", .Fault = [](MemoryPlatform& S) { S.FailCloseFor.insert(PartName(2)); }},
+        // A file made without a name is closed once it has its name.
+        {.Name = "UnnamedCloseFails",
+         .Fault = [](MemoryPlatform& S) {
+             S.MakeUnnamed = true;
+             S.FailCloseFor.insert("OUT.BIN");
+         }},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -77,6 +77,16 @@ TEST(MimeMailbox, BoundariesAndTheEndsOfBodies)
                          + "--inner--\n--outer\n" + Attachment("photo.jpg", Photo) + "--outer--\n\n"
                          "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
                      {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // Boundaries a mailer made from one counter differ in their last character only: each is
+    // its own. The inner multipart left open by its mailer ends at the outer boundary, the
+    // outer close delimiter ends the message's structure, and an article after it without a
+    // mailbox's From line is read as any other.
+    Cases.push_back({"NestedBoundariesDifferingInTheirLastCharacter",
+                     Envelope("nested") + "Content-Type: multipart/mixed; boundary=\"=_0001\"\n\n--=_0001\n"
+                         "Content-Type: multipart/alternative; boundary=\"=_0002\"\n\n--=_0002\n" + Greeting
+                         + "--=_0001\n" + Attachment("photo.jpg", Photo) + "--=_0001--\n\n"
+                         "Newsgroups: alt.binaries.test\nSubject: two\nMIME-Version: 1.0\n" + Attachment("sheet.ods", Sheet),
+                     {" \xFE photo.jpg", " \xFE sheet.ods"}, 0, {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
     // A mailbox's next message ends a message whose multipart was never closed (cut by a
     // mailer) and a 7bit file at the top of a message.
     Cases.push_back({"NextMessageEndsTheLast",
@@ -162,6 +172,63 @@ TEST(MimeMailbox, MessageInPartsWithAnOverlongLine)
         EXPECT_EQ(System.Files.count("photo.jpg"), 0u);
         EXPECT_TRUE(TempFiles(System).empty());
     }
+}
+
+// Where a file's body ends, in mail as mailers and gateways leave it, and lines that start no
+// body at all.
+TEST(MimeMailbox, WhereBodiesEndAndWhatStartsNone)
+{
+    const std::string Photo = Payload(1000, 54), Sheet = Payload(300, 55), Tool = Payload(120, 56);
+    std::vector<Case> Cases;
+    // A mailer cut the message before its multipart closed: the attachment the next message ends
+    // may be cut short, and says so.
+    Cases.push_back({"MultipartCutByTheNextMessage",
+                     Envelope("cut") + "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n" + Greeting + "--b\n"
+                         + Attachment("photo.jpg", Photo) + "\n" + SingleAttachment("sheet", "sheet.ods", Sheet),
+                     {" * File is not terminated (photo.jpg)", " \xFE sheet.ods"}, 1,
+                     {{"photo.jpg", Photo}, {"sheet.ods", Sheet}}});
+    // A line longer than the reader keeps (8 KiB), in an 8bit file: its bytes past the limit are
+    // lost, and the file is no success.
+    const std::string Long(9000, 'x');
+    Cases.push_back({"EightBitLineLongerThanTheReaderKeeps",
+                     Envelope("data") + "Content-Type: text/csv; name=\"data.csv\"\nContent-Transfer-Encoding: 8bit\n\n"
+                         "first,line\n" + Long + "\nlast,line\n",
+                     {" * Failed to decode completely data.csv"}, 1,
+                     {{"data.csv", "first,line\n" + Long.substr(0, 8192) + "\nlast,line"}}});
+    // A message without a Content-Type is plain text: in base64, the UU file pasted into it is
+    // found.
+    Cases.push_back({"UuInBase64TextWithoutContentType",
+                     Envelope("the tool") + "Content-Transfer-Encoding: base64\n\n"
+                         + Base64Body("Here it is:\n\n" + EncodeSingle("tool.bin", Tool) + "\nBye.\n"),
+                     {" \xFE tool.bin"}, 0, {{"tool.bin", Tool}}});
+    // Fields quoted in a mail's text, a checksum line under them: no body starts at a line as
+    // short as that, without padding, and nothing is written.
+    Cases.push_back({"QuotedFieldsAndAChecksumLine",
+                     Envelope("headers") + "Content-Type: text/plain\n\nThe attachment came with these headers:\n\n"
+                         "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+                         "d41d8cd98f00b204e9800998ecf8427e\n\nand nothing else.\n",
+                     {}, 1, {}});
+    // A piece of a message in parts numbered 0 names no place among the parts: what it holds is
+    // only a piece of the message, and its file may be cut short.
+    const std::string Inner = "MIME-Version: 1.0\n" + Attachment("photo.jpg", Photo);
+    Cases.push_back({"PartNumberedZero",
+                     Envelope("photo") + "Content-Type: message/partial; id=\"z1@example.org\"; number=0; total=2\n\n"
+                         + Inner + "\n",
+                     {" * File is not terminated (photo.jpg)"}, 1, {{"photo.jpg", Photo}}});
+    // A text file sent in two parts of a message in parts, split between two of its lines: the
+    // empty line a mailbox puts before its next message is no line of the file. (The last line
+    // end, before the end of the message, is the message's.)
+    const std::string Notes = "first line\nsecond line\n\nthird line after an empty one\nlast line\n";
+    const std::string Message = "MIME-Version: 1.0\nContent-Type: text/plain; name=\"notes.txt\"\n"
+                                "Content-Transfer-Encoding: 7bit\n\n" + Notes;
+    const size_t Split = Message.find("third");
+    std::string Parts;
+    for (int Part = 1; Part <= 2; ++Part)
+        Parts += Envelope("notes") + "Content-Type: message/partial; id=\"n1@example.org\"; number=" + std::to_string(Part)
+               + "; total=2\n\n" + (Part == 1 ? Message.substr(0, Split) : Message.substr(Split)) + "\n";
+    Cases.push_back({"TextInTwoPartsOfAMessage", Parts, {" \xFE notes.txt"}, 0,
+                     {{"notes.txt", Notes.substr(0, Notes.size() - 1)}}});
+    RunCases(Cases);
 }
 
 }  // namespace

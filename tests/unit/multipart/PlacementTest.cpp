@@ -215,3 +215,60 @@ TEST(Placement, ASectionPastTheTotalFillsNoGap)
 }
 
 }  // namespace
+
+namespace {
+
+// A section numbered far past the others (a typing slip in its header, "section 2000 of file")
+// has its place farther out than the platform places: it goes to its temporary file, as in the
+// copying join, and its file is joined whole. Written at its place, it would make the entry
+// thousands of sections long, which a file system whose files cannot be that large refuses.
+TEST(Placement, ASectionFarOutIsNotWrittenAtItsPlace)
+{
+    std::string Bytes = Payload(3 * S + 500, 82);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, 500});
+    for (Section& One : Sections)
+        One.Total = 0;  // the headers give no total: section 4's terminator makes 4 the total
+    Section FarOut = Sections[1];
+    FarOut.Number = 2000;
+    FarOut.Bytes = Payload(S, 83);
+    std::string Input = EncodeSection(Sections[0]) + EncodeSection(FarOut) + EncodeSection(Sections[1])
+                      + EncodeSection(Sections[2]) + EncodeSection(Sections[3]);
+    auto Limits = [](MemoryPlatform& M) {
+        M.PlaceFarthest = 100 * S;
+        M.FileSizeLimit = 100 * S;
+    };
+    Outcome Fast = RunOnce(Input, false, Limits);
+    Outcome Plain = RunOnce(Input, true, Limits);
+    EXPECT_TRUE(Fast.EntryMade);
+    ExpectSameRun(Fast, Plain);
+    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes));
+    bool Kept = false;
+    for (const auto& [Name, Held] : Fast.Files)
+        Kept = Kept || (IsTempName(Name) && Held == FarOut.Bytes);
+    EXPECT_TRUE(Kept) << "section 2000's bytes are in no temporary file";
+}
+
+}  // namespace
+
+namespace {
+
+// A section whose check line fails, met before any other, keeps its file out of placement (its
+// sections wait in temporary files of their own, where a good repost takes the failed one's
+// place): the run ends as the copying join's does, the repost mending the file.
+TEST(Placement, ASectionThatFailedItsCheckFirstKeepsItsFileOutOfPlace)
+{
+    std::string Bytes = Payload(4 * S + 700, 84);
+    std::vector<Section> Sections = Cut(Bytes, {S, S, S, S, 700});
+    std::string Bad = EncodeSection(Sections[1]);
+    size_t Data = Bad.find('\n', Bad.find("\nM") + 1) - 10;  // a byte inside its second data line
+    Bad[Data] = Bad[Data] == 'A' ? 'B' : 'A';
+    std::string Input = Bad + EncodeSection(Sections[0]) + EncodeSection(Sections[2]) + EncodeSection(Sections[3])
+                      + EncodeSection(Sections[4]) + "\nThe second one again:\n\n" + EncodeSection(Sections[1]);
+    Outcome Fast = RunOnce(Input, false, nullptr);
+    Outcome Plain = RunOnce(Input, true, nullptr);
+    ExpectSameRun(Fast, Plain);
+    EXPECT_FALSE(Fast.EntryMade);
+    EXPECT_TRUE(SameBytes(Fast.Files["DATA.BIN"], Bytes));
+}
+
+}  // namespace

@@ -213,3 +213,32 @@ TEST(FormOutputReplace, TwoNamesOfOneShortNameInARun)
 }
 
 }  // namespace
+
+namespace {
+
+// A file made without a name holds no entry name of the folder: another run in the same folder
+// may take the entry name this run's output was given. When the output cannot be placed (a
+// folder took its name meanwhile), the run removes nothing of the other run's.
+TEST(FormOutputReplace, AFileWithoutANameRemovesNoEntryOfAnotherRun)
+{
+    const std::string Theirs = "another run's section, being written\n";
+    MemoryPlatform System;
+    System.MakeUnnamed = true;
+    std::string Taken;
+    System.OnCreate = [&System, &Theirs, &Taken](const std::string& Name) {
+        if (Name.find(".part") == std::string::npos || !Taken.empty())
+            return;
+        Taken = Name;
+        System.Files[Name].Bytes = Theirs;
+        System.Files["TOOL.BIN"].Directory = true;
+    };
+    System.Files[InputName].Bytes = EncodeSingle("tool.bin", Payload(300, 97));
+    const char* Arguments[] = {InputName};
+    EXPECT_EQ(RunProgram(System, 1, Arguments), 1);
+    EXPECT_EQ(Report(System), (std::vector<std::string>{" * Can not create TOOL.BIN"}));
+    ASSERT_FALSE(Taken.empty());
+    EXPECT_EQ(System.Files[Taken].Bytes, Theirs);
+    EXPECT_TRUE(System.Files["TOOL.BIN"].Directory);
+}
+
+}  // namespace

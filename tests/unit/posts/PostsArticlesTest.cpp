@@ -65,6 +65,18 @@ TEST(PostsArticles, PartsAndWhatEndsThem)
                      {" \xFE readme.txt", " * Section 2 of file f.bin (3) is absent",
                       " * Failed to decode completely f.bin"},
                      1, {{"f.bin", Data.substr(0, 90) + Data.substr(180, 110)}, {"readme.txt", C}}});
+    // ... and the part's own lines around that file are still the part, before it or after it:
+    // the file's begin line ends the part being decoded, not the article.
+    Cases.push_back({"LaterPartWithAFileOfItsOwnBeforeItsLines",
+                     Article("Subject: f.bin (1/3)", "begin 644 f.bin\n" + Lines(0, 90))
+                         + Article("Subject: f.bin (2/3)", EncodeSingle("readme.txt", C) + "\n" + Lines(90, 180))
+                         + Article("Subject: f.bin (3/3)", Lines(180, 290) + "`\nend\n"),
+                     {" \xFE readme.txt", " \xFE f.bin (3)"}, 0, {{"f.bin", Whole}, {"readme.txt", C}}});
+    Cases.push_back({"LaterPartWithAFileOfItsOwnAfterItsLines",
+                     Article("Subject: f.bin (1/3)", "begin 644 f.bin\n" + Lines(0, 90))
+                         + Article("Subject: f.bin (2/3)", Lines(90, 180) + "\n" + EncodeSingle("readme.txt", C))
+                         + Article("Subject: f.bin (3/3)", Lines(180, 290) + "`\nend\n"),
+                     {" \xFE readme.txt", " \xFE f.bin (3)"}, 0, {{"f.bin", Whole}, {"readme.txt", C}}});
     RunCases(Cases);
 }
 

@@ -36,6 +36,9 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"my pictures part 2 of 3", true, 2, 3, "my pictures"},
         {"my pictures-2/3", true, 2, 3, "my pictures"},
         {"my pictures - 2/3", true, 2, 3, "my pictures"},
+        {"my pictures,2/3", true, 2, 3, "my pictures"},
+        // "part" belongs to the designation only as a word of its own.
+        {"my counterpart 2 of 3", true, 2, 3, "my counterpart"},
         // Two designations: the last counts.
         {"set 1/2: holiday.zip (3/5)", true, 3, 5, "holiday.zip"},
         {"holiday.zip (3/5) [1/2]", true, 1, 2, "holiday.zip"},
@@ -47,7 +50,13 @@ TEST(SubjectLine, FormsOfThePartDesignation)
         {"holiday.zip", false, 0, 0, ""},
         {"the score was 3/2x", false, 0, 0, ""},
         {"holiday.zip (2/3", false, 0, 0, ""},
+        // A bracket closes the numbers, or there is no designation: "(2/3 majority)" is prose.
+        {"the vote (2/3 majority)", false, 0, 0, ""},
+        {"holiday.zip (2/3]", false, 0, 0, ""},
         {"ratio a2/3", false, 0, 0, ""},
+        // "of" is a word of its own, blanks on both sides.
+        {"holiday.zip 2 of3", false, 0, 0, ""},
+        {"holiday.zip 2of 3", false, 0, 0, ""},
         {"holiday.zip (2/99999999999)", false, 0, 0, ""},
         {"holiday.zip (4294967298/4294967299)", false, 0, 0, ""},
         {"holiday.zip (2/18446744073709551619)", false, 0, 0, ""},  // 2^64 + 3

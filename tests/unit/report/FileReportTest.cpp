@@ -106,6 +106,9 @@ TEST(Progress, TheTextOfTheLine)
          .Text = "  3.0 GiB  1536 MiB/s  0 files"},
         {.Name = "NoTimeYet", .Read = 65ull << 20, .Total = 65ull << 20, .Elapsed = 0, .Files = 2,
          .Text = "  65 MiB of 65 MiB  2 files"},
+        // A file that grows while it is read (a log being written) has no total any more.
+        {.Name = "InputGrewPastItsSize", .Read = 300ull << 20, .Total = 200ull << 20, .Elapsed = 1000, .Files = 3,
+         .Text = "  300 MiB  300 MiB/s  3 files"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -19,7 +19,7 @@ public:
     bool StatusIsTerminal() override { return true; }
     void ShowStatus(const char* Text, size_t Length) override { Shown.emplace_back(Text, Length); }
     void EraseStatus() override { ++Erased; }
-    uint64_t Milliseconds() override { return Clock += 1000; }
+    uint64_t Milliseconds() override { return Clock += Step; }
     // A named file's size is known; standard input is a pipe, of no known size.
     bool InputSize(const char* Name, uint64_t& Size) override
     {
@@ -32,6 +32,7 @@ public:
     std::vector<std::string> Shown;
     int Erased = 0;
     uint64_t Clock = 0;
+    uint64_t Step = 1000;  // milliseconds between two readings of the clock
 };
 
 TEST(ProgressRun, ShownForANamedInputAndForStandardInput)
@@ -61,6 +62,24 @@ TEST(ProgressRun, ShownForANamedInputAndForStandardInput)
         EXPECT_EQ(System.Erased, 1);
         EXPECT_EQ(System.Files["LAST.TXT"].Bytes, "the last file\n");
     }
+}
+
+// A fast run reads many blocks a second: the line is drawn again at most every
+// ProgressInterval, not at every block, which would flood a slow terminal.
+TEST(ProgressRun, RedrawnAtMostEveryInterval)
+{
+    std::string Prose;
+    const std::string Line = "Some prose of a long mailbox, line after line, none of it encoded at all.\n";
+    while (Prose.size() <= ProgressThreshold + (1u << 20))
+        Prose += Line;
+    StatusPlatform System;
+    System.Step = 1;
+    System.Files[InputName].Bytes = Prose + EncodeSingle("last.txt", "the last file\n");
+    const char* Named[] = {InputName};
+    EXPECT_EQ(RunProgram(System, 1, Named), 0);
+    ASSERT_FALSE(System.Shown.empty());
+    EXPECT_LE(System.Shown.size(), System.Clock / ProgressInterval + 1) << System.Clock << " ms";
+    EXPECT_EQ(System.Erased, 1);
 }
 
 }  // namespace

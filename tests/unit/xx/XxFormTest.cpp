@@ -188,3 +188,65 @@ TEST(XxForm, AnEndLineWithATrailingBlank)
 }
 
 }  // namespace
+
+namespace {
+
+// Sections are joined in UU alone: xx lines under section headers are no xx file of their own.
+// Taken for one, the first section's lines made a file cut short, and the join of the two
+// sections, which held nothing, had its success line.
+TEST(XxForm, XxLinesUnderSectionHeadersMakeNoFile)
+{
+    const std::string Bytes = Payload(180, 2706);
+    std::vector<std::string> Lines = XxLines(Bytes, {45, 45, 45, 45});
+    const std::string Input = Prose + "section 1 of 2 of file tool.bin\nbegin 644 tool.bin\n" + Lines[0] + "\n" + Lines[1]
+                            + "\n\nsection 2 of 2 of file tool.bin\n" + Lines[2] + "\n" + Lines[3] + "\n+\nend\n" + Signature;
+    for (bool Plain : {false, true}) {
+        SCOPED_TRACE(Plain ? "plain" : "fast");
+        MemoryPlatform System;
+        System.Files[InputName].Bytes = Input;
+        const char* Arguments[] = {"-l", InputName};
+        EXPECT_EQ(RunProgram(System, 2, Arguments, Plain), 1);
+        EXPECT_EQ(Report(System), std::vector<std::string>{});
+        EXPECT_EQ(System.Files.size(), 1u);  // the input alone
+        EXPECT_TRUE(TempFiles(System).empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The line of no bytes before "end" may carry a blank or a tab left by mail software, as "end"
+// may: the file is still whole. A data line whose count character became '+' is none: the
+// encoding ends there, short of its end, and is never a success.
+TEST(XxForm, TheZeroLineAsMailSoftwareLeavesIt)
+{
+    const std::string Bytes = Payload(100, 2707);
+    std::vector<std::string> Lines = XxLines(Bytes, {45, 45, 10});
+    std::vector<std::string> CountLost = Lines;
+    CountLost[1][0] = '+';
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Data;
+        const char* Ending;
+        std::string Kept;
+        std::vector<std::string> Console;
+        int Exit;
+    };
+    const Case Cases[] = {
+        {"ZeroLineWithABlank", Lines, "+ \nend\n", Bytes, {" \xFE one.bin"}, 0},
+        {"ZeroLineWithATab", Lines, "+\t\nend\n", Bytes, {" \xFE one.bin"}, 0},
+        {"DataLineWhoseCountBecamePlus", CountLost, "+\nend\n", Bytes.substr(0, 45),
+         {" * File is not terminated (one.bin)"}, 1},
+    };
+    for (bool Plain : {false, true})
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Plain ? " plain" : " fast"));
+            Outcome Out = RunXx(Prose + "begin 644 one.bin\n" + JoinLines(C.Data) + C.Ending + Signature, "one.bin", Plain);
+            EXPECT_EQ(Out.Lines, C.Console);
+            EXPECT_EQ(Out.Exit, C.Exit);
+            EXPECT_TRUE(Out.Found && SameBytes(Out.Bytes, C.Kept));
+        }
+}
+
+}  // namespace
