@@ -19,20 +19,6 @@
 
 namespace {
 
-bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
-{
-    if (Line.size() < Prefix.size())
-        return false;
-    for (size_t I = 0; I < Prefix.size(); ++I) {
-        char C = Line[I];
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C + 32);
-        if (C != Prefix[I])
-            return false;
-    }
-    return true;
-}
-
 // An indented line that, its blanks and tabs dropped, is a section header or a begin line.
 bool StartsHeaderLine(std::string_view Line)
 {

@@ -3,6 +3,7 @@
 #include "state/DecoderState.h"
 #include "scan/LineReader.h"
 #include "scan/LineReaderPlain.h"
+#include "text/TextOps.h"
 
 bool ReadBodyLine(DecoderState& State, bool Raw, bool& Cut)
 {
@@ -52,24 +53,6 @@ void TakeBodyBytes(DecoderState& State, size_t Count)
 {
     State.Reader.Start += Count;
 }
-
-namespace {
-
-bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
-{
-    if (Line.size() < Prefix.size())
-        return false;
-    for (size_t I = 0; I < Prefix.size(); ++I) {
-        char C = Line[I];
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C + 32);
-        if (C != Prefix[I])
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool StartsAnotherForm(std::string_view Line)
 {

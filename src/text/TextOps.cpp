@@ -164,3 +164,17 @@ FixedText<12> DisplayName(std::string_view Name)
     Shown.Bytes[8] = ' ';
     return Shown;
 }
+
+bool StartsWithNoCase(std::string_view Line, std::string_view Prefix)
+{
+    if (Line.size() < Prefix.size())
+        return false;
+    for (size_t I = 0; I < Prefix.size(); ++I) {
+        char C = Line[I];
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C + 32);
+        if (C != Prefix[I])
+            return false;
+    }
+    return true;
+}

@@ -70,3 +70,6 @@ NameParts SplitName(std::string_view Path);
 // The name as the success line shows it: lower case, base padded to 8, a blank where the dot
 // was, the whole padded to 12. "README.TXT" gives "readme   txt".
 FixedText<12> DisplayName(std::string_view Name);
+
+// True when Line starts with Prefix, given in lower case, letters of Line in either case.
+bool StartsWithNoCase(std::string_view Line, std::string_view Prefix);
